@@ -1,0 +1,74 @@
+// The leaf labels of a profile: label numbers 1..100 in declaration order, with hashed lookup, an
+// optional translation table (the tokens of a TRANSLATE command mapped to label numbers), default
+// labels and the quoted form used in tree descriptions.
+//
+// Names keep their first 16 bytes (never cut inside a UTF-8 character); two names that agree in
+// what is kept are the same name. Comparison is exact. The hash tables have 101 slots for at most
+// 100 names, so insertion always finds a free slot; a 101st name is refused (-1).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/byte_stream.h"
+
+class TLabelTable {
+ public:
+  static constexpr int kMaxLabels = 100;
+  static constexpr int kHashSize = 101;
+  static constexpr int kMaxLabelLength = 16;
+
+  int16_t LabelCount = 0;
+  uint8_t HasTranslation = 0;
+  uint8_t HasLabelsFlag = 0;
+  std::string Key;
+
+  void Init();
+  // Stream form; a table that fails its checks is left empty and the reader marked failed.
+  void Load(TByteReader& in);
+  void Store(TByteWriter& out) const;
+  void Done() { Init(); }
+
+  // 0 on success (LabelCount += 1), the number of an equal existing label, -1 when no hash slot
+  // is free or n is outside 1..100, -2 when memory ran out.
+  int AddLabel(std::string_view text, int n);
+  // The same for the translation table (LabelCount unchanged).
+  int AddToken(std::string_view text, int t);
+  int FindLabel(std::string_view text) const;
+  int FindToken(std::string_view text) const;
+  int MapToken(int t, std::string_view text);
+  int LabelOfToken(std::string_view text) const;
+  // What tree descriptions use: LabelOfToken with a translation table, else FindLabel.
+  int Lookup(std::string_view text) const;
+
+  void SetHasTranslation() { HasTranslation = 1; }
+  void SetHasLabels() { HasLabelsFlag = 1; }
+  bool HasLabels() const { return HasLabelsFlag != 0; }
+
+  // Labels a..z, aa..zz, ... for 1..n.
+  void DefaultLabels(int n);
+  std::string LabelText(int n) const;
+  std::string DisplayText(int n) const;
+  std::string QuotedLabel(int n) const;
+  std::string TokenText(int t) const;
+  int MaxLabelLength() const;
+
+  // The key of a text: its first 16 bytes, never cutting a UTF-8 character.
+  static std::string_view KeyOf(std::string_view text);
+  // 1..101
+  static int HashOf(std::string_view key);
+
+ private:
+  int Insert(std::array<std::string, kMaxLabels + 1>& names, std::array<uint8_t, kHashSize + 1>& hash,
+             std::string_view text, int n);
+  static int Search(const std::array<std::string, kMaxLabels + 1>& names,
+                    const std::array<uint8_t, kHashSize + 1>& hash, std::string_view text);
+
+  std::array<std::string, kMaxLabels + 1> labels_{};  // 1..100
+  std::array<uint8_t, kHashSize + 1> label_hash_{};   // 1..101
+  std::array<std::string, kMaxLabels + 1> tokens_{};
+  std::array<uint8_t, kHashSize + 1> token_hash_{};
+  std::array<uint8_t, kHashSize + 1> token_to_label_{};
+};

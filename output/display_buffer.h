@@ -1,0 +1,106 @@
+// The display buffer: the log every command reports to.
+//
+// Reports are written through the sink `Output()` one write statement at a time; each statement's
+// text arrives as pieces of at most 255 bytes, and each piece is appended to a ring of 32 766 bytes
+// of UTF-8 text. The oldest text is overwritten first, so a report is never refused for lack of
+// room. The text can also be echoed to a file as it arrives.
+//
+// When the echo file fails, the text still goes into the ring (it is never lost), echo is switched
+// off and the I/O result is left in ErrorInfo for the command to report.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "files/line_buffer.h"
+#include "output/clock.h"
+#include "output/text_sink.h"
+
+class TDisplayBuffer {
+ public:
+  static constexpr int kRingSize = 32767;      // positions 0..32766
+  static constexpr int kCapacity = 32766;      // characters (bytes) held at most
+  static constexpr int kMaxPiece = 255;        // the sink's device buffer
+  static constexpr int kMaxLine = 252;         // a longer piece is cut and ends the line
+
+  TDisplayBuffer();
+  ~TDisplayBuffer();
+  TDisplayBuffer(const TDisplayBuffer&) = delete;
+  TDisplayBuffer& operator=(const TDisplayBuffer&) = delete;
+
+  // Empties everything, sets the title and writes the title line and the date and time line.
+  void Init(std::string_view title);
+  // Appends one piece of at most 255 bytes (the sink's device routine).
+  void Append(std::string_view piece);
+  // Empties the ring and writes "TREVISK for Windows" and the date and time line.
+  void Clear();
+
+  int16_t ByteCount() const;
+  int16_t LineCount() const { return line_count_; }
+  bool Modified() const { return modified_; }
+  void SetModified(bool on) { modified_ = on; }
+  bool Wrapped() const { return wrapped_; }
+  const std::string& Title() const { return title_; }
+  bool EchoOn() const { return echo_on_; }
+  int16_t StartPos() const { return start_pos_; }
+  int16_t EndPos() const { return end_pos_; }
+  TLineBuffer& LineBuf() { return line_buf_; }
+
+  // Lines `from`..`to` (0-based, oldest first), each up to and including its line feed; a line that
+  // crosses the end of the ring is handed on in two pieces with the same line number.
+  void ForEachLine(int from, int to, const std::function<void(int line, std::string_view piece)>& action) const;
+  // The whole text, oldest first.
+  std::string Text() const;
+  // Writes every line, oldest first; the result is 0 or an I/O code (100/101).
+  int SaveTo(std::FILE* file) const;
+  // Saves to a file by name, replacing it only once the new file is complete; 0 or an I/O code.
+  int SaveToFile(const std::string& name) const;
+
+  // Closes an open echo file; `replace` creates or truncates the file (and closes it again);
+  // otherwise the file is opened for appending. The I/O result goes to ErrorInfo.
+  void OpenEchoFile(const std::string& name, bool replace);
+  const std::string& EchoFileName() const { return echo_name_; }
+  // On opens the echo file for appending, off closes it; a failure leaves echo off, code in ErrorInfo.
+  void SetEcho(bool on);
+  void CloseEcho();
+
+  void StartTiming();
+  // Computes the elapsed time and writes a blank line, "Time used: " + ElapsedText, a blank line.
+  void ReportTimeUsed();
+  std::string ElapsedText() const;
+  const TClockTime& StartTime() const { return start_time_; }
+
+ private:
+  void PutRing(std::string_view text);
+  int CountLineFeeds(int from, int count) const;
+
+  std::string title_;
+  bool echo_on_ = false;
+  std::string ring_;  // kRingSize bytes
+  TClockTime start_time_{};
+  int16_t elapsed_hours_ = 0, elapsed_minutes_ = 0, elapsed_seconds_ = 0;
+  bool modified_ = false;
+  TLineBuffer line_buf_;
+  int16_t write_pos_ = 0, start_pos_ = 0, end_pos_ = 0;
+  int16_t line_count_ = 0;
+  std::FILE* echo_file_ = nullptr;
+  std::string echo_name_;
+  bool wrapped_ = false;
+};
+
+// The global display buffer (title "TREVISK 2.0" until Init is called with another).
+TDisplayBuffer& DisplayBuffer();
+// The text sink whose device is the display buffer.
+TTextSink& Output();
+
+// "Mon, 21 December 2026"
+std::string DateText(const TClockTime& time);
+// "12:05 PM"
+std::string TimeText(const TClockTime& time);
+// DateText + ", " + TimeText of the current clock.
+std::string DateTimeLine();
+// The elapsed-time text: "[h hour(s), ]m:ss minute(s)".
+std::string ElapsedText(int hours, int minutes, int seconds);

@@ -1,0 +1,75 @@
+// Where reports and tree descriptions go: the display buffer's sink `Output`, or a text file.
+//
+// A write statement is one call of `Write`/`WriteLn`: its pieces are joined and handed to the sink
+// as one text, so that the display buffer receives it as one piece (cut into 255-byte pieces when
+// longer, as the buffer's device does). Numbers are formatted the way reports need them:
+// right-aligned in a width (0 = no padding), reals with a fixed number of decimals.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class TTextSink {
+ public:
+  virtual ~TTextSink() = default;
+  // One write statement's text.
+  virtual void Put(std::string_view text) = 0;
+};
+
+// A sink that collects everything in a string (tests, building a text before it is shown).
+class TStringSink : public TTextSink {
+ public:
+  void Put(std::string_view text) override { text_.append(text); }
+  const std::string& Text() const { return text_; }
+  void Clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
+// A sink over an open C file; the first failed write is remembered as I/O code 101.
+class TFileSink : public TTextSink {
+ public:
+  explicit TFileSink(std::FILE* file) : file_(file) {}
+  void Put(std::string_view text) override;
+  // 0, or 101 (" Disk write error.") once a write failed.
+  int IoResult() const { return io_result_; }
+
+ private:
+  std::FILE* file_;
+  int io_result_ = 0;
+};
+
+// `value` right-aligned in `width` characters (never cut).
+std::string IntText(long long value, int width = 0);
+// `value` with `decimals` decimals, right-aligned in `width` characters.
+std::string RealText(double value, int width, int decimals);
+// `text` padded on the right with blanks to `width` characters (characters, not bytes, for UTF-8).
+std::string PadRight(std::string_view text, int width);
+// `text` padded on the left.
+std::string PadLeft(std::string_view text, int width);
+// Number of characters of a UTF-8 text (continuation bytes are not counted).
+int CharCount(std::string_view text);
+
+namespace text_sink_detail {
+inline void Append(std::string& out, std::string_view s) { out.append(s); }
+inline void Append(std::string& out, const char* s) { out.append(s); }
+inline void Append(std::string& out, const std::string& s) { out.append(s); }
+inline void Append(std::string& out, char c) { out.push_back(c); }
+}  // namespace text_sink_detail
+
+// One write statement: the pieces (strings, characters; numbers through IntText/RealText).
+template <typename... Parts>
+void Write(TTextSink& sink, const Parts&... parts) {
+  std::string line;
+  (text_sink_detail::Append(line, parts), ...);
+  sink.Put(line);
+}
+
+// One write statement ending in a line end.
+template <typename... Parts>
+void WriteLn(TTextSink& sink, const Parts&... parts) {
+  Write(sink, parts..., '\n');
+}
