@@ -1,0 +1,242 @@
+#include "output/display_buffer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "output/error_info.h"
+
+namespace {
+
+constexpr size_t kMaxTitle = 128;
+
+// Cuts a write statement into the pieces the sink's 255-byte device buffer passes on, never inside a
+// UTF-8 character.
+template <typename Action>
+void ForEachDevicePiece(std::string_view text, Action action) {
+  while (!text.empty()) {
+    const std::string_view piece = Utf8Cut(text, TDisplayBuffer::kMaxPiece);
+    action(piece);
+    text.remove_prefix(piece.size());
+  }
+}
+
+class TDisplaySink : public TTextSink {
+ public:
+  void Put(std::string_view text) override {
+    ForEachDevicePiece(text, [](std::string_view piece) { DisplayBuffer().Append(piece); });
+  }
+};
+
+bool WriteAll(std::FILE* file, std::string_view text) {
+  return text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+// The mode a saved file gets: that of the file it replaces, else what a new file would get.
+mode_t SavedFileMode(const std::string& name) {
+  struct stat existing {};
+  if (::stat(name.c_str(), &existing) == 0) return existing.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+TDisplayBuffer::TDisplayBuffer() : ring_(kRingSize, ' ') {}
+
+TDisplayBuffer::~TDisplayBuffer() { CloseEcho(); }
+
+void TDisplayBuffer::Init(std::string_view title) {
+  CloseEcho();
+  echo_name_.clear();
+  title_ = Utf8Cut(title, kMaxTitle);
+  write_pos_ = start_pos_ = end_pos_ = 0;
+  line_count_ = 0;
+  wrapped_ = false;
+  modified_ = false;
+  start_time_ = {};
+  elapsed_hours_ = elapsed_minutes_ = elapsed_seconds_ = 0;
+  line_buf_.Clear();
+  Append(title_ + '\n');
+  Append(DateTimeLine() + '\n');
+}
+
+void TDisplayBuffer::Append(std::string_view piece) {
+  ForEachDevicePiece(piece, [this](std::string_view part) { AppendPiece(part); });
+}
+
+void TDisplayBuffer::AppendPiece(std::string_view piece) {
+  std::string line(piece);
+  if (line.size() >= static_cast<size_t>(kMaxLine)) {
+    line.resize(Utf8Cut(line, kMaxLine).size());
+    // A cut that keeps the piece's own line end needs no second one.
+    if (line.back() != '\n') line.push_back('\n');
+  }
+  modified_ = true;
+  if (echo_on_) EchoText(line);
+  PutRing(line);
+}
+
+// A failing echo file must not cost the report: the text stays in the ring and echo goes off.
+void TDisplayBuffer::EchoText(std::string_view text) {
+  const bool written = WriteAll(echo_file_, text) && std::fflush(echo_file_) == 0;
+  if (written) return;
+  CloseEcho();
+  SetErrorCode(kErrDiskWrite);
+}
+
+// Assumes a piece as AppendPiece makes them (at most 253 bytes), so that it wraps at most once.
+void TDisplayBuffer::PutRing(std::string_view text) {
+  const int n = static_cast<int>(text.size());
+  const int dropped = std::max(0, ByteCount() + n - kCapacity);
+  if (dropped > 0) {
+    // The oldest bytes go first; their line feeds leave the count before they are overwritten.
+    line_count_ = static_cast<int16_t>(line_count_ - CountLineFeeds(start_pos_, dropped));
+    wrapped_ = true;
+  }
+  const int first = std::min(n, kRingSize - end_pos_);
+  std::copy_n(text.data(), first, ring_.data() + end_pos_);
+  std::copy_n(text.data() + first, n - first, ring_.data());
+  end_pos_ = static_cast<int16_t>((end_pos_ + n) % kRingSize);
+  write_pos_ = end_pos_;
+  // One position stays free, so that a full ring and an empty one differ.
+  if (wrapped_) start_pos_ = static_cast<int16_t>((end_pos_ + 1) % kRingSize);
+  line_count_ = static_cast<int16_t>(line_count_ + std::count(text.begin(), text.end(), '\n'));
+}
+
+int TDisplayBuffer::CountLineFeeds(int from, int count) const {
+  const int first = std::min(count, kRingSize - from);
+  const auto begin = ring_.begin() + from;
+  return static_cast<int>(std::count(begin, begin + first, '\n') +
+                          std::count(ring_.begin(), ring_.begin() + (count - first), '\n'));
+}
+
+void TDisplayBuffer::Clear() {
+  write_pos_ = start_pos_ = end_pos_ = 0;
+  line_count_ = 0;
+  wrapped_ = false;
+  line_buf_.Clear();
+  Append("TREVISK for Windows\n");
+  Append(DateTimeLine() + '\n');
+}
+
+int16_t TDisplayBuffer::ByteCount() const {
+  return wrapped_ ? static_cast<int16_t>(kCapacity) : static_cast<int16_t>(end_pos_ - start_pos_);
+}
+
+std::string_view TDisplayBuffer::FirstRun() const {
+  const int length = std::min<int>(ByteCount(), kRingSize - start_pos_);
+  return std::string_view(ring_).substr(start_pos_, length);
+}
+
+std::string_view TDisplayBuffer::SecondRun() const {
+  return std::string_view(ring_).substr(0, ByteCount() - FirstRun().size());
+}
+
+void TDisplayBuffer::ForEachLine(int from, int to,
+                                 const std::function<void(int line, std::string_view piece)>& action) const {
+  int line = 0;
+  for (std::string_view run : {FirstRun(), SecondRun()}) {
+    while (!run.empty() && line <= to) {
+      const size_t feed = run.find('\n');
+      const size_t length = feed == std::string_view::npos ? run.size() : feed + 1;
+      if (line >= from) action(line, run.substr(0, length));
+      run.remove_prefix(length);
+      if (feed != std::string_view::npos) ++line;
+    }
+  }
+}
+
+std::string TDisplayBuffer::Text() const {
+  std::string text(FirstRun());
+  text += SecondRun();
+  return text;
+}
+
+int TDisplayBuffer::SaveTo(std::FILE* file) const {
+  bool written = true;
+  ForEachLine(0, line_count_,
+              [&](int, std::string_view piece) { written = written && WriteAll(file, piece); });
+  return written && std::fflush(file) == 0 ? 0 : kErrDiskWrite;
+}
+
+int TDisplayBuffer::SaveToFile(const std::string& name) const {
+  std::string temporary = name + ".tmp-XXXXXX";
+  const int descriptor = ::mkstemp(temporary.data());
+  if (descriptor < 0) return kErrDiskWrite;
+  std::FILE* file = ::fdopen(descriptor, "w");
+  if (file == nullptr) {
+    ::close(descriptor);
+    ::unlink(temporary.c_str());
+    return kErrDiskWrite;
+  }
+  bool saved =
+      SaveTo(file) == 0 && ::fsync(descriptor) == 0 && ::fchmod(descriptor, SavedFileMode(name)) == 0;
+  saved = std::fclose(file) == 0 && saved;
+  saved = saved && std::rename(temporary.c_str(), name.c_str()) == 0;
+  if (!saved) {
+    ::unlink(temporary.c_str());
+    return kErrDiskWrite;
+  }
+  return 0;
+}
+
+void TDisplayBuffer::OpenEchoFile(const std::string& name, bool replace) {
+  CloseEcho();
+  echo_name_ = name;
+  std::FILE* file = std::fopen(name.c_str(), replace ? "w" : "a");
+  if (file == nullptr || std::fclose(file) != 0) SetErrorCode(kErrDiskWrite);
+}
+
+void TDisplayBuffer::SetEcho(bool on) {
+  if (!on) {
+    CloseEcho();
+    return;
+  }
+  if (echo_on_) return;
+  echo_file_ = echo_name_.empty() ? nullptr : std::fopen(echo_name_.c_str(), "a");
+  if (echo_file_ == nullptr) {
+    SetErrorCode(kErrDiskWrite);
+    return;
+  }
+  echo_on_ = true;
+}
+
+void TDisplayBuffer::CloseEcho() {
+  if (echo_file_ != nullptr && std::fclose(echo_file_) != 0) SetErrorCode(kErrDiskWrite);
+  echo_file_ = nullptr;
+  echo_on_ = false;
+}
+
+void TDisplayBuffer::StartTiming() { start_time_ = ClockNow(); }
+
+void TDisplayBuffer::ReportTimeUsed() {
+  const int32_t seconds = SecondsBetween(start_time_, ClockNow());
+  elapsed_hours_ = static_cast<int16_t>(std::min<int32_t>(seconds / 3600, INT16_MAX));
+  elapsed_minutes_ = static_cast<int16_t>(seconds % 3600 / 60);
+  elapsed_seconds_ = static_cast<int16_t>(seconds % 60);
+  Append("\n");
+  Append("Time used: " + ElapsedText() + '\n');
+  Append("\n");
+}
+
+std::string TDisplayBuffer::ElapsedText() const {
+  return ::ElapsedText(elapsed_hours_, elapsed_minutes_, elapsed_seconds_);
+}
+
+TDisplayBuffer& DisplayBuffer() {
+  static TDisplayBuffer* const buffer = [] {
+    static TDisplayBuffer instance;
+    instance.Init("TREVISK 2.0");
+    return &instance;
+  }();
+  return *buffer;
+}
+
+TTextSink& Output() {
+  static TDisplaySink sink;
+  return sink;
+}

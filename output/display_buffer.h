@@ -21,23 +21,27 @@
 
 class TDisplayBuffer {
  public:
-  static constexpr int kRingSize = 32767;      // positions 0..32766
-  static constexpr int kCapacity = 32766;      // characters (bytes) held at most
-  static constexpr int kMaxPiece = 255;        // the sink's device buffer
-  static constexpr int kMaxLine = 252;         // a longer piece is cut and ends the line
+  static constexpr int kRingSize = 32767;  // positions 0..32766
+  static constexpr int kCapacity = 32766;  // characters (bytes) held at most
+  static constexpr int kMaxPiece = 255;    // the sink's device buffer
+  static constexpr int kMaxLine = 252;     // a longer piece is cut and ends the line
 
   TDisplayBuffer();
   ~TDisplayBuffer();
   TDisplayBuffer(const TDisplayBuffer&) = delete;
   TDisplayBuffer& operator=(const TDisplayBuffer&) = delete;
 
-  // Empties everything, sets the title and writes the title line and the date and time line.
+  // Empties everything (echo off, no echo file chosen), sets the title (cut to 128 bytes) and writes
+  // the title line and the date and time line.
   void Init(std::string_view title);
-  // Appends one piece of at most 255 bytes (the sink's device routine).
+  // Appends one piece of at most 255 bytes (the sink's device routine); a longer text is taken as
+  // the pieces the sink would have made of it. A piece of 252 bytes or more is cut to 252 (at a
+  // character boundary) and ends the line.
   void Append(std::string_view piece);
   // Empties the ring and writes "TREVISK for Windows" and the date and time line.
   void Clear();
 
+  // Bytes held: 32 766 once the ring has wrapped.
   int16_t ByteCount() const;
   int16_t LineCount() const { return line_count_; }
   bool Modified() const { return modified_; }
@@ -50,17 +54,21 @@ class TDisplayBuffer {
   TLineBuffer& LineBuf() { return line_buf_; }
 
   // Lines `from`..`to` (0-based, oldest first), each up to and including its line feed; a line that
-  // crosses the end of the ring is handed on in two pieces with the same line number.
-  void ForEachLine(int from, int to, const std::function<void(int line, std::string_view piece)>& action) const;
+  // crosses the end of the ring is handed on in two pieces with the same line number. Once the ring
+  // has wrapped, line 0 is what is left of a partly overwritten line. Text after the last line feed
+  // is line LineCount().
+  void ForEachLine(int from, int to,
+                   const std::function<void(int line, std::string_view piece)>& action) const;
   // The whole text, oldest first.
   std::string Text() const;
-  // Writes every line, oldest first; the result is 0 or an I/O code (100/101).
+  // Writes every line, oldest first; the result is 0 or an I/O code (100/101). The caller reports it.
   int SaveTo(std::FILE* file) const;
   // Saves to a file by name, replacing it only once the new file is complete; 0 or an I/O code.
   int SaveToFile(const std::string& name) const;
 
-  // Closes an open echo file; `replace` creates or truncates the file (and closes it again);
-  // otherwise the file is opened for appending. The I/O result goes to ErrorInfo.
+  // Closes an open echo file (echo is then off) and chooses `name`; `replace` creates or truncates
+  // the file, otherwise it must open for appending; either way it is closed again until SetEcho.
+  // A failure leaves code 101 in ErrorInfo.
   void OpenEchoFile(const std::string& name, bool replace);
   const std::string& EchoFileName() const { return echo_name_; }
   // On opens the echo file for appending, off closes it; a failure leaves echo off, code in ErrorInfo.
@@ -74,8 +82,14 @@ class TDisplayBuffer {
   const TClockTime& StartTime() const { return start_time_; }
 
  private:
+  void AppendPiece(std::string_view piece);
   void PutRing(std::string_view text);
+  void EchoText(std::string_view text);
+  // Line feeds in `count` bytes of the ring from position `from` on (wrapping at its end).
   int CountLineFeeds(int from, int count) const;
+  // The text oldest first, as at most two runs of the ring.
+  std::string_view FirstRun() const;
+  std::string_view SecondRun() const;
 
   std::string title_;
   bool echo_on_ = false;
@@ -95,12 +109,3 @@ class TDisplayBuffer {
 TDisplayBuffer& DisplayBuffer();
 // The text sink whose device is the display buffer.
 TTextSink& Output();
-
-// "Mon, 21 December 2026"
-std::string DateText(const TClockTime& time);
-// "12:05 PM"
-std::string TimeText(const TClockTime& time);
-// DateText + ", " + TimeText of the current clock.
-std::string DateTimeLine();
-// The elapsed-time text: "[h hour(s), ]m:ss minute(s)".
-std::string ElapsedText(int hours, int minutes, int seconds);

@@ -61,15 +61,17 @@ class TRecordingProgress : public TProgressDisplay {
  public:
   void ShowText(int item, std::string_view text) override;
   void ShowNumber(int item, int16_t value) override;
-  void SetMeterTotal(int16_t total) override { meter_total_ = total; }
-  void SetMeterDone(int16_t count) override { meter_done_ = count; }
+  void SetMeterTotal(int16_t total) override;
+  void SetMeterDone(int16_t count) override;
   void FinishSuccessful() override;
   void FinishTerminated() override;
   bool IsClosed() const override { return finished_; }
 
   int16_t MeterTotal() const { return meter_total_; }
   int16_t MeterDone() const { return meter_done_; }
+  // Calls of ShowText, ShowNumber, SetMeterTotal and SetMeterDone, items outside the table included.
   int Updates() const { return updates_; }
+  // Empty text and 0 for items never set and for items outside 0..399.
   std::string_view Text(int item) const;
   int16_t Number(int item) const;
   // When set, the display requests cancellation at its n-th update (as a user pressing Cancel).

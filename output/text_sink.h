@@ -52,6 +52,8 @@ std::string PadRight(std::string_view text, int width);
 std::string PadLeft(std::string_view text, int width);
 // Number of characters of a UTF-8 text (continuation bytes are not counted).
 int CharCount(std::string_view text);
+// The longest prefix of at most `maxBytes` bytes that does not end inside a UTF-8 sequence.
+std::string_view Utf8Cut(std::string_view text, size_t maxBytes);
 
 namespace text_sink_detail {
 inline void Append(std::string& out, std::string_view s) { out.append(s); }
