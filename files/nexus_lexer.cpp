@@ -1,0 +1,348 @@
+#include "files/nexus_lexer.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "output/display_buffer.h"
+
+namespace {
+
+enum TCharClass : uint8_t {
+  ccLetter = 0,
+  ccDigit = 1,
+  ccLeftParen = 2,
+  ccRightParen = 3,
+  ccPeriod = 4,
+  ccSemicolon = 5,
+  ccColon = 6,
+  ccDash = 7,
+  ccComma = 8,
+  ccAsterisk = 9,
+  ccEquals = 10,
+  ccQuote = 11,
+  ccUnderscore = 12,
+  ccLeftBracket = 13,
+  ccRightBracket = 14,
+  ccBang = 15,
+  ccHash = 16,
+  ccEnd = 17,
+  ccCarriageReturn = 18,
+  ccLineFeed = 19,
+  ccTab = 20,
+  ccBlank = 21,
+  ccQuery = 22,
+  ccNul = 23,
+  ccOther = 24,
+  kClassCount = 25,
+};
+
+constexpr std::array<uint8_t, 256> MakeClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (auto& c : classes) c = ccOther;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = ccLetter;
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] = ccLetter;
+  for (int c = 128; c <= 255; ++c) classes[c] = ccLetter;  // UTF-8 lead and continuation bytes
+  for (int c = '0'; c <= '9'; ++c) classes[c] = ccDigit;
+  classes['('] = ccLeftParen;
+  classes[')'] = ccRightParen;
+  classes['.'] = ccPeriod;
+  classes[';'] = ccSemicolon;
+  classes[':'] = ccColon;
+  classes['-'] = ccDash;
+  classes[','] = ccComma;
+  classes['*'] = ccAsterisk;
+  classes['='] = ccEquals;
+  classes['\''] = ccQuote;
+  classes['_'] = ccUnderscore;
+  classes['['] = ccLeftBracket;
+  classes[']'] = ccRightBracket;
+  classes['!'] = ccBang;
+  classes['#'] = ccHash;
+  classes[26] = ccEnd;
+  classes['\r'] = ccCarriageReturn;
+  classes['\n'] = ccLineFeed;
+  classes['\t'] = ccTab;
+  classes[' '] = ccBlank;
+  classes['?'] = ccQuery;
+  classes[0] = ccNul;
+  return classes;
+}
+
+constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
+
+enum TState : uint8_t {
+  stStart = 0,
+  stBroken = 1,
+  stDone = 2,
+  stWord = 3,
+  stQuoted = 4,
+  stAfterQuote = 5,
+  stNumber = 6,
+  stFraction = 7,
+  stComment = 8,
+  stCommentStart = 9,
+  stExponentMark = 10,  // after the `e`: the look-ahead has seen a sign or a digit here
+  stExponent = 11,
+  kStateCount = 12,
+};
+
+enum class TAction : uint8_t {
+  Keep,           // append Ch
+  Skip,           // advance
+  Take,           // append Ch and advance
+  Stop,           // leave Ch for the next token
+  Exponent,       // take the `e` of an exponent, else stop
+  OutputComment,  // skip the `!` of `[!`
+  CommentEnd,     // flush an output comment's line, restart the token, skip the `]`
+  CommentLine,    // flush an output comment's line, skip the line feed
+  CommentTab,     // pad an output comment to the next tab stop, skip the tab
+  CommentChar,    // take inside an output comment, else skip
+};
+
+struct TStep {
+  TAction action;
+  TState next;
+};
+
+using TRow = std::array<TStep, kClassCount>;
+
+constexpr TRow Row(TStep otherwise, std::initializer_list<std::pair<TCharClass, TStep>> cases) {
+  TRow row{};
+  for (auto& step : row) step = otherwise;
+  for (const auto& [cls, step] : cases) row[cls] = step;
+  return row;
+}
+
+using enum TAction;
+
+// The step for each state and class of Ch. Every path that reaches stStart again has advanced.
+// Ch is never NUL (Advance delivers it as Ctrl-Z); its entries only keep the rows whole.
+constexpr std::array<TRow, kStateCount> kSteps{{
+    // stStart
+    Row({Take, stDone}, {{ccLetter, {Take, stWord}},
+                         {ccDigit, {Take, stNumber}},
+                         {ccDash, {Take, stNumber}},
+                         {ccQuote, {Skip, stQuoted}},
+                         {ccLineFeed, {Skip, stStart}},
+                         {ccTab, {Skip, stStart}},
+                         {ccLeftBracket, {Skip, stCommentStart}},
+                         {ccEnd, {Keep, stDone}},
+                         {ccNul, {Keep, stDone}}}),
+    // stBroken, stDone: never looked up
+    Row({Stop, stBroken}, {}),
+    Row({Stop, stDone}, {}),
+    // stWord
+    Row({Stop, stDone}, {{ccLetter, {Take, stWord}},
+                         {ccDigit, {Take, stWord}},
+                         {ccPeriod, {Take, stWord}},
+                         {ccUnderscore, {Take, stWord}},
+                         {ccLineFeed, {Skip, stDone}}}),
+    // stQuoted
+    Row({Take, stQuoted}, {{ccQuote, {Skip, stAfterQuote}},
+                           {ccEnd, {Stop, stBroken}},
+                           {ccNul, {Stop, stBroken}},
+                           {ccLineFeed, {Skip, stDone}}}),
+    // stAfterQuote: the quote was closed, so the end of the file right after it ends the token
+    Row({Stop, stDone}, {{ccQuote, {Take, stQuoted}}}),
+    // stNumber
+    Row({Stop, stDone}, {{ccDigit, {Take, stNumber}},
+                         {ccPeriod, {Take, stFraction}},
+                         {ccLetter, {Exponent, stExponentMark}},
+                         {ccLineFeed, {Skip, stDone}}}),
+    // stFraction
+    Row({Stop, stDone}, {{ccDigit, {Take, stFraction}},
+                         {ccLetter, {Exponent, stExponentMark}},
+                         {ccLineFeed, {Skip, stDone}}}),
+    // stComment
+    Row({CommentChar, stComment}, {{ccRightBracket, {CommentEnd, stStart}},
+                                   {ccEnd, {Stop, stBroken}},
+                                   {ccNul, {Stop, stBroken}},
+                                   {ccLineFeed, {CommentLine, stComment}},
+                                   {ccTab, {CommentTab, stComment}}}),
+    // stCommentStart: the first byte of a comment is dropped
+    Row({Skip, stComment}, {{ccRightBracket, {Skip, stStart}},
+                            {ccLineFeed, {Skip, stCommentStart}},
+                            {ccBang, {OutputComment, stComment}},
+                            {ccEnd, {Stop, stBroken}},
+                            {ccNul, {Stop, stBroken}}}),
+    // stExponentMark: the sign or first digit
+    Row({Take, stExponent}, {}),
+    // stExponent
+    Row({Stop, stDone}, {{ccDigit, {Take, stExponent}}, {ccLineFeed, {Skip, stDone}}}),
+}};
+
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+TNexusLexer::TNexusLexer(TNexusInput& input) : input_(&input) { Init(input); }
+
+void TNexusLexer::Init(TNexusInput& input) {
+  input_ = &input;
+  token_.Clear();
+  kind_ = tkWord;
+  in_output_comment_ = false;
+  output_length_ = 0;
+  TakeChFromInput();
+}
+
+void TNexusLexer::TakeChFromInput() {
+  ch_ = input_->CurrentChar();
+  if (ch_ == 0) ch_ = kCtrlZ;
+  char_class_ = kClasses[ch_];
+}
+
+uint8_t TNexusLexer::Advance() {
+  uint8_t c = input_->ReadChar();
+  // The input delivers a carriage return only when a line feed follows it.
+  if (c == '\r') c = input_->ReadChar();
+  ch_ = c == 0 ? kCtrlZ : c;
+  char_class_ = kClasses[ch_];
+  return ch_;
+}
+
+void TNexusLexer::NextToken() {
+  token_.Clear();
+  in_output_comment_ = false;
+  input_->MarkTokenStart();
+  TakeChFromInput();
+  uint8_t state = stStart;
+  while (state != stDone && state != stBroken) {
+    const TStep step = kSteps[state][char_class_];
+    state = step.next;
+    switch (step.action) {
+      case Keep:
+        AppendCh();
+        break;
+      case Skip:
+        Advance();
+        break;
+      case Take:
+        AppendCh();
+        Advance();
+        break;
+      case Stop:
+        break;
+      case Exponent:
+        if (ExponentFollows()) {
+          AppendCh();
+          Advance();
+        } else {
+          state = stDone;
+        }
+        break;
+      case OutputComment:
+        in_output_comment_ = true;
+        Advance();
+        break;
+      case CommentEnd:
+        if (in_output_comment_) FlushOutputLine();
+        token_.Clear();
+        in_output_comment_ = false;
+        Advance();
+        break;
+      case CommentLine:
+        if (in_output_comment_) FlushOutputLine();
+        Advance();
+        break;
+      case CommentTab:
+        if (in_output_comment_) PadToTabStop();
+        Advance();
+        break;
+      case CommentChar:
+        if (in_output_comment_) AppendCh();
+        Advance();
+        break;
+    }
+    // The token begins at its first byte, not at the line breaks, tabs or comments before it.
+    if (state == stStart) input_->MarkTokenStart();
+    if (token_.IsFull()) state = stBroken;
+  }
+  kind_ = state == stBroken ? tkBroken : DecideKind();
+}
+
+void TNexusLexer::NextNonBlank() {
+  do {
+    NextToken();
+  } while (kind_ == tkSpace);
+}
+
+// An `e` belongs to a number only after a digit and before a digit or a signed digit, so that
+// `1e` and `1ex` stay a number and a word, and `-e5` a dash and a word.
+bool TNexusLexer::ExponentFollows() {
+  if (ch_ != 'e' && ch_ != 'E') return false;
+  bool has_digit = false;
+  for (char c : token_.View()) has_digit = has_digit || IsDigit(static_cast<uint8_t>(c));
+  if (!has_digit) return false;
+  const uint8_t next = input_->Peek(1);
+  return IsDigit(next) || ((next == '+' || next == '-') && IsDigit(input_->Peek(2)));
+}
+
+TTokenKind TNexusLexer::DecideKind() const {
+  const std::string_view text = token_.View();
+  if (text.size() == 1) {
+    const uint8_t cls = kClasses[static_cast<uint8_t>(text[0])];
+    if (cls <= ccEquals) return static_cast<TTokenKind>(cls);
+    switch (cls) {
+      case ccHash:
+        return tkHash;
+      case ccEnd:
+        return tkEndOfFile;
+      case ccBlank:
+        return tkSpace;
+      default:
+        return tkOther;
+    }
+  }
+  if (!text.empty() && (IsDigit(static_cast<uint8_t>(text[0])) || text[0] == '-')) return tkNumber;
+  return tkWord;
+}
+
+void TNexusLexer::FlushOutputLine() {
+  token_.Append('\n');
+  Output().Put(token_.View());
+  const int length = token_.Length();
+  if (output_length_ + length <= kMaxOutputComments) {
+    for (char c : token_.View()) output_comments_[output_length_++] = c;
+  }
+  token_.Clear();
+}
+
+void TNexusLexer::PadToTabStop() {
+  const int target = token_.Length() + 8 - token_.Length() % 8;
+  while (token_.Length() < target && token_.Length() < TLineBuffer::kSize) token_.Append(' ');
+}
+
+std::string TNexusLexer::TokenTextUpper() const {
+  std::string text = token_.Text();
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string TNexusLexer::TakeOutputComments() {
+  std::string text(output_comments_.data(), static_cast<std::size_t>(output_length_));
+  output_length_ = 0;
+  return text;
+}
+
+void TNexusLexer::SkipLineBreaks() {
+  TakeChFromInput();
+  while (ch_ == '\r' || ch_ == '\n') Advance();
+}
+
+uint8_t TNexusLexer::SkipBlanksAndComments() {
+  Advance();
+  for (;;) {
+    if (ch_ == ' ' || ch_ == '\t') {
+      Advance();
+    } else if (ch_ == '[') {
+      while (ch_ != ']' && ch_ != kCtrlZ) Advance();
+      if (ch_ == kCtrlZ) return ch_;
+      Advance();
+    } else {
+      return ch_;
+    }
+  }
+}

@@ -1,0 +1,79 @@
+// The character input of the tokenizer: one byte of a text file or of an in-memory text at a time,
+// with the line and column counters that error reports carry.
+//
+// Counters: `Position` is the offset of `CurrentChar` in the text (the byte read when the input was
+// opened has offset 0); `Line` and `Column` give the place of `CurrentChar` (a line feed sets the
+// column to 0 and begins the next line, a carriage return sets the column to 0, a tab moves the column
+// to the next multiple of 8, any other byte adds 1). The counters saturate instead of wrapping.
+//
+// Line ends: a carriage return that is followed by a line feed is delivered as it is (the tokenizer
+// drops it); a carriage return followed by anything else (old Mac text) is delivered as a line feed, so
+// that LF, CR LF and CR all end a line. A read past the end, or after a read error, returns 0 and leaves
+// the counters as they are; a NUL byte in the text also reads as 0, so `AtEnd` holds for both.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TNexusInput {
+ public:
+  static constexpr int kMaxPeek = 8;
+
+  // An input with nothing to read (`AtEnd`), until `Open` succeeds.
+  TNexusInput();
+  // Reads `text` (copied) instead of a file: tests and the text of an edit window.
+  explicit TNexusInput(std::string_view text);
+  TNexusInput(TNexusInput&&) noexcept;
+  TNexusInput& operator=(TNexusInput&&) noexcept;
+  ~TNexusInput();
+
+  // Opens the file for reading and reads its first byte; false when it cannot be opened (the input
+  // is then at its end).
+  [[nodiscard]] bool Open(const std::string& fileName);
+  void Close();
+
+  // Reads the next byte into `CurrentChar`, updates the counters and returns it; 0 at the end.
+  uint8_t ReadChar();
+  // The k-th byte after `CurrentChar` (1 <= k <= kMaxPeek) as `ReadChar` would deliver it, without
+  // reading it; 0 past the end or for k outside that range. The tokenizer's look-ahead for exponents.
+  uint8_t Peek(int k);
+  void MarkTokenStart() { token_start_ = position_; }
+  // Reads up to and including the next line feed (or to the end) and then the first byte of the
+  // following line. The counters follow these reads, so that later errors give their true place.
+  void SkipLine();
+  bool AtEnd() const { return current_ == 0; }
+
+  uint8_t CurrentChar() const { return current_; }
+  int16_t Line() const { return line_; }
+  int16_t Column() const { return column_; }
+  int32_t TokenStart() const { return token_start_; }
+  int32_t Position() const { return position_; }
+
+ private:
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+
+  void Start();
+  // Makes `count` unread bytes available in the buffer if the text still has them; false otherwise.
+  bool Ensure(std::size_t count);
+  // The byte at `index` bytes past the next unread one, with a lone carriage return turned into a line
+  // feed; -1 past the end.
+  int ByteAt(std::size_t index);
+  void Count(uint8_t c);
+
+  std::unique_ptr<std::FILE, FileCloser> file_;
+  std::vector<char> buffer_;
+  std::size_t next_ = 0;  // first unread byte in buffer_
+  std::size_t end_ = 0;   // end of the valid bytes in buffer_
+  bool failed_ = true;    // end passed or read error: every read returns 0
+  uint8_t current_ = 0;
+  int16_t line_ = 1;
+  int16_t column_ = 1;
+  int32_t token_start_ = 0;
+  int32_t position_ = 0;
+};
