@@ -280,14 +280,18 @@ class TTree : public TFlagObject {
   const TLabelTable* LabelTable = nullptr;  // for label texts; not owned, may be nullptr
 
   // --- construction and building ---
-  // Frees every node and makes the tree empty: tfRooted, counts 0, no name.
+  // Frees every node and makes the tree empty: tfRooted, counts 0, no name. LabelTable is kept.
   void Init();
   void InitStar(int n);
   void MakeStar(int n);
-  // Frees every node reachable from Root.
+  // Frees every node reachable from Root; Root, table, stack and counts are then cleared (Flags
+  // and Name stay).
   void Done();
-  // Frees the leaves in Nodes[1..100] (after LeafCount of them) and every node on Stack.
+  // Frees the leaves in Nodes[1..100] (after LeafCount of them), every node on Stack and every
+  // node linked below Root, each once; the tree is then empty as after Done.
   void DiscardPartial();
+  // Nodes[1..count] := new nodes; Error := 1 on the first failure, and after 199 when count is
+  // larger than the table.
   void AllocateNodes(int count);
   void StartTree();
   void AddChild();
