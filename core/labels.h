@@ -5,6 +5,9 @@
 // Names keep their first 16 bytes (never cut inside a UTF-8 character); two names that agree in
 // what is kept are the same name. Comparison is exact. The hash tables have 101 slots for at most
 // 100 names, so insertion always finds a free slot; a 101st name is refused (-1).
+//
+// Label and token numbers are assumed to be handed out as 1, 2, ... (the stream form keeps names
+// 1..LabelCount only).
 #pragma once
 
 #include <array>
@@ -26,7 +29,9 @@ class TLabelTable {
   std::string Key;
 
   void Init();
-  // Stream form; a table that fails its checks is left empty and the reader marked failed.
+  // Stream form. The stream is not trusted: counts, hash entries and string lengths are checked,
+  // and a table that fails a check is left empty and the reader marked failed. A loaded table
+  // with labels reports HasLabels.
   void Load(TByteReader& in);
   void Store(TByteWriter& out) const;
   void Done() { Init(); }
@@ -38,6 +43,8 @@ class TLabelTable {
   int AddToken(std::string_view text, int t);
   int FindLabel(std::string_view text) const;
   int FindToken(std::string_view text) const;
+  // Token t (1..100) stands for the label `text`; the label's number, or 0 when there is no such
+  // label (or t is out of range) and nothing was mapped.
   int MapToken(int t, std::string_view text);
   int LabelOfToken(std::string_view text) const;
   // What tree descriptions use: LabelOfToken with a translation table, else FindLabel.
@@ -47,12 +54,17 @@ class TLabelTable {
   void SetHasLabels() { HasLabelsFlag = 1; }
   bool HasLabels() const { return HasLabelsFlag != 0; }
 
-  // Labels a..z, aa..zz, ... for 1..n.
+  // Labels a..z, aa..zz, ... for 1..n (n is clamped to 0..100).
   void DefaultLabels(int n);
+  // The texts are empty for numbers without a name.
   std::string LabelText(int n) const;
+  // Underscores shown as blanks.
   std::string DisplayText(int n) const;
+  // The form of tree descriptions: bare when it is made of . 0-9 A-Z _ a-z and does not start with
+  // a digit, otherwise in quotes with every quote doubled.
   std::string QuotedLabel(int n) const;
   std::string TokenText(int t) const;
+  // In characters, since it sizes text columns.
   int MaxLabelLength() const;
 
   // The key of a text: its first 16 bytes, never cutting a UTF-8 character.
@@ -65,6 +77,8 @@ class TLabelTable {
              std::string_view text, int n);
   static int Search(const std::array<std::string, kMaxLabels + 1>& names,
                     const std::array<uint8_t, kHashSize + 1>& hash, std::string_view text);
+  static bool HashIsConsistent(const std::array<std::string, kMaxLabels + 1>& names,
+                               const std::array<uint8_t, kHashSize + 1>& hash, int count);
 
   std::array<std::string, kMaxLabels + 1> labels_{};  // 1..100
   std::array<uint8_t, kHashSize + 1> label_hash_{};   // 1..101

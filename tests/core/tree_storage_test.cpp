@@ -1,0 +1,663 @@
+#include "core/tree_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/tree.h"
+#include "output/error_info.h"
+#include "tests/core/tree_builder.h"
+
+namespace {
+
+using tree_test::CanonicalText;
+using tree_test::CheckTree;
+using tree_test::MakeTree;
+using tree_test::TreeText;
+
+TParentVector EncodeText(const std::string& text) {
+  auto tree = MakeTree(text);
+  EXPECT_NE(tree, nullptr) << text;
+  return tree == nullptr ? TParentVector{} : EncodeTree(*tree);
+}
+
+// The clusters of the internal nodes, sorted: equal for trees with the same rooted topology.
+std::vector<TLeafBits> ClustersOf(const TTree& tree) {
+  std::vector<TLeafBits> clusters;
+  for (const TNode* v : Preorder(tree.Root)) {
+    if (v->IsInternal()) clusters.push_back(v->Cluster.Members);
+  }
+  std::sort(clusters.begin(), clusters.end(),
+            [](const TLeafBits& a, const TLeafBits& b) { return a.W < b.W; });
+  return clusters;
+}
+
+// The same tree with every child list reversed.
+std::string Reversed(const TNode* v) {
+  if (v->IsLeaf()) return std::to_string(v->Label);
+  std::vector<std::string> parts;
+  for (const TNode* c : Children(v)) parts.push_back(Reversed(c));
+  std::string s = "(";
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) s += (s.size() > 1 ? "," : "") + *it;
+  return s + ")";
+}
+
+// Every rooted tree on five leaves (236 of them, 105 binary): each compatible family of clusters of
+// two to four leaves, inserted into the star largest first.
+std::vector<std::unique_ptr<TTree>> AllTreesOnFiveLeaves() {
+  std::vector<unsigned> subsets;
+  for (unsigned s = 1; s < 31; ++s) {
+    const int size = std::popcount(s);
+    if (size >= 2 && size <= 4) subsets.push_back(s);
+  }
+  auto compatible = [](unsigned a, unsigned b) { return (a & b) == 0 || (a & b) == a || (a & b) == b; };
+  std::vector<std::vector<unsigned>> families;
+  std::vector<unsigned> family;
+  auto extend = [&](auto&& self, std::size_t from) -> void {
+    families.push_back(family);
+    for (std::size_t i = from; i < subsets.size(); ++i) {
+      if (!std::all_of(family.begin(), family.end(), [&](unsigned c) { return compatible(c, subsets[i]); }))
+        continue;
+      family.push_back(subsets[i]);
+      self(self, i + 1);
+      family.pop_back();
+    }
+  };
+  extend(extend, 0);
+
+  std::vector<std::unique_ptr<TTree>> trees;
+  for (std::vector<unsigned> clusters : families) {
+    std::sort(clusters.begin(), clusters.end(),
+              [](unsigned a, unsigned b) { return std::popcount(a) > std::popcount(b); });
+    auto tree = std::make_unique<TTree>();
+    tree->InitStar(5);
+    for (unsigned c : clusters) {
+      TLeafSet set;
+      for (int leaf = 1; leaf <= 5; ++leaf) {
+        if ((c >> (leaf - 1)) & 1u) set.Include(leaf);
+      }
+      tree->InsertCluster(set);
+    }
+    // A star's leaves have no label of their own; as in a decoded tree, label = index.
+    for (int leaf = 1; leaf <= 5; ++leaf) tree->Nodes[leaf]->Label = static_cast<uint8_t>(leaf);
+    trees.push_back(std::move(tree));
+  }
+  return trees;
+}
+
+TEST(ParentVector, EncodesToTheDocumentedBytes) {
+  const struct {
+    std::string tree;
+    TParentVector bytes;
+  } cases[] = {
+      // Leaf 1 numbers its parent 5 and the root 6; leaf 2 stops at 5; leaf 3 numbers 7 and stops.
+      {"((1,2),(3,4))", {4, 3, 5, 5, 7, 7, 6, 219, 6, 0}},
+      {"((3,4),(1,2))", {4, 3, 5, 5, 7, 7, 6, 219, 6, 0}},
+      {"((2,1),(4,3))", {4, 3, 5, 5, 7, 7, 6, 219, 6, 0}},
+      {"(1,2,3)", {3, 1, 4, 4, 4, 219, 0}},
+      {"(1,(2,3))", {3, 2, 4, 5, 5, 219, 4, 0}},
+      {"((2,3),1)", {3, 2, 4, 5, 5, 219, 4, 0}},
+      {"(((1,2),3),4)", {4, 3, 5, 5, 6, 7, 6, 7, 219, 0}},
+      {"(1)", {1, 1, 2, 219, 0}},
+      {"1", {1, 0, 219, 0}},
+      {"((1,2))", {2, 2, 3, 3, 4, 219, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EncodeText(c.tree), c.bytes) << c.tree;
+}
+
+TEST(ParentVector, EncodingLeavesNoNodeIds) {
+  auto tree = MakeTree("((1,2),(3,(4,5)))");
+  ASSERT_NE(tree, nullptr);
+  EncodeTree(*tree);
+  for (const TNode* v : Preorder(tree->Root)) {
+    if (v->IsInternal()) {
+      EXPECT_EQ(v->Id, 0);
+    }
+  }
+}
+
+TEST(ParentVector, LeavesAreNumberedByTheirPlaceInTheTable) {
+  // (2,(3,4)) after leaf 1 was deleted: its leaves are 1..3 in table order.
+  auto tree = MakeTree("((1,2),(3,4))");
+  ASSERT_NE(tree, nullptr);
+  tree->DeleteLeaf(1);
+  ASSERT_EQ(tree->Nodes[1], nullptr);
+  EXPECT_EQ(EncodeTree(*tree), (TParentVector{3, 2, 4, 5, 5, 219, 4, 0}));
+}
+
+TEST(ParentVector, DecodedChildrenComeLeavesFirstInNumberOrder) {
+  const struct {
+    std::string tree;
+    std::string decoded;
+  } cases[] = {
+      {"((3,4),(1,2))", "((1,2),(3,4))"},
+      {"((2,3),1)", "(1,(2,3))"},
+      {"(4,(3,(2,1)))", "(4,(3,(1,2)))"},
+      {"((5,6),(4,(1,2)),3)", "(3,(4,(1,2)),(5,6))"},
+      {"1", "1"},
+      {"(1)", "(1)"},
+  };
+  for (const auto& c : cases) {
+    TTree tree;
+    ASSERT_TRUE(DecodeTree(EncodeText(c.tree), tree)) << c.tree;
+    EXPECT_EQ(TreeText(tree), c.decoded) << c.tree;
+    EXPECT_EQ(CheckTree(tree), "") << c.tree;
+  }
+}
+
+TEST(ParentVector, DecodedNodesCarryTheirNumbers) {
+  TTree tree;
+  ASSERT_TRUE(DecodeTree(TParentVector{4, 3, 5, 5, 7, 7, 6, 219, 6, 0}, tree));
+  EXPECT_EQ(tree.LeafCount, 4);
+  EXPECT_EQ(tree.InternalCount, 3);
+  EXPECT_TRUE(tree.HasAll(tfRooted));
+  for (int k = 1; k <= 7; ++k) {
+    ASSERT_NE(tree.Nodes[k], nullptr);
+    EXPECT_EQ(tree.Nodes[k]->Id, k);
+    EXPECT_EQ(tree.Nodes[k]->IsLeaf(), k <= 4);
+    EXPECT_EQ(tree.Nodes[k]->Label, k <= 4 ? k : 0);
+    EXPECT_EQ(tree.Nodes[k]->Index, k <= 4 ? k : 0);
+  }
+  EXPECT_EQ(tree.Root, tree.Nodes[6]);
+  EXPECT_EQ(tree.Nodes[5]->Cluster, (TLeafSet{1, 2}));
+  EXPECT_EQ(tree.Nodes[7]->Cluster, (TLeafSet{3, 4}));
+  EXPECT_EQ(tree.Root->Weight, 4);
+}
+
+TEST(ParentVector, EveryTreeOnFiveLeavesSurvivesTheRoundTrip) {
+  const auto trees = AllTreesOnFiveLeaves();
+  ASSERT_EQ(trees.size(), 236u);
+  EXPECT_EQ(std::count_if(trees.begin(), trees.end(), [](const auto& t) { return t->IsBinary(); }), 105);
+  std::set<TParentVector> distinct;
+  TTree decoded;  // reused, as the commands reuse their working tree
+  for (const auto& tree : trees) {
+    const std::string text = TreeText(*tree);
+    const TParentVector vector = EncodeTree(*tree);
+    EXPECT_EQ(vector.size(), static_cast<std::size_t>(5 + tree->InternalCount + 3)) << text;
+    EXPECT_TRUE(IsValidParentVector(vector)) << text;
+    distinct.insert(vector);
+
+    ASSERT_TRUE(DecodeTree(vector, decoded)) << text;
+    EXPECT_EQ(CheckTree(decoded), "") << text;
+    EXPECT_EQ(ClustersOf(decoded), ClustersOf(*tree)) << text;
+    EXPECT_EQ(CanonicalText(decoded), CanonicalText(*tree)) << text;
+    EXPECT_EQ(EncodeTree(decoded), vector) << text;
+
+    auto mirror = MakeTree(Reversed(tree->Root));
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(EncodeTree(*mirror), vector) << text << " against " << TreeText(*mirror);
+  }
+  EXPECT_EQ(distinct.size(), trees.size()) << "different topologies give different vectors";
+}
+
+TEST(ParentVector, LargeAndUnusualTreesSurviveTheRoundTrip) {
+  // A caterpillar and a balanced tree on 100 leaves, one-child chains, a 100-leaf star.
+  std::string caterpillar = "1";
+  for (int k = 2; k <= 100; ++k) caterpillar = "(" + caterpillar + "," + std::to_string(k) + ")";
+  std::vector<std::string> level;
+  for (int k = 1; k <= 100; ++k) level.push_back(std::to_string(k));
+  while (level.size() > 1) {
+    std::vector<std::string> up;
+    for (std::size_t i = 0; i + 1 < level.size(); i += 2)
+      up.push_back("(" + level[i] + "," + level[i + 1] + ")");
+    if (level.size() % 2 == 1) up.push_back(level.back());
+    level = up;
+  }
+  std::string star = "(1";
+  for (int k = 2; k <= 100; ++k) star += "," + std::to_string(k);
+  star += ")";
+  std::string chain = "1";
+  for (int k = 0; k < 196; ++k) chain = "(" + chain + ")";
+  chain = "(" + chain + ",2)";
+
+  for (const std::string& text : {caterpillar, level.front(), star, chain, std::string("((((1,2)),3))")}) {
+    auto tree = MakeTree(text);
+    ASSERT_NE(tree, nullptr) << text;
+    const TParentVector vector = EncodeTree(*tree);
+    EXPECT_LE(vector.size(), static_cast<std::size_t>(kMaxParentVector));
+    TTree decoded;
+    ASSERT_TRUE(DecodeTree(vector, decoded)) << text;
+    EXPECT_EQ(CheckTree(decoded), "") << text;
+    EXPECT_EQ(CanonicalText(decoded), CanonicalText(*tree)) << text;
+  }
+  EXPECT_EQ(EncodeText(caterpillar).size(), 202u);
+  EXPECT_EQ(EncodeText(chain).size(), 202u);
+}
+
+TEST(ParentVector, DamagedVectorsAreRefused) {
+  const struct {
+    std::string what;
+    TParentVector bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"too short", {3, 1}},
+      {"no leaves", {0, 1, 219, 0}},
+      {"101 leaves", {101, 1, 0}},
+      {"over 199 nodes", {100, 100, 0}},
+      {"no final zero", {3, 1, 4, 4, 4, 219}},
+      {"final byte not zero", {3, 1, 4, 4, 4, 219, 7}},
+      {"a byte too many", {3, 1, 4, 4, 4, 219, 0, 0}},
+      {"leaf below a leaf", {3, 1, 4, 1, 4, 219, 0}},
+      {"parent beyond the nodes", {3, 1, 4, 5, 4, 219, 0}},
+      {"leaf parent zero", {3, 1, 4, 0, 4, 219, 0}},
+      {"leaf marked as root", {3, 1, 4, 219, 4, 219, 0}},
+      {"no root", {2, 2, 3, 3, 4, 3, 0}},
+      {"two roots", {2, 2, 3, 4, 219, 219, 0}},
+      {"node is its own parent", {2, 2, 3, 4, 3, 219, 0}},
+      {"cycle of two nodes", {2, 3, 3, 5, 4, 3, 219, 0}},
+      {"internal node without child", {2, 2, 3, 3, 219, 3, 0}},
+      {"one leaf without internal node but not root", {1, 0, 1, 0}},
+      {"two leaves and no internal node", {2, 0, 219, 219, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(IsValidParentVector(c.bytes)) << c.what;
+    auto tree = MakeTree("((1,2),3)");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_FALSE(DecodeTree(c.bytes, *tree)) << c.what;
+    EXPECT_EQ(tree->Root, nullptr) << c.what;
+    EXPECT_EQ(tree->LeafCount, 0) << c.what;
+    EXPECT_EQ(tree->Nodes[1], nullptr) << c.what;
+  }
+}
+
+// A tree whose nodes can never be made, as when memory has run out.
+class TTreeWithoutMemory : public TTree {
+ public:
+  TNode* NewNode() override {
+    Error = 1;
+    return nullptr;
+  }
+};
+
+TEST(ParentVector, DecodingWithoutMemoryReportsCodeOne) {
+  ResetErrorInfo();
+  TTreeWithoutMemory tree;
+  EXPECT_FALSE(DecodeTree(TParentVector{3, 1, 4, 4, 4, 219, 0}, tree));
+  EXPECT_EQ(ErrorInfo().Code, kErrNoMemory);
+  EXPECT_EQ(tree.Root, nullptr);
+  EXPECT_EQ(tree.LeafCount, 0);
+  ResetErrorInfo();
+}
+
+TEST(ParentVector, RandomlyDamagedVectorsDecodeToTreesOrNothing) {
+  std::mt19937 random(1234);
+  const TParentVector good = EncodeText("(((1,2),(3,4)),(5,(6,7,8)),9)");
+  int refused = 0;
+  TTree tree;
+  for (int round = 0; round < 20000; ++round) {
+    TParentVector bytes = good;
+    const int changes = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < changes; ++i) {
+      bytes[random() % bytes.size()] = static_cast<uint8_t>(random() % 4 == 0 ? 219 : random() % 20);
+    }
+    if (DecodeTree(bytes, tree)) {
+      EXPECT_EQ(CheckTree(tree), "");
+      EXPECT_EQ(tree.LeafCount, bytes[0]);
+    } else {
+      ++refused;
+      EXPECT_EQ(tree.Root, nullptr);
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+// ---- TTreeList ----
+
+std::unique_ptr<TTree> Tree(const std::string& text) {
+  auto tree = MakeTree(text);
+  EXPECT_NE(tree, nullptr) << text;
+  return tree;
+}
+
+// Five trees that encode differently, so a decoded tree shows which one it was.
+const std::vector<std::string> kFive = {"(1,2,3,4)", "((1,2),3,4)", "((1,3),2,4)", "((1,4),2,3)",
+                                        "((2,3),1,4)"};
+
+TTreeList ListOf(const std::vector<std::string>& texts) {
+  TTreeList list;
+  for (const std::string& text : texts) EXPECT_TRUE(list.Add(*Tree(text))) << text;
+  return list;
+}
+
+TEST(TreeList, NewListHasEveryBitSetAndNoActiveTree) {
+  TTreeList list;
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.ActiveCount(), 0);
+  EXPECT_EQ(list.Error(), 0);
+  TByteWriter out;
+  list.Store(out);
+  EXPECT_EQ(out.Data(), (std::vector<uint8_t>{0, 0, 0xE8, 0x03, 100, 0, 1, 0, 0, 0xFF, 0xFF}));
+
+  list = ListOf(kFive);
+  EXPECT_EQ(list.Count(), 5);
+  EXPECT_EQ(list.ActiveCount(), 5);
+  for (int i = 1; i <= 5; ++i) EXPECT_TRUE(list.IsActive(i)) << i;
+  EXPECT_FALSE(list.IsActive(0));
+  EXPECT_FALSE(list.IsActive(6));
+}
+
+TEST(TreeList, RefusesTheTreeAfter16384) {
+  TTreeList list;
+  auto tree = Tree("((1,2),(3,4))");
+  for (int i = 0; i < TTreeList::kMaxTrees; ++i) ASSERT_TRUE(list.Add(*tree));
+  EXPECT_EQ(list.Error(), 0);
+  EXPECT_EQ(list.Count(), 16384);
+  EXPECT_FALSE(list.Add(*tree));
+  EXPECT_EQ(list.Error(), kErrTooManyTrees);
+  EXPECT_EQ(list.Count(), 16384);
+  EXPECT_EQ(list.ActiveCount(), 16384);
+  EXPECT_FALSE(list.AddEncoded(EncodeTree(*tree)));
+  EXPECT_EQ(list.Count(), 16384);
+  EXPECT_EQ(list.NthActive(16384), 16384);
+  list.Deactivate(16384);
+  EXPECT_EQ(list.NextActiveAfter(16383), 0);
+  list.Init();
+  EXPECT_EQ(list.Error(), 0);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(TreeList, RefusesWhatIsNoTree) {
+  TTreeList list;
+  EXPECT_TRUE(list.AddEncoded(EncodeText("(1,(2,3))")));
+  EXPECT_FALSE(list.AddEncoded(TParentVector{2, 2, 3, 4, 3, 219, 0}));
+  TTree empty;
+  EXPECT_FALSE(list.Add(empty));
+  EXPECT_FALSE(list.Replace(1, empty));
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.ActiveCount(), 1);
+  EXPECT_EQ(list.Error(), 0);
+}
+
+TEST(TreeList, SelectTreeWithEveryTreeActiveTakesTreeK) {
+  TTreeList list = ListOf(kFive);
+  TTree tree;
+  for (int k = 1; k <= 5; ++k) {
+    ASSERT_TRUE(list.SelectTree(k, tree)) << k;
+    EXPECT_EQ(EncodeTree(tree), EncodeText(kFive[k - 1])) << k;
+    EXPECT_EQ(list.Current(), k);
+    EXPECT_EQ(list.Position(), k);
+  }
+  EXPECT_FALSE(list.SelectTree(6, tree));
+  EXPECT_EQ(tree.Root, nullptr);
+}
+
+TEST(TreeList, SelectTreeCountsActiveTreesOnly) {
+  TTreeList list = ListOf(kFive);
+  for (int i : {1, 3, 4}) list.Deactivate(i);
+  ASSERT_EQ(list.ActiveCount(), 2);
+  TTree tree;
+  ASSERT_TRUE(list.SelectTree(2, tree));
+  EXPECT_EQ(list.Current(), 5);
+  EXPECT_EQ(list.Position(), 2);
+  EXPECT_EQ(EncodeTree(tree), EncodeText(kFive[4]));
+
+  ASSERT_TRUE(list.SelectTree(1, tree));
+  EXPECT_EQ(list.Current(), 2);
+  ASSERT_TRUE(list.NextActive(tree));
+  EXPECT_EQ(list.Current(), 5);
+  EXPECT_EQ(list.Position(), 2);
+  EXPECT_EQ(EncodeTree(tree), EncodeText(kFive[4]));
+  EXPECT_FALSE(list.NextActive(tree)) << "no active tree after 5";
+  EXPECT_EQ(list.Current(), 0);
+  EXPECT_FALSE(list.SelectTree(3, tree));
+}
+
+TEST(TreeList, TreesAddedAfterDeactivateAllAreActive) {
+  TTreeList list = ListOf(kFive);
+  list.DeactivateAll();
+  EXPECT_EQ(list.ActiveCount(), 0);
+  ASSERT_TRUE(list.Add(*Tree("(1,2)")));
+  EXPECT_EQ(list.ActiveCount(), 1);
+  EXPECT_TRUE(list.IsActive(6));
+  EXPECT_EQ(list.NthActive(1), 6);
+  list.ActivateAll();
+  EXPECT_EQ(list.ActiveCount(), 6);
+  EXPECT_EQ(list.NthActive(6), 6);
+}
+
+TEST(TreeList, ActivationChangesTheCountOnlyWhenTheBitChanges) {
+  TTreeList list = ListOf(kFive);
+  list.Deactivate(2);
+  list.Deactivate(2);
+  EXPECT_EQ(list.ActiveCount(), 4);
+  list.Activate(2);
+  list.Activate(2);
+  EXPECT_EQ(list.ActiveCount(), 5);
+  for (int i : {0, -1, 6, 20000}) {
+    list.Deactivate(i);
+    list.Activate(i);
+  }
+  EXPECT_EQ(list.ActiveCount(), 5);
+}
+
+TEST(TreeList, NthActiveAndNextActiveAfterAgreeWithAScan) {
+  std::mt19937 random(99);
+  const TParentVector vector = EncodeText("(1,2)");
+  for (int count : {1, 15, 16, 17, 31, 32, 33, 100, 1000, 16384}) {
+    for (double density : {0.0, 0.02, 0.5, 0.97, 1.0}) {
+      TTreeList list;
+      for (int i = 0; i < count; ++i) ASSERT_TRUE(list.AddEncoded(vector));
+      std::vector<bool> active(static_cast<std::size_t>(count) + 1, true);
+      for (int i = 1; i <= count; ++i) {
+        if (std::uniform_real_distribution<double>(0, 1)(random) >= density) {
+          list.Deactivate(i);
+          active[i] = false;
+        }
+      }
+      std::vector<int> numbers;
+      for (int i = 1; i <= count; ++i) {
+        if (active[i]) numbers.push_back(i);
+      }
+      const std::string what = std::to_string(count) + " trees, density " + std::to_string(density);
+      ASSERT_EQ(list.ActiveCount(), static_cast<int>(numbers.size())) << what;
+      for (std::size_t k = 1; k <= numbers.size(); ++k) {
+        ASSERT_EQ(list.NthActive(static_cast<int>(k)), numbers[k - 1]) << what << ", k " << k;
+      }
+      EXPECT_EQ(list.NthActive(0), 0) << what;
+      EXPECT_EQ(list.NthActive(static_cast<int>(numbers.size()) + 1), 0) << what;
+      EXPECT_EQ(list.NthActive(-3), 0) << what;
+      for (int i = -2; i <= count + 2; ++i) {
+        const auto next = std::upper_bound(numbers.begin(), numbers.end(), i);
+        ASSERT_EQ(list.NextActiveAfter(i), next == numbers.end() ? 0 : *next) << what << ", after " << i;
+      }
+    }
+  }
+}
+
+TEST(TreeList, ReplaceStoresTheNewTree) {
+  TTreeList list = ListOf(kFive);
+  ASSERT_TRUE(list.Replace(3, *Tree("((1,2),(3,4))")));
+  EXPECT_EQ(std::vector<uint8_t>(list.Vector(3).begin(), list.Vector(3).end()), EncodeText("((1,2),(3,4))"));
+  EXPECT_FALSE(list.Replace(0, *Tree("(1,2)")));
+  EXPECT_FALSE(list.Replace(6, *Tree("(1,2)")));
+  EXPECT_EQ(list.Count(), 5);
+  EXPECT_TRUE(list.Vector(6).empty());
+}
+
+TEST(TreeList, DecodeOfAMissingTreeFails) {
+  TTreeList list = ListOf(kFive);
+  TTree tree;
+  for (int i : {0, 6, -1}) {
+    EXPECT_FALSE(list.Decode(i, tree)) << i;
+    EXPECT_EQ(tree.Root, nullptr);
+  }
+  ASSERT_TRUE(list.Decode(4, tree));
+  EXPECT_EQ(CanonicalText(tree), "((1,4),2,3)");
+}
+
+std::vector<uint8_t> StreamOf(const TTreeList& list) {
+  TByteWriter out;
+  list.Store(out);
+  return out.Data();
+}
+
+TEST(TreeList, StreamFormOfOneTree) {
+  TTreeList list = ListOf({"(1,2,3)"});
+  EXPECT_EQ(StreamOf(list),
+            (std::vector<uint8_t>{1, 0, 0xE8, 0x03, 100, 0, 6, 0, 3, 1, 4, 4, 4, 219, 1, 1, 0, 0xFF, 0xFF}));
+}
+
+TEST(TreeList, StoredCapacityIsTheRoomTheListGrewTo) {
+  const struct {
+    int count;
+    int capacity;
+  } cases[] = {{0, 1000}, {1000, 1000}, {1001, 1100}, {1100, 1100}, {16384, 16400}};
+  const TParentVector vector = EncodeText("(1,2)");
+  for (const auto& c : cases) {
+    TTreeList list;
+    for (int i = 0; i < c.count; ++i) ASSERT_TRUE(list.AddEncoded(vector));
+    const std::vector<uint8_t> bytes = StreamOf(list);
+    EXPECT_EQ(bytes[2] | (bytes[3] << 8), c.capacity) << c.count;
+  }
+}
+
+TEST(TreeList, LoadRestoresWhatStoreWrote) {
+  const auto trees = AllTreesOnFiveLeaves();
+  TTreeList list;
+  for (const auto& tree : trees) ASSERT_TRUE(list.Add(*tree));
+  for (int i = 1; i <= list.Count(); i += 3) list.Deactivate(i);
+  const std::vector<uint8_t> bytes = StreamOf(list);
+
+  TTreeList loaded = ListOf({"(1,2)"});
+  TByteReader in(bytes);
+  loaded.Load(in);
+  ASSERT_TRUE(in.Ok());
+  EXPECT_EQ(in.Remaining(), 0u);
+  ASSERT_EQ(loaded.Count(), list.Count());
+  EXPECT_EQ(loaded.ActiveCount(), list.ActiveCount());
+  for (int i = 1; i <= list.Count(); ++i) {
+    EXPECT_EQ(loaded.IsActive(i), list.IsActive(i)) << i;
+    EXPECT_TRUE(std::ranges::equal(loaded.Vector(i), list.Vector(i))) << i;
+  }
+  EXPECT_EQ(StreamOf(loaded), bytes);
+}
+
+TEST(TreeList, LoadRecountsTheActiveTrees) {
+  TTreeList list = ListOf(kFive);
+  list.Deactivate(2);
+  std::vector<uint8_t> bytes = StreamOf(list);
+  // The active count lies; bit 0 and bits beyond tree 5 are set in the one bitmap word.
+  const std::size_t activeCount = bytes.size() - 4;
+  bytes[activeCount] = 200;
+  bytes[bytes.size() - 2] = 0xFB;  // bit 0, tree 1, trees 3..5 and the unused bits above
+  bytes[bytes.size() - 1] = 0xFF;
+  TTreeList loaded;
+  TByteReader in(bytes);
+  loaded.Load(in);
+  ASSERT_TRUE(in.Ok());
+  EXPECT_EQ(loaded.ActiveCount(), 4);
+  EXPECT_EQ(loaded.NthActive(4), 5);
+  EXPECT_EQ(loaded.NextActiveAfter(5), 0);
+}
+
+void ExpectRefused(const std::vector<uint8_t>& bytes, const std::string& what) {
+  TTreeList loaded = ListOf({"(1,2)", "(1,2,3)"});
+  TByteReader in(bytes);
+  loaded.Load(in);
+  EXPECT_FALSE(in.Ok()) << what;
+  EXPECT_EQ(loaded.Count(), 0) << what;
+  EXPECT_EQ(loaded.ActiveCount(), 0) << what;
+}
+
+TEST(TreeList, TruncatedStreamIsRefusedAtEveryLength) {
+  TTreeList list = ListOf({"((1,2),(3,4))", "(1,2,3)", "(1,(2,3))"});
+  list.Deactivate(2);
+  const std::vector<uint8_t> bytes = StreamOf(list);
+  for (std::size_t length = 0; length < bytes.size(); ++length) {
+    ExpectRefused(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)),
+                  "cut at " + std::to_string(length));
+  }
+}
+
+TEST(TreeList, DamagedStreamIsRefused) {
+  // One tree (1,2,3): count, capacity, growth, length 6, the vector 3 1 4 4 4 219, duplicates
+  // byte, active count, one bitmap word.
+  const std::vector<uint8_t> good = StreamOf(ListOf({"(1,2,3)"}));
+  {
+    TTreeList control;
+    TByteReader in(good);
+    control.Load(in);
+    ASSERT_TRUE(in.Ok()) << "the undamaged stream loads";
+  }
+  const struct {
+    std::string what;
+    std::size_t offset;
+    uint8_t value;
+  } cases[] = {
+      {"count 16385 and more", 1, 0x41},
+      {"vector length 202", 6, 202},
+      {"vector length beyond the data", 6, 100},
+      {"vector length too short", 6, 5},
+      {"leaf count zero", 8, 0},
+      {"leaf below a leaf", 10, 2},
+      {"internal node below itself", 13, 4},
+      {"duplicates byte not 1", 14, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    bytes[c.offset] = c.value;
+    ExpectRefused(bytes, c.what);
+  }
+
+  // (((1,2),3),4) is stored as 4 3 5 5 6 7 6 7 219; with node 6 below node 5 instead of the root
+  // 7, nodes 5 and 6 form a cycle that never reaches the root.
+  std::vector<uint8_t> cycle = StreamOf(ListOf({"(((1,2),3),4)"}));
+  ASSERT_EQ(cycle[15], 7);
+  cycle[15] = 5;
+  ExpectRefused(cycle, "a vector with a cycle");
+}
+
+// ---- TTopologySet ----
+
+TEST(TopologySet, KeepsDistinctTreesInByteOrder) {
+  TTopologySet set;
+  set.Init(3);
+  const TParentVector* first = set.Add(*Tree("((1,2),(3,4))"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(*first, EncodeText("((1,2),(3,4))"));
+  EXPECT_EQ(set.Add(*Tree("((4,3),(2,1))")), nullptr) << "the same rooted tree";
+  ASSERT_NE(set.Add(*Tree("(1,2,3,4)")), nullptr);
+  ASSERT_NE(set.Add(*Tree("(((1,2),3),4)")), nullptr);
+  EXPECT_EQ(set.Count(), 3);
+  EXPECT_EQ(set.Add(*Tree("((1,3),(2,4))")), nullptr) << "the set is full";
+  EXPECT_EQ(set.Count(), 3);
+  EXPECT_EQ(*first, EncodeText("((1,2),(3,4))")) << "stored vectors stay where they are";
+  for (int i = 1; i < set.Count(); ++i) EXPECT_LT(set.Item(i), set.Item(i + 1));
+
+  TTree tree;
+  ASSERT_TRUE(TTopologySet::Decode(set.Item(1), tree));
+  EXPECT_EQ(EncodeTree(tree), set.Item(1));
+
+  set.FreeAll();
+  EXPECT_EQ(set.Count(), 0);
+  EXPECT_NE(set.Add(*Tree("((1,3),(2,4))")), nullptr);
+}
+
+TEST(TopologySet, RecognisesEveryTreeOnFiveLeavesOnce) {
+  const auto trees = AllTreesOnFiveLeaves();
+  TTopologySet set;
+  set.Init(1000);
+  for (const auto& tree : trees) EXPECT_NE(set.Add(*tree), nullptr) << TreeText(*tree);
+  EXPECT_EQ(set.Count(), 236);
+  for (const auto& tree : trees) {
+    auto mirror = MakeTree(Reversed(tree->Root));
+    EXPECT_EQ(set.Add(*mirror), nullptr) << TreeText(*mirror);
+  }
+  EXPECT_EQ(set.Count(), 236);
+  for (int i = 1; i < set.Count(); ++i) EXPECT_LT(set.Item(i), set.Item(i + 1));
+}
+
+TEST(TopologySet, ZeroLimitHoldsNothing) {
+  TTopologySet set;
+  set.Init(0);
+  EXPECT_EQ(set.Add(*Tree("(1,2)")), nullptr);
+  set.Init(-5);
+  EXPECT_EQ(set.Add(*Tree("(1,2)")), nullptr);
+  EXPECT_EQ(set.Count(), 0);
+}
+
+}  // namespace
