@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/cluster_table.h"
+#include "core/tree.h"
+#include "output/text_sink.h"
+#include "tests/core/tree_builder.h"
+
+namespace {
+
+using tree_test::MakeTree;
+
+// A cluster of three leaves below 31 whose hash is `target`, and a second cluster with the same
+// key (leaf i and leaf i + 31 add the same power of two), so the two collide.
+bool FindCollidingPair(int target, TLeafSet& first, TLeafSet& twin) {
+  for (int i = 1; i <= 30; ++i) {
+    for (int j = i + 1; j <= 30; ++j) {
+      for (int k = j + 1; k <= 30; ++k) {
+        const TLeafSet s({i, j, k});
+        if (s.Hash(TClusterTable::kSlots) != target) continue;
+        first = s;
+        twin = TLeafSet({i + 31, j, k});
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Every cluster of the table by a plain scan of the slots.
+std::vector<TLeafSet> SlotScan(const TClusterTable& table) {
+  std::vector<TLeafSet> clusters;
+  for (int i = 0; i < table.SlotCount(); ++i) {
+    if (!table.SlotIsEmpty(i)) clusters.push_back(table.ClusterOf(i));
+  }
+  return clusters;
+}
+
+std::vector<TLeafSet> Iterated(TClusterTable& table) {
+  std::vector<TLeafSet> clusters;
+  TLeafSet set;
+  int freq = 0;
+  for (bool more = table.FirstCluster(set, freq); more; more = table.HasMoreClusters() && table.NextCluster(set, freq)) {
+    clusters.push_back(set);
+  }
+  return clusters;
+}
+
+TEST(ClusterTable, CountsTheSameClusterInOneRecord) {
+  TClusterTable table;
+  for (int tree = 0; tree < 3; ++tree) EXPECT_EQ(table.Add({1, 2}), 0);
+  EXPECT_EQ(table.ClusterCount(), 1);
+  TLeafSet set;
+  int freq = 0;
+  ASSERT_TRUE(table.FirstCluster(set, freq));
+  EXPECT_EQ(set, TLeafSet({1, 2}));
+  EXPECT_EQ(freq, 3);
+  EXPECT_FALSE(table.HasMoreClusters());
+}
+
+TEST(ClusterTable, KeepsAClusterOfHashZeroInSlotZeroAndReturnsItFirst) {
+  TLeafSet zero;
+  TLeafSet twin;
+  ASSERT_TRUE(FindCollidingPair(0, zero, twin));
+  TClusterTable table;
+  EXPECT_EQ(table.Add({40, 41}), 0);
+  EXPECT_EQ(table.Add(zero), 0);
+  EXPECT_EQ(table.Add(twin), 0);
+  EXPECT_FALSE(table.SlotIsEmpty(0));
+  EXPECT_EQ(table.ClusterOf(0), zero);
+  EXPECT_EQ(table.ClusterOf(1), twin);  // the next slot of the probe
+  EXPECT_EQ(table.FrequencyOf(0), 1);
+
+  TLeafSet set;
+  int freq = 0;
+  ASSERT_TRUE(table.FirstCluster(set, freq));
+  EXPECT_EQ(set, zero);
+}
+
+TEST(ClusterTable, ProbesFromTheLastSlotToSlotZero) {
+  TLeafSet last;
+  TLeafSet twin;
+  ASSERT_TRUE(FindCollidingPair(TClusterTable::kSlots - 1, last, twin));
+  TClusterTable table;
+  EXPECT_EQ(table.Add(last), 0);
+  EXPECT_EQ(table.Add(twin), 0);
+  EXPECT_EQ(table.Add(twin), 0);
+  EXPECT_EQ(table.ClusterOf(TClusterTable::kSlots - 1), last);
+  EXPECT_EQ(table.ClusterOf(0), twin);
+  EXPECT_EQ(table.FrequencyOf(0), 2);
+  EXPECT_EQ(table.ClusterCount(), 2);
+}
+
+TEST(ClusterTable, WhenFullRefusesNewClustersButStillCountsKnownOnes) {
+  TClusterTable table;
+  std::vector<TLeafSet> added;
+  for (int i = 1; i <= kMaxLeaves && static_cast<int>(added.size()) < TClusterTable::kSlots; ++i) {
+    for (int j = i + 1; j <= kMaxLeaves && static_cast<int>(added.size()) < TClusterTable::kSlots; ++j) {
+      added.push_back(TLeafSet({i, j}));
+      ASSERT_EQ(table.Add(added.back()), 0);
+    }
+  }
+  EXPECT_EQ(table.ClusterCount(), 1991);
+  EXPECT_EQ(table.Add({1, 2, 3}), -1);
+  EXPECT_EQ(table.ClusterCount(), 1991);
+  EXPECT_EQ(table.Add(added.back()), 0);
+
+  // Iteration visits every cluster once, in slot order.
+  const std::vector<TLeafSet> visited = Iterated(table);
+  EXPECT_EQ(visited, SlotScan(table));
+  std::map<std::string, int> seen;
+  for (const TLeafSet& s : visited) {
+    std::string key;
+    for (int m = s.Members.NextMember(1); m > 0; m = s.Members.NextMember(m + 1)) key += std::to_string(m) + " ";
+    ++seen[key];
+  }
+  EXPECT_EQ(seen.size(), added.size());
+
+  auto tree = MakeTree("((1,2,3),4)");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(AddTreeClusters(table, *tree), -1);
+}
+
+TEST(ClusterTable, IteratesInSlotOrder) {
+  TClusterTable table;
+  TLeafSet set;
+  int freq = 7;
+  EXPECT_FALSE(table.FirstCluster(set, freq));
+  EXPECT_EQ(freq, 0);
+  EXPECT_FALSE(table.HasMoreClusters());
+
+  for (const TLeafSet& s : {TLeafSet({11, 12}), TLeafSet({1}), TLeafSet({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), TLeafSet({1})}) {
+    EXPECT_EQ(table.Add(s), 0);
+  }
+  const std::vector<TLeafSet> visited = Iterated(table);
+  EXPECT_EQ(visited.size(), 3u);
+  EXPECT_EQ(visited, SlotScan(table));
+  EXPECT_FALSE(table.NextCluster(set, freq));
+}
+
+TEST(ClusterTable, InitFreesEveryRecord) {
+  TClusterTable table;
+  EXPECT_EQ(table.Add({1, 2}), 0);
+  EXPECT_EQ(table.Add({3, 4}), 0);
+  table.Init();
+  EXPECT_EQ(table.ClusterCount(), 0);
+  EXPECT_TRUE(SlotScan(table).empty());
+  EXPECT_EQ(table.Add({1, 2}), 0);
+  EXPECT_EQ(table.ClusterCount(), 1);
+}
+
+TEST(ClusterTableReport, ListsEveryClusterUnderTheRuler) {
+  // Slot order: {1} (hash 2), {1..10} (hash 55), {11, 12} (hash 171).
+  TClusterTable table;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(table.Add({1}), 0);
+  EXPECT_EQ(table.Add({11, 12}), 0);
+  EXPECT_EQ(table.Add({11, 12}), 0);
+  EXPECT_EQ(table.Add({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 0);
+  TStringSink sink;
+  table.Report(sink, 12);
+  EXPECT_EQ(sink.Text(),
+            "\n"
+            "Cluster table\n"
+            "\n"
+            "             1 11\n"
+            "    1234567890 12\n"
+            "    ---------- --\n"
+            "  1 *......... ..    3\n"
+            "  2 ********** ..    1\n"
+            "  3 .......... **    2\n"
+            "\n");
+}
+
+TEST(ClusterTableReport, OfAnEmptyTableHasOnlyTheHeading) {
+  TClusterTable table;
+  TStringSink sink;
+  table.Report(sink, 3);
+  EXPECT_EQ(sink.Text(), "\nCluster table\n\n    123\n    ---\n\n");
+}
+
+// A rooted tree as nested lists, for the brute-force count.
+struct TShape {
+  int Leaf = 0;
+  std::vector<TShape> Kids;
+};
+
+std::string Text(const TShape& t) {
+  if (t.Kids.empty()) return std::to_string(t.Leaf);
+  return "(" + Text(t.Kids[0]) + "," + Text(t.Kids[1]) + ")";
+}
+
+TLeafSet Clusters(const TShape& t, bool isRoot, std::map<std::vector<int>, int>& count) {
+  if (t.Kids.empty()) return TLeafSet({t.Leaf});
+  TLeafSet s;
+  for (const TShape& k : t.Kids) AddTo(Clusters(k, false, count), s);
+  if (!isRoot) {
+    std::vector<int> members;
+    for (int m = 1; m <= kMaxLeaves; ++m) {
+      if (s.Contains(m)) members.push_back(m);
+    }
+    ++count[members];
+  }
+  return s;
+}
+
+// Every tree made by hanging leaf `leaf` above some node of t.
+std::vector<TShape> Insertions(const TShape& t, int leaf) {
+  std::vector<TShape> out;
+  TShape above;
+  above.Kids = {t, TShape{leaf, {}}};
+  out.push_back(above);
+  for (std::size_t c = 0; c < t.Kids.size(); ++c) {
+    for (const TShape& v : Insertions(t.Kids[c], leaf)) {
+      TShape copy = t;
+      copy.Kids[c] = v;
+      out.push_back(copy);
+    }
+  }
+  return out;
+}
+
+TEST(AddTreeClusters, OverAllRootedTreesOfFourLeavesMatchesABruteForceCount) {
+  std::vector<TShape> trees = {TShape{0, {TShape{1, {}}, TShape{2, {}}}}};
+  for (int leaf = 3; leaf <= 4; ++leaf) {
+    std::vector<TShape> next;
+    for (const TShape& t : trees) {
+      for (const TShape& v : Insertions(t, leaf)) next.push_back(v);
+    }
+    trees = next;
+  }
+  ASSERT_EQ(trees.size(), 15u);
+
+  std::map<std::vector<int>, int> expected;
+  TClusterTable table;
+  for (const TShape& t : trees) {
+    Clusters(t, true, expected);
+    auto tree = MakeTree(Text(t));
+    ASSERT_NE(tree, nullptr) << Text(t);
+    ASSERT_EQ(AddTreeClusters(table, *tree), 0);
+  }
+  EXPECT_EQ(table.ClusterCount(), static_cast<int>(expected.size()));
+  int total = 0;
+  for (int i = 0; i < table.SlotCount(); ++i) {
+    if (table.SlotIsEmpty(i)) continue;
+    std::vector<int> members;
+    for (int m = 1; m <= kMaxLeaves; ++m) {
+      if (table.ClusterOf(i).Contains(m)) members.push_back(m);
+    }
+    EXPECT_EQ(table.FrequencyOf(i), expected[members]);
+    total += table.FrequencyOf(i);
+  }
+  EXPECT_EQ(total, 30);  // two clusters besides the root in each of the 15 trees
+}
+
+TEST(AddTreeClusters, SkipsTheRootAndTheLeaves) {
+  auto tree = MakeTree("((1,2),(3,(4,5)))");
+  ASSERT_NE(tree, nullptr);
+  TClusterTable table;
+  ASSERT_EQ(AddTreeClusters(table, *tree), 0);
+  EXPECT_EQ(SlotScan(table).size(), 3u);
+  for (const TLeafSet& s : SlotScan(table)) {
+    EXPECT_GE(s.Count(), 2);
+    EXPECT_LT(s.Count(), 5);
+  }
+}
+
+}  // namespace
