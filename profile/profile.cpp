@@ -1,0 +1,225 @@
+#include "profile/profile.h"
+
+#include <new>
+
+#include "output/error_info.h"
+#include "output/progress.h"
+#include "output/text_sink.h"
+
+void TProfile::Init() {
+  Flags = pfRooted | pfFullyResolved;
+  Error = 0;
+  Notes.clear();
+  Title.clear();
+  CurrentTree = 1;
+  Labels.Init();
+  Trees.Init();
+  Selection = TLeafSelection();
+  LeafCount = 0;
+  StoredTreeCount = 0;
+  FileType = ftOwnBlock;
+  ImportFile.clear();
+  Ranges.fill(TLeafSet());
+  OutgroupValid = false;
+  ClusterTable.reset();
+  ShownTree.Init();
+  Generation = TGeneration();
+}
+
+bool TProfile::Fail(int code) {
+  Error = static_cast<int16_t>(code);
+  SetErrorCode(code);
+  return false;
+}
+
+bool TProfile::GetTree(int i, TTree& tree, bool applyStatus) const {
+  if (!Trees.Decode(i, tree)) return false;
+  tree.SetFlags(tfRooted, HasAll(pfRooted));
+  tree.LabelTable = &Labels;
+  if (applyStatus) Selection.Apply(tree);
+  return true;
+}
+
+int TProfile::RootingState() const {
+  if (!HasAll(pfRooted)) return rsUnrooted;
+  return Selection.UseOutgroup ? rsOutgroup : rsRooted;
+}
+
+void TProfile::SetRooting(int kind) {
+  switch (kind) {
+    case rsRooted:
+      SetFlags(pfRooted, true);
+      Selection.UseOutgroup = 0;
+      break;
+    case rsUnrooted:
+      SetFlags(pfRooted, false);
+      Selection.UseOutgroup = 0;
+      break;
+    case rsOutgroup:
+      SetFlags(pfRooted, true);
+      Selection.UseOutgroup = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void TProfile::SetOutgroup(const TLeafSet& positions, bool valid) {
+  Selection.SetOutgroupByPosition(positions);
+  OutgroupValid = valid;
+}
+
+bool TProfile::OutgroupRoots(TTree& tree, const TLeafSet& outgroup) const {
+  return Selection.OutgroupNode(tree, outgroup) != nullptr;
+}
+
+bool TProfile::CheckTrees(bool checkBinary, bool checkOutgroup, const TLeafSet& outgroup) {
+  bool binary = true;
+  bool roots = true;
+  TTree tree;
+  for (int i = Trees.NextActiveAfter(0); i != 0; i = Trees.NextActiveAfter(i)) {
+    ProgressNumber(piTreeNumber, i);
+    if (!Trees.Decode(i, tree)) return Fail(kErrNoMemory);
+    Selection.PruneOnly(tree);
+    if (checkBinary && binary && !tree.IsBinary()) binary = false;
+    if (checkOutgroup && roots && !OutgroupRoots(tree, outgroup)) roots = false;
+    if (CheckCancel()) return Fail(kErrUserInterrupt);
+    // Once both answers are no, later trees cannot change them.
+    if ((!checkBinary || !binary) && (!checkOutgroup || !roots)) break;
+  }
+  if (checkBinary) SetFlags(pfFullyResolved, binary);
+  if (checkOutgroup) OutgroupValid = roots;
+  return true;
+}
+
+bool TProfile::OutgroupRootsAll(const TLeafSet& outgroup) const {
+  TTree tree;
+  for (int i = 1; i <= Trees.Count(); ++i) {
+    if (!Trees.Decode(i, tree)) return false;
+    Selection.PruneOnly(tree);
+    if (!OutgroupRoots(tree, outgroup)) return false;
+  }
+  return true;
+}
+
+TLeafLists TProfile::LeafListsForPruning() const {
+  TLeafLists lists;
+  for (int i = 1; i <= Selection.LeafTotal; ++i) {
+    (Selection.IsLeafActive(i) ? lists.First : lists.Second).push_back(Labels.LabelText(i));
+  }
+  return lists;
+}
+
+TLeafLists TProfile::LeafListsForOutgroup() const {
+  TLeafLists lists;
+  for (int i = 1; i <= Selection.LeafTotal; ++i) {
+    if (!Selection.IsLeafActive(i)) continue;
+    (Selection.Outgroup.Contains(i) ? lists.Second : lists.First).push_back(Labels.LabelText(i));
+  }
+  return lists;
+}
+
+TLeafSet TProfile::LeafNumbersOf(const std::vector<std::string>& labels) const {
+  TLeafSet set;
+  for (const std::string& label : labels) set.Include(Labels.FindLabel(label));
+  set.Exclude(0);
+  return set;
+}
+
+TLeafSet TProfile::ReportActiveLeaves(TTextSink& sink, const std::vector<std::string>& labels) const {
+  WriteLn(sink, "Currently active leaves:");
+  std::string line;
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    line += "   " + PadRight(labels[k], TLabelTable::kMaxLabelLength);
+    if (k % 4 == 3 && k + 1 < labels.size()) {
+      WriteLn(sink, line);
+      line.clear();
+    }
+  }
+  WriteLn(sink, line);
+  return LeafNumbersOf(labels);
+}
+
+TLeafSet TProfile::ReportOutgroup(TTextSink& sink, const std::vector<std::string>& labels) const {
+  WriteLn(sink, "Current outgroup:");
+  std::string line;
+  for (const std::string& label : labels) line += '\t' + label;
+  WriteLn(sink, line);
+  return Selection.PositionsOf(LeafNumbersOf(labels));
+}
+
+TOutgroupChoice TProfile::ChooseOutgroup(TTextSink& sink, const std::vector<std::string>& labels,
+                                         std::string& message) {
+  message.clear();
+  const TLeafSet positions = ReportOutgroup(sink, labels);
+  const TLeafSet leaves = LeafNumbersOf(labels);
+  if (!Selection.OutgroupDiffers(leaves)) return TOutgroupChoice::Unchanged;
+
+  TOutgroupChoice choice = TOutgroupChoice::Stored;
+  if (leaves.Count() >= 2 && !OutgroupRootsAll(leaves)) {
+    OutgroupValid = false;
+    message = "Unable to root trees with this outgroup.";
+    choice = TOutgroupChoice::Refused;
+  } else {
+    SetOutgroup(positions, !leaves.IsEmpty());
+  }
+  // Rooting with the outgroup is offered only while the outgroup is valid.
+  if (!OutgroupValid) SetRooting(rsUnrooted);
+  return choice;
+}
+
+bool TProfile::PruneOrGraft(TTextSink& sink, const std::vector<std::string>& activeLabels,
+                            std::string& message) {
+  message.clear();
+  const TLeafSet active = ReportActiveLeaves(sink, activeLabels);
+  const bool onlyRemoved = ContainsSet(Selection.Active, active);
+  SetPresentLeaves(active);
+
+  // Removing leaves keeps a fully resolved tree fully resolved.
+  const bool checkBinary = !(onlyRemoved && HasAll(pfFullyResolved));
+  TLeafSet outgroup;
+  Intersect(Selection.Outgroup, Selection.Active, outgroup);
+  const bool checkOutgroup = !outgroup.IsEmpty();
+
+  if (Selection.OutgroupPruned()) {
+    OutgroupValid = false;
+    message = MessageTemplate(kErrOutgroupPruned);
+  }
+  if ((checkBinary || checkOutgroup) && !CheckTrees(checkBinary, checkOutgroup, outgroup)) return false;
+  if (checkOutgroup && !OutgroupValid) message = "No longer able to root trees with outgroup.";
+  if (!OutgroupValid && RootingState() == rsOutgroup) SetRooting(rsUnrooted);
+  return true;
+}
+
+bool TProfile::GetClusters() {
+  try {
+    ClusterTable = std::make_unique<TClusterTable>();
+  } catch (const std::bad_alloc&) {
+    return Fail(kErrNoMemory);
+  }
+  ProgressText(piStatus, "Getting clusters");
+  ProgressMeterTotal(ActiveCount());
+  int done = 0;
+  TTree tree;
+  for (int i = Trees.NextActiveAfter(0); i != 0; i = Trees.NextActiveAfter(i)) {
+    ProgressNumber(piTreeNumber, i);
+    int result = -2;
+    if (Trees.Decode(i, tree)) {
+      Selection.ApplyToTree(tree);
+      // Clusters of an unrooted tree stand for its splits once every tree hangs from leaf 1.
+      if (!HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
+      result = tree.Error != 0 ? -2 : AddTreeClusters(*ClusterTable, tree);
+    }
+    if (result != 0 || CheckCancel()) {
+      ClusterTable.reset();
+      return Fail(result == -1 ? kErrClusterOverflow : result == -2 ? kErrNoMemory : kErrUserInterrupt);
+    }
+    ProgressMeterDone(++done);
+  }
+  return true;
+}
+
+std::string TProfile::StatusText() const {
+  return " Ready (" + std::to_string(TreeCount()) + " trees of which " + std::to_string(ActiveCount()) +
+         " are active)";
+}

@@ -1,0 +1,354 @@
+#include "profile/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../core/tree_builder.h"
+#include "output/error_info.h"
+#include "output/progress.h"
+#include "output/text_sink.h"
+
+namespace {
+
+using tree_test::BuildTree;
+using tree_test::TreeText;
+
+// A profile over leaves labelled A, B, C, ... holding the given trees (leaf numbers as in
+// tree_builder: "((1,2),3)").
+void Fill(TProfile& profile, int leaves, const std::vector<std::string>& trees) {
+  profile.Init();
+  for (int i = 1; i <= leaves; ++i) {
+    ASSERT_EQ(profile.Labels.AddLabel(std::string(1, static_cast<char>('A' + i - 1)), i), 0);
+  }
+  profile.Labels.SetHasLabels();
+  profile.LeafCount = static_cast<int16_t>(leaves);
+  profile.Selection.Init(leaves);
+  TTree tree;
+  for (const std::string& text : trees) {
+    ASSERT_TRUE(BuildTree(tree, text)) << text;
+    profile.Trees.Add(tree);
+  }
+  profile.StoredTreeCount = static_cast<int16_t>(profile.TreeCount());
+}
+
+TLeafSet Set(std::initializer_list<int> members) { return TLeafSet(members); }
+
+std::string Working(const TProfile& profile, int i) {
+  TTree tree;
+  EXPECT_TRUE(profile.GetTree(i, tree, true));
+  return TreeText(tree.Root);
+}
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetErrorInfo();
+    SetCurrentProgress(nullptr);
+    SetCancelRequested(false);
+  }
+  void TearDown() override {
+    SetCurrentProgress(nullptr);
+    SetCancelRequested(false);
+  }
+  TProfile profile;
+  TStringSink sink;
+  std::string message;
+};
+
+TEST_F(ProfileTest, NewProfileIsRootedAndFullyResolved) {
+  EXPECT_EQ(profile.RootingState(), rsRooted);
+  EXPECT_TRUE(profile.HasAll(pfRooted | pfFullyResolved));
+  EXPECT_EQ(profile.CurrentTreeNumber(), 1);
+  EXPECT_EQ(profile.FileType, ftOwnBlock);
+  EXPECT_FALSE(profile.OutgroupValid);
+  EXPECT_EQ(profile.ClusterTable, nullptr);
+}
+
+TEST_F(ProfileTest, SetRootingFollowsTheThreeStates) {
+  profile.SetRooting(rsUnrooted);
+  EXPECT_EQ(profile.RootingState(), rsUnrooted);
+  profile.SetRooting(rsOutgroup);
+  EXPECT_EQ(profile.RootingState(), rsOutgroup);
+  EXPECT_EQ(profile.Selection.UseOutgroup, 1);
+  profile.SetRooting(rsRooted);
+  EXPECT_EQ(profile.RootingState(), rsRooted);
+  EXPECT_EQ(profile.Selection.UseOutgroup, 0);
+  profile.SetRooting(7);
+  EXPECT_EQ(profile.RootingState(), rsRooted);
+}
+
+TEST_F(ProfileTest, StatusLineCountsActiveTrees) {
+  Fill(profile, 4, std::vector<std::string>(10, "((1,2),(3,4))"));
+  for (int i : {2, 3, 5, 9}) profile.Trees.Deactivate(i);
+  EXPECT_EQ(profile.StatusText(), " Ready (10 trees of which 6 are active)");
+}
+
+TEST_F(ProfileTest, GetTreeDecodesWithoutStatusAndAppliesItWhenAsked) {
+  //      /---- A
+  //   /--+
+  //   |  \---- B          leaves 1..6 = A..F
+  // --+    /-- C
+  //   \----+  /-- D
+  //        \--+  /-- E
+  //           \--+
+  //              \-- F
+  Fill(profile, 6, {"((1,2),(3,(4,(5,6))))"});
+  TTree raw;
+  ASSERT_TRUE(profile.GetTree(1, raw, false));
+  EXPECT_EQ(raw.LeafCount, 6);
+  EXPECT_EQ(raw.LabelTable, &profile.Labels);
+  EXPECT_TRUE(raw.HasAll(tfRooted));
+
+  // Prune B; root on the clade {E, F}, which is leaves 5 and 6 but indices 4 and 5 once B is gone.
+  profile.SetPresentLeaves(Set({1, 3, 4, 5, 6}));
+  profile.Selection.Outgroup = Set({5, 6});
+  profile.OutgroupValid = true;
+  profile.SetRooting(rsOutgroup);
+  TTree tree;
+  ASSERT_TRUE(profile.GetTree(1, tree, true));
+  EXPECT_EQ(tree.LeafCount, 5);
+  EXPECT_TRUE(tree.HasAll(tfPruned | tfRooted));
+  TNode* node = nullptr;
+  ASSERT_TRUE(tree.FindCluster(Set({4, 5}), node));
+  EXPECT_EQ(node->Anc, tree.Root) << "the outgroup hangs from the root";
+}
+
+TEST_F(ProfileTest, UnrootedProfileGivesUnrootedWorkingCopies) {
+  Fill(profile, 4, {"((1,2),(3,4))"});
+  profile.SetRooting(rsUnrooted);
+  TTree tree;
+  ASSERT_TRUE(profile.GetTree(1, tree, true));
+  EXPECT_FALSE(tree.HasAll(tfRooted));
+  EXPECT_FALSE(profile.GetTree(2, tree, true)) << "there is no tree 2";
+}
+
+TEST_F(ProfileTest, WorkingCopiesAreOrderedByTheOrderMode) {
+  Fill(profile, 4, {"(4,(3,(1,2)))"});
+  profile.SetOrderMethod(omInput);
+  EXPECT_EQ(Working(profile, 1), "(((1,2),3),4)");
+  profile.SetOrderMethod(omLadderizeRight);
+  EXPECT_EQ(Working(profile, 1), "(4,(3,(1,2)))");
+}
+
+TEST_F(ProfileTest, OutgroupPositionsCountActiveLeavesOnly) {
+  Fill(profile, 6, {"(1,2,3,4,5,6)"});
+  profile.SetPresentLeaves(Set({1, 2, 4, 5, 6}));
+  const TLeafLists lists = profile.LeafListsForOutgroup();
+  EXPECT_EQ(lists.First, (std::vector<std::string>{"A", "B", "D", "E", "F"}));
+  EXPECT_TRUE(lists.Second.empty());
+  profile.SetOutgroup(Set({3}), true);
+  EXPECT_EQ(profile.Selection.Outgroup, Set({4}));
+
+  const TLeafLists pruning = profile.LeafListsForPruning();
+  EXPECT_EQ(pruning.First, (std::vector<std::string>{"A", "B", "D", "E", "F"}));
+  EXPECT_EQ(pruning.Second, (std::vector<std::string>{"C"}));
+}
+
+TEST_F(ProfileTest, ReportsListTheChosenLabels) {
+  Fill(profile, 6, {"(1,2,3,4,5,6)"});
+  profile.SetPresentLeaves(Set({1, 2, 4, 5, 6}));
+  EXPECT_EQ(profile.ReportActiveLeaves(sink, {"A", "B", "D", "E", "F"}), Set({1, 2, 4, 5, 6}));
+  EXPECT_EQ(sink.Text(),
+            "Currently active leaves:\n"
+            "   A                  B                  D                  E               \n"
+            "   F               \n");
+  sink.Clear();
+  EXPECT_EQ(profile.ReportOutgroup(sink, {"D", "F"}), Set({3, 5})) << "positions among active leaves";
+  EXPECT_EQ(sink.Text(), "Current outgroup:\n\tD\tF\n");
+}
+
+TEST_F(ProfileTest, ChoosingOneLeafNeedsNoCheck) {
+  // A single leaf always roots a tree, so the trees are not looked at.
+  Fill(profile, 4, {"((1,2),(3,4))", "((1,3),(2,4))"});
+  EXPECT_EQ(profile.ChooseOutgroup(sink, {"A"}, message), TOutgroupChoice::Stored);
+  EXPECT_TRUE(profile.OutgroupValid);
+  EXPECT_TRUE(message.empty());
+  EXPECT_EQ(profile.ChooseOutgroup(sink, {"A"}, message), TOutgroupChoice::Unchanged);
+  profile.SetRooting(rsOutgroup);
+  EXPECT_EQ(Working(profile, 2), "(1,((2,4),3))");
+}
+
+TEST_F(ProfileTest, AnOutgroupThatDoesNotRootEveryTreeIsRefused) {
+  Fill(profile, 4, {"((1,2),(3,4))", "((1,3),(2,4))"});
+  ASSERT_EQ(profile.ChooseOutgroup(sink, {"A"}, message), TOutgroupChoice::Stored);
+  profile.SetRooting(rsOutgroup);
+
+  EXPECT_EQ(profile.ChooseOutgroup(sink, {"A", "B"}, message), TOutgroupChoice::Refused);
+  EXPECT_EQ(message, "Unable to root trees with this outgroup.");
+  EXPECT_EQ(profile.Selection.Outgroup, Set({1})) << "the previous outgroup stays";
+  EXPECT_FALSE(profile.OutgroupValid);
+  EXPECT_EQ(profile.RootingState(), rsUnrooted);
+}
+
+TEST_F(ProfileTest, AnOutgroupThatRootsEveryTreeIsStored) {
+  // {A, B} is a clade of the first tree and the complement of a clade of the second.
+  Fill(profile, 4, {"((1,2),(3,4))", "(((3,4),1),2)"});
+  profile.Trees.Deactivate(2);  // inactive trees are checked too
+  EXPECT_EQ(profile.ChooseOutgroup(sink, {"A", "B"}, message), TOutgroupChoice::Stored);
+  EXPECT_TRUE(profile.OutgroupValid);
+  EXPECT_EQ(profile.Selection.Outgroup, Set({1, 2}));
+}
+
+TEST_F(ProfileTest, AnEmptyOutgroupIsInvalid) {
+  Fill(profile, 4, {"((1,2),(3,4))"});
+  ASSERT_EQ(profile.ChooseOutgroup(sink, {"C"}, message), TOutgroupChoice::Stored);
+  EXPECT_EQ(profile.ChooseOutgroup(sink, {}, message), TOutgroupChoice::Stored);
+  EXPECT_TRUE(profile.Selection.Outgroup.IsEmpty());
+  EXPECT_FALSE(profile.OutgroupValid);
+}
+
+TEST_F(ProfileTest, CheckTreesWithNoActiveTreeLeavesBothTrue) {
+  Fill(profile, 4, {"(1,2,3,4)"});
+  profile.Trees.DeactivateAll();
+  profile.SetFlags(pfFullyResolved, false);
+  profile.OutgroupValid = false;
+  ASSERT_TRUE(profile.CheckTrees(true, true, Set({1, 2})));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+  EXPECT_TRUE(profile.OutgroupValid);
+}
+
+TEST_F(ProfileTest, CheckTreesLooksAtPrunedTrees) {
+  // Pruning D from ((A,B),C,D) leaves the binary ((A,B),C).
+  Fill(profile, 4, {"((1,2),3,4)"});
+  profile.SetPresentLeaves(Set({1, 2, 3}));
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+  profile.SetPresentLeaves(Set({1, 2, 3, 4}));
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+}
+
+TEST_F(ProfileTest, CheckTreesStopsWithErrorWhenCancelled) {
+  Fill(profile, 4, std::vector<std::string>(5, "(1,2,3,4)"));
+  TRecordingProgress progress;
+  SetCurrentProgress(&progress);
+  SetCancelRequested(true);
+  profile.SetFlags(pfFullyResolved, true);
+  EXPECT_FALSE(profile.CheckTrees(true, false, TLeafSet()));
+  EXPECT_EQ(ErrorInfo().Code, kErrUserInterrupt);
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved)) << "a cancelled check changes nothing";
+}
+
+TEST_F(ProfileTest, PruningKeepsFullResolutionWithoutCheckingAndLosesTheOutgroupClade) {
+  //  tree 1: ((A,B),(C,D),E)   tree 2: (((A,C),B),(D,E))
+  Fill(profile, 5, {"((1,2),(3,4),5)", "(((1,3),2),(4,5))"});
+  profile.SetFlags(pfFullyResolved, false);
+  ASSERT_TRUE(profile.PruneOrGraft(sink, {"A", "B", "C", "D", "E"}, message));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+
+  // {A, B} roots both trees once C is pruned, and no longer once it is back.
+  profile.SetPresentLeaves(Set({1, 2, 4, 5}));
+  ASSERT_EQ(profile.ChooseOutgroup(sink, {"A", "B"}, message), TOutgroupChoice::Stored);
+  profile.SetRooting(rsOutgroup);
+  ASSERT_TRUE(profile.PruneOrGraft(sink, {"A", "B", "C", "D", "E"}, message));
+  EXPECT_EQ(message, "No longer able to root trees with outgroup.");
+  EXPECT_FALSE(profile.OutgroupValid);
+  EXPECT_EQ(profile.RootingState(), rsUnrooted);
+  EXPECT_EQ(profile.Selection.Outgroup, Set({1, 2})) << "the outgroup itself is kept";
+}
+
+TEST_F(ProfileTest, PruningTheWholeOutgroupInvalidatesIt) {
+  Fill(profile, 4, {"((1,2),(3,4))"});
+  ASSERT_EQ(profile.ChooseOutgroup(sink, {"D"}, message), TOutgroupChoice::Stored);
+  profile.SetRooting(rsOutgroup);
+  ASSERT_TRUE(profile.PruneOrGraft(sink, {"A", "B", "C"}, message));
+  EXPECT_EQ(message, " Outgroup has been pruned and is no longer valid.");
+  EXPECT_FALSE(profile.OutgroupValid);
+  EXPECT_EQ(profile.RootingState(), rsUnrooted);
+  EXPECT_EQ(profile.Selection.ActiveCount, 3);
+}
+
+// Clusters of every active tree, counted independently: the label sets of the internal nodes
+// below the root of each working copy.
+std::map<std::string, int> BruteClusters(const TProfile& profile) {
+  std::map<std::string, int> counts;
+  TTree tree;
+  for (int i = 1; i <= profile.TreeCount(); ++i) {
+    if (!profile.Trees.IsActive(i)) continue;
+    EXPECT_TRUE(profile.GetTree(i, tree, true));
+    if (!profile.HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
+    for (const TNode* v : Postorder(tree.Root)) {
+      if (v->IsLeaf() || v == tree.Root) continue;
+      std::string key;
+      for (int m = 1; m <= kMaxLeaves; ++m) key += v->Cluster.Contains(m) ? '*' : '.';
+      ++counts[key];
+    }
+  }
+  return counts;
+}
+
+std::map<std::string, int> TableClusters(const TClusterTable& table) {
+  std::map<std::string, int> counts;
+  for (int slot = 0; slot < table.SlotCount(); ++slot) {
+    if (table.SlotIsEmpty(slot)) continue;
+    std::string key;
+    for (int m = 1; m <= kMaxLeaves; ++m) key += table.ClusterOf(slot).Contains(m) ? '*' : '.';
+    counts[key] = table.FrequencyOf(slot);
+  }
+  return counts;
+}
+
+TEST_F(ProfileTest, GetClustersCountsTheWorkingCopies) {
+  const std::vector<std::string> trees = {"((1,2),(3,(4,5)))", "(((1,2),3),(4,5))", "((1,(2,3)),(4,5))",
+                                          "(1,(2,(3,(4,5))))"};
+  for (const int rooting : {rsRooted, rsUnrooted}) {
+    Fill(profile, 5, trees);
+    profile.Trees.Deactivate(3);
+    profile.SetPresentLeaves(Set({1, 2, 4, 5}));
+    profile.SetRooting(rooting);
+    ASSERT_TRUE(profile.GetClusters());
+    ASSERT_NE(profile.ClusterTable, nullptr);
+    EXPECT_EQ(TableClusters(*profile.ClusterTable), BruteClusters(profile)) << "rooting " << rooting;
+    profile.FreeClusters();
+    EXPECT_EQ(profile.ClusterTable, nullptr);
+  }
+}
+
+TEST_F(ProfileTest, GetClustersReportsProgressAndStopsOnCancel) {
+  Fill(profile, 4, std::vector<std::string>(6, "((1,2),(3,4))"));
+  TRecordingProgress progress;
+  SetCurrentProgress(&progress);
+  ASSERT_TRUE(profile.GetClusters());
+  EXPECT_EQ(progress.Text(piStatus), "Getting clusters");
+  EXPECT_EQ(progress.MeterTotal(), 6);
+  EXPECT_EQ(progress.MeterDone(), 6);
+  EXPECT_EQ(progress.Number(piTreeNumber), 6);
+
+  TRecordingProgress cancelling;
+  SetCurrentProgress(&cancelling);
+  cancelling.CancelAtUpdate(4);
+  EXPECT_FALSE(profile.GetClusters());
+  EXPECT_EQ(profile.Error, kErrUserInterrupt);
+  EXPECT_EQ(ErrorInfo().Code, kErrUserInterrupt);
+  EXPECT_EQ(profile.ClusterTable, nullptr);
+}
+
+// Caterpillars over 100 leaves with every leaf order: far more distinct clusters than the table's
+// 1991 slots.
+TEST_F(ProfileTest, GetClustersReportsAFullTable) {
+  std::vector<std::string> trees;
+  for (int shift = 0; shift < 30; ++shift) {
+    std::string text;
+    for (int k = 0; k < 100; ++k) {
+      const int leaf = (k * 7 + shift * 13) % 100 + 1;
+      text = k == 0 ? std::to_string(leaf) : "(" + text + "," + std::to_string(leaf) + ")";
+    }
+    trees.push_back(text);
+  }
+  profile.Init();
+  profile.Labels.DefaultLabels(100);
+  profile.Selection.Init(100);
+  TTree tree;
+  for (const std::string& text : trees) {
+    ASSERT_TRUE(BuildTree(tree, text));
+    profile.Trees.Add(tree);
+  }
+  EXPECT_FALSE(profile.GetClusters());
+  EXPECT_EQ(profile.Error, kErrClusterOverflow);
+  EXPECT_EQ(ErrorMessage(), " Cluster hashtable overflow.");
+}
+
+}  // namespace
