@@ -114,9 +114,11 @@ bool TLeafSelection::OutgroupPruned() const {
 
 void TLeafSelection::PruneOnly(TTree& tree) const {
   if (Partial != 0) {
-    for (int i = 1; i <= LeafTotal; ++i) {
-      if (!Active.Contains(i) && tree.LeafCount > 1) tree.DeleteLeaf(i);
-    }
+    TLeafSet inactive;
+    Difference(TLeafSet(LeafRange(LeafTotal)), Active, inactive);
+    // A tree keeps its last leaf: with no leaf active, the highest-numbered one stays.
+    if (ActiveCount == 0) inactive.Exclude(inactive.Last());
+    tree.DeleteLeaves(inactive);
     tree.SetFlags(tfPruned, true);
   }
   tree.RenumberLeaves();

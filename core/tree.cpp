@@ -1,10 +1,14 @@
 #include "core/tree.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "core/labels.h"
+
+static_assert(std::is_trivially_destructible_v<TNode>, "nodes are rebuilt in place without being destroyed");
 
 TNode* TNodePool::Allocate() {
   if (live_ >= kPoolLimit) return nullptr;
@@ -12,17 +16,21 @@ TNode* TNodePool::Allocate() {
   if (p != nullptr) {
     free_ = p->Sib;
   } else {
-    if (handed_out_of_last_ == kChunk) {
+    if (next_in_chunk_ == kChunk) {
+      ++chunk_;
+      next_in_chunk_ = 0;
+    }
+    if (chunk_ == chunks_.size()) {
       try {
         chunks_.push_back(std::make_unique<TNode[]>(kChunk));
       } catch (const std::bad_alloc&) {
         return nullptr;
       }
-      handed_out_of_last_ = 0;
     }
-    p = &chunks_.back()[handed_out_of_last_++];
+    p = &chunks_[chunk_][next_in_chunk_++];
   }
-  *p = TNode();
+  // Built in place: assigning a temporary costs a copy of the whole record per node.
+  std::construct_at(p);
   ++live_;
   return p;
 }
@@ -36,13 +44,8 @@ void TNodePool::Free(TNode* p) {
 
 void TNodePool::FreeAll() {
   free_ = nullptr;
-  for (auto& chunk : chunks_) {
-    for (int i = 0; i < kChunk; ++i) {
-      chunk[i].Sib = free_;
-      free_ = &chunk[i];
-    }
-  }
-  handed_out_of_last_ = kChunk;
+  chunk_ = 0;
+  next_in_chunk_ = 0;
   live_ = 0;
 }
 
@@ -597,9 +600,25 @@ void TTree::InsertCluster(const TLeafSet& set) {
 
 // Entries are checked: the index may come from outside (a leaf selection, a stored tree).
 void TTree::DeleteLeaf(int i) {
-  if (i < 1 || i > kMaxNodes) return;
+  if (!UnlinkLeaf(i)) return;
+  RenumberLeaves();
+  ComputeClusters();
+}
+
+void TTree::DeleteLeaves(const TLeafSet& leaves) {
+  bool changed = false;
+  for (int i = leaves.Members.NextMember(1); i > 0; i = leaves.Members.NextMember(i + 1)) {
+    changed = UnlinkLeaf(i) || changed;
+  }
+  if (!changed) return;
+  RenumberLeaves();
+  ComputeClusters();
+}
+
+bool TTree::UnlinkLeaf(int i) {
+  if (i < 1 || i > kMaxNodes) return false;
   TNode* leaf = Nodes[i];
-  if (leaf == nullptr || !leaf->IsLeaf()) return;
+  if (leaf == nullptr || !leaf->IsLeaf()) return false;
   TNode* r = leaf->Anc;
   if (r == nullptr) {
     Root = nullptr;
@@ -636,15 +655,13 @@ void TTree::DeleteLeaf(int i) {
   Nodes[i] = nullptr;
   --LeafCount;
   ++PrunedCount;
-  RenumberLeaves();
-  ComputeClusters();
+  return true;
 }
 
 void TTree::PruneTo(const TLeafSet& set) {
-  const int n = std::min(LeafCount + PrunedCount, kMaxNodes);
-  for (int i = 1; i <= n; ++i) {
-    if (!set.Contains(i)) DeleteLeaf(i);
-  }
+  TLeafSet doomed;
+  Difference(TLeafSet(LeafRange(std::min(LeafCount + PrunedCount, kMaxNodes))), set, doomed);
+  DeleteLeaves(doomed);
   SetFlags(tfPruned, true);
 }
 

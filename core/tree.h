@@ -127,8 +127,11 @@ class TNodePool {
  private:
   static constexpr int kChunk = 64;
   std::vector<std::unique_ptr<TNode[]>> chunks_;
-  TNode* free_ = nullptr;  // linked through Sib
-  int handed_out_of_last_ = kChunk;
+  TNode* free_ = nullptr;  // disposed nodes, linked through Sib
+  // Nodes never handed out since the last FreeAll are taken in memory order from here, so a
+  // decoded tree lies in consecutive nodes.
+  std::size_t chunk_ = 0;
+  int next_in_chunk_ = 0;
   int live_ = 0;
 };
 
@@ -348,6 +351,8 @@ class TTree : public TFlagObject {
   // --- edits ---
   void InsertCluster(const TLeafSet& set);
   void DeleteLeaf(int i);
+  // DeleteLeaf of each member, with the leaves renumbered and the clusters recomputed once.
+  void DeleteLeaves(const TLeafSet& leaves);
   void PruneTo(const TLeafSet& set);
   void Resolve();
   bool Rotate(TNode* node);
@@ -376,5 +381,8 @@ class TTree : public TFlagObject {
   int32_t ShapeNumber(const TNode* node) const;
 
  private:
+  // DeleteLeaf without the renumbering and cluster update; false when there is no leaf i.
+  bool UnlinkLeaf(int i);
+
   TNodePool pool_;
 };

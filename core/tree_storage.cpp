@@ -84,9 +84,11 @@ bool IsValidParentVector(std::span<const uint8_t> vector) {
   return true;
 }
 
-bool DecodeTree(std::span<const uint8_t> vector, TTree& tree) {
+namespace {
+
+// Assumes a valid vector; the tree is Init-ed first.
+bool BuildFromVector(std::span<const uint8_t> vector, TTree& tree) {
   tree.Init();
-  if (!IsValidParentVector(vector)) return false;
   const int n = vector[0];
   const int m = vector[1];
   tree.LeafCount = static_cast<int16_t>(n);
@@ -128,6 +130,16 @@ bool DecodeTree(std::span<const uint8_t> vector, TTree& tree) {
   tree.ComputeWeights();
   tree.ComputeClusters();
   return true;
+}
+
+}  // namespace
+
+bool DecodeTree(std::span<const uint8_t> vector, TTree& tree) {
+  if (!IsValidParentVector(vector)) {
+    tree.Init();
+    return false;
+  }
+  return BuildFromVector(vector, tree);
 }
 
 void TTreeList::Init() {
@@ -247,7 +259,8 @@ bool TTreeList::Decode(int i, TTree& tree) const {
     tree.Init();
     return false;
   }
-  return DecodeTree(encoded_[static_cast<std::size_t>(i - 1)], tree);
+  // Every stored vector was checked when it entered the list.
+  return BuildFromVector(encoded_[static_cast<std::size_t>(i - 1)], tree);
 }
 
 bool TTreeList::SelectTree(int k, TTree& tree) {

@@ -884,6 +884,34 @@ TEST(Tree, PruneToKeepsTheLeavesOfTheSet) {
   EXPECT_EQ(labels, TLeafSet({1, 3, 5}));
 }
 
+// Deleting many leaves at once must leave exactly the tree that deleting them one by one leaves.
+TEST(Tree, DeleteLeavesMatchesDeletingOneByOne) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const int n = 3 + static_cast<int>(seed % 40);
+    const std::string text = RandomTreeText(n, seed, 4);
+    TLeafSet doomed;
+    for (int i = 1; i <= n; ++i) {
+      if ((i * 2654435761u + seed) % 3 == 0) doomed.Include(i);
+    }
+    auto bulk = MakeTree(text);
+    auto single = MakeTree(text);
+    ASSERT_NE(bulk, nullptr);
+    ASSERT_NE(single, nullptr);
+    bulk->DeleteLeaves(doomed);
+    for (int i = 1; i <= n; ++i) {
+      if (doomed.Contains(i)) single->DeleteLeaf(i);
+    }
+    ASSERT_EQ(CheckTree(*bulk), "") << text;
+    EXPECT_EQ(TreeText(*bulk), TreeText(*single)) << text;
+    EXPECT_EQ(bulk->PrunedCount, single->PrunedCount);
+    for (int i = 1; i <= n; ++i) {
+      if (bulk->Nodes[i] != nullptr) {
+        EXPECT_EQ(bulk->Nodes[i]->Index, single->Nodes[i]->Index) << text;
+      }
+    }
+  }
+}
+
 TEST(Tree, Resolve) {
   struct Case {
     const char* tree;
