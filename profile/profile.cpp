@@ -69,7 +69,7 @@ void TProfile::SetOutgroup(const TLeafSet& positions, bool valid) {
   OutgroupValid = valid;
 }
 
-bool TProfile::OutgroupRoots(TTree& tree, const TLeafSet& outgroup) const {
+bool TProfile::OutgroupRoots(const TTree& tree, const TLeafSet& outgroup) const {
   return Selection.OutgroupNode(tree, outgroup) != nullptr;
 }
 

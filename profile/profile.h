@@ -165,7 +165,7 @@ class TProfile : public TFlagObject {
 
  private:
   // The outgroup (leaf numbers) in the indices of a tree whose inactive leaves are removed.
-  bool OutgroupRoots(TTree& tree, const TLeafSet& outgroup) const;
+  bool OutgroupRoots(const TTree& tree, const TLeafSet& outgroup) const;
   TLeafSet LeafNumbersOf(const std::vector<std::string>& labels) const;
   bool Fail(int code);
 };
