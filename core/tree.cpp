@@ -125,6 +125,10 @@ void TTree::Done() {
       v = next;
     }
   }
+  ForgetNodes();
+}
+
+void TTree::ForgetNodes() {
   Root = nullptr;
   Cursor = nullptr;
   Nodes.fill(nullptr);
@@ -165,14 +169,7 @@ void TTree::DiscardPartial() {
   }
   for (int i = 1; i <= Stack.Count; ++i) collect(Stack.Items[i]);
   for (int i = 0; i < count; ++i) DisposeNode(found[i]);
-  Root = nullptr;
-  Cursor = nullptr;
-  Nodes.fill(nullptr);
-  Stack.Clear();
-  LeafCount = 0;
-  InternalCount = 0;
-  PrunedCount = 0;
-  NextId = 0;
+  ForgetNodes();
 }
 
 // The table has room for 199 nodes; a larger request fills it and fails.

@@ -383,6 +383,8 @@ class TTree : public TFlagObject {
  private:
   // DeleteLeaf without the renumbering and cluster update; false when there is no leaf i.
   bool UnlinkLeaf(int i);
+  // Empties the structure fields once the nodes have been handed back.
+  void ForgetNodes();
 
   TNodePool pool_;
 };
