@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "../clock_variable.h"
+
 namespace {
 
 // The step in 32-bit arithmetic only, splitting x into 16-bit halves so that no intermediate value
@@ -38,26 +40,6 @@ std::vector<int> ItemsOf(const TPermutation& p) {
   for (int i = 1; i <= p.Count(); ++i) items.push_back(p.Item(i));
   return items;
 }
-
-// Restores TREVISK_CLOCK as the test found it.
-class ClockVariable {
- public:
-  ClockVariable() {
-    if (const char* value = std::getenv("TREVISK_CLOCK")) saved_ = value;
-  }
-  ~ClockVariable() {
-    if (saved_) {
-      setenv("TREVISK_CLOCK", saved_->c_str(), 1);
-    } else {
-      unsetenv("TREVISK_CLOCK");
-    }
-  }
-  ClockVariable(const ClockVariable&) = delete;
-  ClockVariable& operator=(const ClockVariable&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
 
 TEST(RandomTest, FromSeedOneTheFirstStatesAreTheMinimalStandardOnes) {
   TRandom rng = Seeded(1);

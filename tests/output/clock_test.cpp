@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "../clock_variable.h"
+
 namespace {
 
 TClockTime At(const char* text) {
@@ -13,26 +15,6 @@ TClockTime At(const char* text) {
   EXPECT_TRUE(ParseClockText(text, time)) << text;
   return time;
 }
-
-// Restores TREVISK_CLOCK as the test found it.
-class ClockVariable {
- public:
-  ClockVariable() {
-    if (const char* value = std::getenv("TREVISK_CLOCK")) saved_ = value;
-  }
-  ~ClockVariable() {
-    if (saved_) {
-      setenv("TREVISK_CLOCK", saved_->c_str(), 1);
-    } else {
-      unsetenv("TREVISK_CLOCK");
-    }
-  }
-  ClockVariable(const ClockVariable&) = delete;
-  ClockVariable& operator=(const ClockVariable&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
 
 TEST(ClockTextTest, WellFormedTextsGiveTheirFieldsAndDayOfWeek) {
   struct Case {
