@@ -37,6 +37,7 @@
 
 class TTextSink;
 class TLabelTable;
+class TTextRow;
 
 inline constexpr int kMaxNodes = 199;
 inline constexpr int kNodeTableSize = 200;
@@ -307,6 +308,15 @@ class TTree : public TFlagObject {
   // The display text of a leaf's label (underscores as blanks); the leaf number without a table.
   virtual std::string LeafLabelText(const TNode* leaf) const;
 
+  // --- text drawing: one leaf a row, the root at the left, the labels in one column ---
+  // The standard layout, in which every internal node also has a row between its first and second
+  // child: a blank line, "TREE " ("UTREE " when unrooted) + Name + " = ", a blank line, the rows
+  // and a blank line. Weights, degrees and clusters are recomputed first.
+  virtual void WriteText(TTextSink& sink, const TLabelTable& labels);
+  // The vertically compressed layout (rows for leaves only) with the same header lines; the
+  // columns come from the weights as the tree holds them.
+  void WriteCompressed(TTextSink& sink, const TLabelTable& labels);
+
   void SetName(std::string_view name);
   void IncLeafCount() { ++LeafCount; }
   void DecLeafCount() { --LeafCount; }
@@ -380,7 +390,31 @@ class TTree : public TFlagObject {
   void OrderSubtree(int mode, TNode* node);
   int32_t ShapeNumber(const TNode* node) const;
 
+ protected:
+  // Steps of the text drawing that derived trees override. Each step only puts characters into
+  // `row`; the drawing's walk writes and clears the rows. Columns are the nodes' X.
+  // X := 0 at the root, LeafCount - Weight elsewhere.
+  virtual void SetColumns();
+  // The row after the subtree of v, which has a next sibling: the parent's own row when v is its
+  // first child, else a row that only continues the parent's vertical line.
+  virtual void WriteInternalRow(TTextRow& row, const TNode* v) const;
+  virtual void WriteLeafRow(TTextRow& row, const TNode* leaf, const TLabelTable& labels) const;
+  // The vertical lines of v's ancestors that pass v's row.
+  virtual void WriteBranch(TTextRow& row, const TNode* v) const;
+  // The mark of internal node v on its own row: ┤, or │ at the root of an unrooted tree; with
+  // tfTextMode, v's Label in decimal, followed by "&" when v has nfAdded.
+  virtual void WriteLeafMark(TTextRow& row, const TNode* v, int column) const;
+  // Appends the display text of the leaf's label (underscores as blanks).
+  virtual void WriteLeafLabel(TTextRow& row, const TNode* leaf, const TLabelTable& labels) const;
+  // The rows of the standard layout without the header lines, for derived trees that head their
+  // drawing otherwise.
+  void WriteTextRows(TTextSink& sink, const TLabelTable& labels);
+
  private:
+  // v and its later siblings with their subtrees, in the standard and the compressed layout.
+  void VisitText(TTextRow& row, TTextSink& sink, const TLabelTable& labels, const TNode* v) const;
+  void VisitCompressed(TTextRow& row, TTextSink& sink, const TLabelTable& labels, const TNode* v) const;
+
   // DeleteLeaf without the renumbering and cluster update; false when there is no leaf i.
   bool UnlinkLeaf(int i);
   // Empties the structure fields once the nodes have been handed back.

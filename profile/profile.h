@@ -160,6 +160,12 @@ class TProfile : public TFlagObject {
   [[nodiscard]] bool GetClusters();
   void FreeClusters() { ClusterTable.reset(); }
 
+  // Trees first..last (either order, cut to the trees there are) drawn as text, inactive ones
+  // only with includeInactive, each after a "Tree i" line. False when cancelled (error 99) or a
+  // tree could not be decoded; the trees after it are not drawn.
+  [[nodiscard]] bool ListTrees(TTextSink& sink, int first, int last, bool compressed,
+                               bool includeInactive) const;
+
   // " Ready (10 trees of which 6 are active)"
   std::string StatusText() const;
 
