@@ -1,0 +1,525 @@
+#include "files/nexus_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "core/labels.h"
+#include "core/tree.h"
+#include "files/tree_file.h"
+#include "output/clock.h"
+#include "output/error_info.h"
+#include "output/progress.h"
+#include "output/text_sink.h"
+#include "profile/profile.h"
+
+namespace {
+
+// A file written under a temporary name in the folder of its final name and renamed over it only
+// once everything reached the disk, so that the previous file survives any failure byte for byte.
+// The temporary file is removed unless Commit succeeded.
+class TSafeFile {
+ public:
+  explicit TSafeFile(std::string fileName) : final_(std::move(fileName)) {}
+  ~TSafeFile() { Discard(); }
+  TSafeFile(const TSafeFile&) = delete;
+  TSafeFile& operator=(const TSafeFile&) = delete;
+
+  // 0, 100 (the folder or the old file cannot be examined) or 101 (no file can be made there).
+  [[nodiscard]] int Open();
+  TFileSink& Sink() { return *sink_; }
+  // Flush, sync, close, rename; 0 or 101.
+  [[nodiscard]] int Commit();
+
+ private:
+  void Discard();
+
+  std::string final_;
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<TFileSink> sink_;
+};
+
+int TSafeFile::Open() {
+  // A link is followed so that the file it names is replaced, not the link.
+  std::error_code ec;
+  std::filesystem::path target(final_);
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) {
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, ec);
+    if (ec) return kErrDiskRead;
+    target = resolved;
+    final_ = target.string();
+  }
+  struct stat old {};
+  bool hasOld = false;
+  if (::stat(final_.c_str(), &old) == 0) {
+    if (S_ISDIR(old.st_mode)) return kErrDiskWrite;
+    hasOld = true;
+  } else if (errno != ENOENT) {
+    return kErrDiskRead;
+  }
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  int fd = -1;
+  for (int n = 0; n < 1000 && fd < 0; ++n) {
+    temp_ = (folder / (".trevisk-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp")).string();
+    fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    temp_.clear();
+    return kErrDiskWrite;
+  }
+  // The new file keeps the old one's permissions; a failure here only leaves the default mode.
+  if (hasOld) (void)::fchmod(fd, old.st_mode & 07777);
+  file_ = ::fdopen(fd, "w");
+  if (file_ == nullptr) {
+    ::close(fd);
+    return kErrDiskWrite;
+  }
+  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  sink_ = std::make_unique<TFileSink>(file_);
+  return kErrNone;
+}
+
+int TSafeFile::Commit() {
+  bool ok = sink_->IoResult() == 0 && std::fflush(file_) == 0 && std::ferror(file_) == 0;
+  // Some file systems cannot sync a file; that is no write failure.
+  if (ok && ::fsync(::fileno(file_)) != 0 && errno != EINVAL && errno != ENOTSUP) ok = false;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!ok || !closed || std::rename(temp_.c_str(), final_.c_str()) != 0) return kErrDiskWrite;
+  temp_.clear();
+  return kErrNone;
+}
+
+void TSafeFile::Discard() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (!temp_.empty()) {
+    std::remove(temp_.c_str());
+    temp_.clear();
+  }
+}
+
+std::string SavedStamp() {
+  const TClockTime now = ClockNow();
+  return DateText(now) + " " + TimeText(now);
+}
+
+// Notes go into an output comment, which the first "]" ends and in which NUL and Ctrl-Z end the
+// input; those characters would turn the rest of the notes into commands. A "]" becomes ")", NUL
+// and Ctrl-Z a blank, and one final line end is dropped because the reader ends the comment's
+// last line itself.
+std::string CommentText(std::string_view notes) {
+  if (!notes.empty() && notes.back() == '\n') notes.remove_suffix(1);
+  std::string text(notes);
+  for (char& c : text) {
+    if (c == ']') {
+      c = ')';
+    } else if (c == '\0' || c == '\x1A') {
+      c = ' ';
+    }
+  }
+  return text;
+}
+
+// The title in a quoted string: quotes doubled, so that it reads back unchanged.
+std::string QuotedTitle(std::string_view title) {
+  std::string text = "'";
+  for (char c : title) {
+    if (c == '\0' || c == '\x1A') c = ' ';
+    text += c;
+    if (c == '\'') text += '\'';
+  }
+  text += '\'';
+  return text;
+}
+
+void Put(TTextSink& sink, std::string& line) {
+  sink.Put(line);
+  line.clear();
+}
+
+// The one command that regenerates a generated profile, or false when its settings name no model
+// the command knows (its trees are then written themselves).
+bool AppendGeneration(std::string& line, const TProfile& profile) {
+  const TGeneration& g = profile.Generation;
+  if (profile.HasAll(pfAllTrees)) {
+    if (g.Model != 1 && g.Model != 3) return false;
+    line += "\tALL MODEL=";
+    line += g.Model == 1 ? "LABELED" : "UNLABELED";
+    if (g.Rooting != 1) line += " UNROOTED";
+    line += ";\n";
+    return true;
+  }
+  if (g.Model < 1 || g.Model > 3) return false;
+  static constexpr const char* kModels[] = {"EQUIPROBABLE", "MARKOVIAN", "UNLABELED"};
+  line += "\tRANDOM MODEL=";
+  line += kModels[g.Model - 1];
+  line += "\n\t\tNTREES=";
+  line += std::to_string(g.TreeTotal);
+  line += '\n';
+  if (g.Rooting != 1) line += "\t\tUNROOTED\n";
+  line += "\t\tSEED=";
+  line += std::to_string(g.Seed);
+  line += ";\n";
+  return true;
+}
+
+// The trees of a profile and the ENDBLOCK that closes their block. The main profile's trees get a
+// TREES block of their own, with a TRANSLATE command; a DISTRIBUTION profile's trees continue its
+// DISTRIBUTION block, where the reader takes the first command for a tree and no TRANSLATE may
+// stand (its leaf numbers name the associates by their RANGE position anyway), and where it
+// accepts only TREE, so an unrooted associate profile is written with TREE too.
+[[nodiscard]] bool WriteProfileTrees(TTextSink& sink, std::string& line, const TProfile& profile, bool ownBlock) {
+  const int n = profile.Selection.LeafTotal;
+  std::string command;
+  const bool generated = profile.HasAny(pfRandomTrees | pfAllTrees) && AppendGeneration(command, profile);
+  if (ownBlock) {
+    line += "BEGIN TREES;\n";
+    if (!profile.Notes.empty()) line += "\n[!" + CommentText(profile.Notes) + "]\n";
+  }
+  if (ownBlock && !generated) {
+    line += "\tTRANSLATE\n";
+    for (int k = 1; k <= n; ++k) {
+      line += "\t\t";
+      line += IntText(k, 3);
+      line += ' ';
+      line += profile.Labels.QuotedLabel(k);
+      line += k < n ? ",\n" : "\n";
+    }
+    line += "\t;\n";
+  }
+  if (generated) {
+    line += command;
+  } else {
+    Put(sink, line);
+    TTree tree;
+    const char* statement = profile.HasAll(pfRooted) || !ownBlock ? "\tTREE " : "\tUTREE ";
+    for (int i = 1; i <= profile.TreeCount(); ++i) {
+      if (!profile.GetTree(i, tree, false)) return false;
+      line += statement;
+      if (tree.Name.empty()) {
+        line += 'T';
+        line += std::to_string(i);
+      } else {
+        line += tree.Name;
+      }
+      line += '=';
+      Put(sink, line);
+      tree.WriteNumbered(sink);
+      sink.Put(";\n");
+    }
+  }
+  line += "ENDBLOCK;\n";
+  Put(sink, line);
+  return true;
+}
+
+void WriteTaxaBlock(TTextSink& sink, std::string& line, const TProfile& profile) {
+  const int n = profile.Selection.LeafTotal;
+  line += "BEGIN TAXA;\n\tDIMENSIONS NTAX=";
+  line += std::to_string(n);
+  line += ";\n\tTAXLABELS\n";
+  for (int k = 1; k <= n; ++k) {
+    line += "\t\t";
+    line += profile.Labels.QuotedLabel(k);
+    line += '\n';
+  }
+  line += "\t;\nENDBLOCK;\n\n";
+  Put(sink, line);
+}
+
+void WriteDistributionBlock(TTextSink& sink, std::string& line, const TProfile& profile) {
+  const int n = profile.Selection.LeafTotal;
+  line += "BEGIN DISTRIBUTION;\n";
+  if (!profile.Notes.empty()) line += "[!" + CommentText(profile.Notes) + "]\n";
+  if (!profile.Title.empty()) line += "\tTITLE=" + QuotedTitle(profile.Title) + ";\n";
+  line += "\tNTAX=";
+  line += std::to_string(n);
+  line += ";\n\tRANGE\n";
+  Put(sink, line);
+  for (int k = 1; k <= n; ++k) {
+    const std::string label = profile.Labels.QuotedLabel(k);
+    line += "\t\t";
+    line += label;
+    if (CharCount(label) < 8) line += '\t';
+    line += "\t:";
+    Put(sink, line);
+    if (k <= TProfile::kMaxRanges) profile.Ranges[static_cast<std::size_t>(k)].WriteMembers(sink);
+    sink.Put(k < n ? ",\n" : ";\n");
+  }
+  sink.Put("\n");
+}
+
+[[nodiscard]] bool WriteDocument(TTextSink& sink, const TTreeFile& document) {
+  std::string line;
+  line.reserve(4096);
+  line += "#NEXUS\n\n[TREVISK file saved " + SavedStamp() + "]\n\n";
+  Put(sink, line);
+  const TProfile* main = document.Main();
+  if (main != nullptr) WriteTaxaBlock(sink, line, *main);
+  for (int i = 1; i <= document.LastProfile; ++i) {
+    const TProfile* profile = document.Profile(i);
+    if (profile == nullptr) continue;
+    WriteDistributionBlock(sink, line, *profile);
+    if (!WriteProfileTrees(sink, line, *profile, false)) return false;
+  }
+  if (main != nullptr && main->TreeCount() > 0 && !WriteProfileTrees(sink, line, *main, true)) return false;
+  return true;
+}
+
+// One export format. Trees are written one by one between the header and the footer; the
+// separator follows every tree but the last, the last end follows the last.
+class TTreeWriter {
+ public:
+  explicit TTreeWriter(TTextSink& sink) : F(sink) { Line.reserve(1024); }
+  virtual ~TTreeWriter() = default;
+
+  int16_t TreeNumber = 0;
+
+  virtual void WriteHeader(const TLeafSelection& selection, const TLabelTable& labels) = 0;
+  virtual void WriteTree(TTree& tree, const TLabelTable& labels) = 0;
+  virtual void WriteSeparator() = 0;
+  virtual void WriteLastEnd() = 0;
+  virtual void WriteFooter() = 0;
+
+ protected:
+  TTextSink& F;
+  std::string Line;
+};
+
+class TNexusWriter : public TTreeWriter {
+ public:
+  TNexusWriter(TTextSink& sink, std::string notes) : TTreeWriter(sink), Notes(std::move(notes)) {}
+
+  void WriteHeader(const TLeafSelection& selection, const TLabelTable& labels) override {
+    const int m = selection.ActiveCount;
+    Line += "#NEXUS\n\nBEGIN TAXA; [Treefile saved " + SavedStamp() + "]\n   DIMENSIONS NTAX=";
+    Line += std::to_string(m);
+    Line += ";\n   TAXLABELS\n";
+    for (int j = 1; j <= m; ++j) {
+      Line += "      ";
+      Line += labels.QuotedLabel(selection.NthActiveLeaf(j));
+      Line += '\n';
+    }
+    Line += "      ;\nENDBLOCK;\n\nBEGIN TREES;\n";
+    AppendNotes();
+    AppendTranslate(selection, labels);
+    Put(F, Line);
+  }
+  void WriteTree(TTree& tree, const TLabelTable&) override {
+    StartTree(tree);
+    tree.WriteNumbered(F);
+  }
+  void WriteSeparator() override { F.Put(";\n"); }
+  void WriteLastEnd() override { F.Put(";\n"); }
+  void WriteFooter() override { F.Put("ENDBLOCK;\n"); }
+
+ protected:
+  void AppendNotes() {
+    if (!Notes.empty()) Line += "\n[!\n" + CommentText(Notes) + "\n]\n";
+  }
+  void AppendTranslate(const TLeafSelection& selection, const TLabelTable& labels) {
+    const int m = selection.ActiveCount;
+    Line += "   TRANSLATE\n";
+    for (int j = 1; j <= m; ++j) {
+      Line += IntText(j, 6);
+      Line += ' ';
+      Line += labels.QuotedLabel(selection.NthActiveLeaf(j));
+      Line += j < m ? ",\n" : "\n";
+    }
+    Line += "     ;\n";
+  }
+  void StartTree(const TTree& tree) {
+    ++TreeNumber;
+    Line += tree.HasAll(tfRooted) ? "   TREE " : "   UTREE ";
+    if (tree.Name.empty()) {
+      Line += 'T';
+      Line += std::to_string(TreeNumber);
+    } else {
+      Line += tree.Name;
+    }
+    Line += " = ";
+    Put(F, Line);
+  }
+
+  std::string Notes;
+};
+
+class TTreesBlockWriter : public TNexusWriter {
+ public:
+  TTreesBlockWriter(TTextSink& sink, bool withTranslate) : TNexusWriter(sink, ""), WithTranslate(withTranslate) {}
+
+  void WriteHeader(const TLeafSelection& selection, const TLabelTable& labels) override {
+    Line += "#NEXUS\n\nBEGIN TREES; [Treefile saved " + SavedStamp() + "]\n";
+    AppendNotes();
+    if (WithTranslate) AppendTranslate(selection, labels);
+    Put(F, Line);
+  }
+  void WriteTree(TTree& tree, const TLabelTable& labels) override {
+    StartTree(tree);
+    if (WithTranslate) {
+      tree.WriteNumbered(F);
+    } else {
+      tree.WriteNewick(F, labels);
+    }
+  }
+
+ private:
+  bool WithTranslate;
+};
+
+class THennigWriter : public TTreeWriter {
+ public:
+  using TTreeWriter::TTreeWriter;
+  void WriteHeader(const TLeafSelection&, const TLabelTable&) override {
+    Line += "tread\n'File exported from TREVISK " + SavedStamp() + "'\n";
+    Put(F, Line);
+  }
+  void WriteTree(TTree& tree, const TLabelTable&) override {
+    ++TreeNumber;
+    tree.WriteHennig(F);
+  }
+  void WriteSeparator() override { F.Put("*\n"); }
+  void WriteLastEnd() override { F.Put(";\n"); }
+  void WriteFooter() override { F.Put("proc/;\n"); }
+};
+
+class TPhylipWriter : public TTreeWriter {
+ public:
+  using TTreeWriter::TTreeWriter;
+  void WriteHeader(const TLeafSelection&, const TLabelTable&) override {}
+  void WriteTree(TTree& tree, const TLabelTable& labels) override {
+    ++TreeNumber;
+    tree.WritePhylip(F, labels);
+  }
+  void WriteSeparator() override { F.Put(";\n"); }
+  void WriteLastEnd() override { F.Put(";\n"); }
+  void WriteFooter() override {}
+};
+
+// Each parent vector ends its own line.
+class TFreqparsWriter : public TTreeWriter {
+ public:
+  using TTreeWriter::TTreeWriter;
+  void WriteHeader(const TLeafSelection&, const TLabelTable&) override {}
+  void WriteTree(TTree& tree, const TLabelTable&) override {
+    ++TreeNumber;
+    tree.WriteParentVector(F);
+  }
+  void WriteSeparator() override {}
+  void WriteLastEnd() override {}
+  void WriteFooter() override {}
+};
+
+std::unique_ptr<TTreeWriter> MakeWriter(int format, TTextSink& sink, const std::string& notes) {
+  switch (format) {
+    case exNexus:
+      return std::make_unique<TNexusWriter>(sink, notes);
+    case exTreesBlock:
+      return std::make_unique<TTreesBlockWriter>(sink, false);
+    case exTreesBlockTranslate:
+      return std::make_unique<TTreesBlockWriter>(sink, true);
+    case exHennig86:
+      return std::make_unique<THennigWriter>(sink);
+    case exPhylip:
+      return std::make_unique<TPhylipWriter>(sink);
+    case exFreqpars:
+      return std::make_unique<TFreqparsWriter>(sink);
+    default:
+      return nullptr;
+  }
+}
+
+bool IsExportFormat(int format) {
+  switch (format) {
+    case exNexus:
+    case exTreesBlock:
+    case exTreesBlockTranslate:
+    case exHennig86:
+    case exPhylip:
+    case exFreqpars:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Fail(int code) {
+  SetErrorCode(code);
+  return false;
+}
+
+// The export once its file is open: 0, or the code that stopped it.
+int WriteExport(TTreeWriter& writer, TProfile& profile) {
+  writer.WriteHeader(profile.Selection, profile.Labels);
+  TTree tree;
+  const int last = profile.ActiveCount();
+  int j = 0;
+  for (int i = 1; i <= profile.TreeCount(); ++i) {
+    ProgressNumber(piTreeNumber, i);
+    if (CheckCancel()) return kErrUserInterrupt;
+    if (!profile.Trees.IsActive(i)) continue;
+    ++j;
+    if (!profile.GetTree(i, tree, true)) return kErrNoMemory;
+    writer.WriteTree(tree, profile.Labels);
+    if (j != last) writer.WriteSeparator();
+  }
+  writer.WriteLastEnd();
+  writer.WriteFooter();
+  return kErrNone;
+}
+
+}  // namespace
+
+bool SaveNexus(TTreeFile& document) {
+  try {
+    TSafeFile file(document.FileName);
+    int code = file.Open();
+    if (code == kErrNone) code = WriteDocument(file.Sink(), document) ? kErrNone : kErrNoMemory;
+    if (code == kErrNone) code = file.Commit();
+    if (code != kErrNone) {
+      document.Error = static_cast<int16_t>(code);
+      return Fail(code);
+    }
+  } catch (const std::bad_alloc&) {
+    document.Error = kErrNoMemory;
+    return Fail(kErrNoMemory);
+  }
+  document.SetFlags(dfWriteNexus, false);
+  return true;
+}
+
+bool ExportTrees(const std::string& fileName, const std::string* notes, int format, TProfile& profile) {
+  if (!IsExportFormat(format)) {
+    profile.Error = kErrOutOfRange;
+    return Fail(kErrOutOfRange);
+  }
+  int code = kErrNone;
+  try {
+    TSafeFile file(fileName);
+    code = file.Open();
+    if (code == kErrNone) {
+      std::unique_ptr<TTreeWriter> writer = MakeWriter(format, file.Sink(), notes != nullptr ? *notes : profile.Notes);
+      code = WriteExport(*writer, profile);
+    }
+    if (code == kErrNone) code = file.Commit();
+  } catch (const std::bad_alloc&) {
+    code = kErrNoMemory;
+  }
+  if (code == kErrNone) return true;
+  profile.Error = static_cast<int16_t>(code);
+  return Fail(code);
+}

@@ -23,5 +23,6 @@ enum : int {
 // in ErrorInfo when the file could not be written; the previous file is then unchanged.
 [[nodiscard]] bool SaveNexus(TTreeFile& document);
 // Writes the profile's active trees with the leaf selection applied. `notes` nullptr means the
-// profile's Notes. False with the code in ErrorInfo (1, 99, or an I/O code).
+// profile's Notes. False with the code in ErrorInfo (1, 99, 52 for an unknown format, or an I/O
+// code); the previous file is then unchanged and no partial file is left.
 [[nodiscard]] bool ExportTrees(const std::string& fileName, const std::string* notes, int format, TProfile& profile);
