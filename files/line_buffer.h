@@ -2,7 +2,9 @@
 // report rows. Clearing fills it with blanks; it is full at 254 bytes.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,12 +19,17 @@ class TLineBuffer {
     chars_.fill(' ');
     length_ = 0;
   }
+  // Length 0 without the blank fill, for a buffer whose bytes past its length are never read
+  // (the tokenizer's token, emptied once per token).
+  void Empty() { length_ = 0; }
   // Stores the byte at the current length; a full 255-byte buffer ignores further bytes.
   void Append(char c) {
     if (length_ < kSize) chars_[length_++] = c;
   }
   void Append(std::string_view text) {
-    for (char c : text) Append(c);
+    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(kSize - length_));
+    std::memcpy(chars_.data() + length_, text.data(), n);
+    length_ = static_cast<uint8_t>(length_ + n);
   }
   bool IsFull() const { return length_ >= kFull; }
   int Length() const { return length_; }

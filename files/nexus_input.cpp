@@ -105,7 +105,7 @@ void TNexusInput::Count(uint8_t c) {
   }
 }
 
-uint8_t TNexusInput::ReadChar() {
+uint8_t TNexusInput::ReadCharSlow() {
   const int b = failed_ ? -1 : ByteAt(0);
   if (b < 0) {
     failed_ = true;

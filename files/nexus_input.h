@@ -12,6 +12,7 @@
 // the counters as they are; a NUL byte in the text also reads as 0, so `AtEnd` holds for both.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -37,11 +38,40 @@ class TNexusInput {
   void Close();
 
   // Reads the next byte into `CurrentChar`, updates the counters and returns it; 0 at the end.
-  uint8_t ReadChar();
+  // Inline for the common byte (printable, buffered, counters far from saturation); the rest
+  // takes the full path.
+  uint8_t ReadChar() {
+    if (!failed_ && next_ < end_ && column_ < kFastLimit16 && position_ < kFastLimit32) {
+      const auto b = static_cast<uint8_t>(buffer_[next_]);
+      if (b >= ' ') {
+        ++next_;
+        current_ = b;
+        ++position_;
+        ++column_;
+        return b;
+      }
+    }
+    return ReadCharSlow();
+  }
   // The k-th byte after `CurrentChar` (1 <= k <= kMaxPeek) as `ReadChar` would deliver it, without
   // reading it; 0 past the end or for k outside that range. The tokenizer's look-ahead for exponents.
   uint8_t Peek(int k);
   void MarkTokenStart() { token_start_ = position_; }
+  // The buffered bytes after `CurrentChar` (possibly none, never past the text's end), for
+  // scanning a run of bytes without reading them one at a time.
+  std::string_view Ahead() const {
+    return failed_ ? std::string_view() : std::string_view(buffer_.data() + next_, end_ - next_);
+  }
+  // Reads the first n bytes of `Ahead()`, which must all be printable (>= ' '), exactly as n
+  // calls of ReadChar would.
+  void ReadPrintable(std::size_t n) {
+    if (n == 0) return;
+    next_ += n;
+    current_ = static_cast<uint8_t>(buffer_[next_ - 1]);
+    const auto step = static_cast<int64_t>(n);
+    position_ = static_cast<int32_t>(std::min<int64_t>(position_ + step, INT32_MAX));
+    column_ = static_cast<int16_t>(std::min<int64_t>(column_ + step, INT16_MAX));
+  }
   // Reads up to and including the next line feed (or to the end) and then the first byte of the
   // following line. The counters follow these reads, so that later errors give their true place.
   void SkipLine();
@@ -58,6 +88,10 @@ class TNexusInput {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
 
+  static constexpr int16_t kFastLimit16 = INT16_MAX - 1;
+  static constexpr int32_t kFastLimit32 = INT32_MAX - 1;
+
+  uint8_t ReadCharSlow();
   void Start();
   // Makes `count` unread bytes available in the buffer if the text still has them; false otherwise.
   bool Ensure(std::size_t count);

@@ -173,6 +173,19 @@ constexpr std::array<TRow, kStateCount> kSteps{{
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
+// The classes that continue a word.
+constexpr std::array<bool, kClassCount> kInWord = [] {
+  std::array<bool, kClassCount> in{};
+  in[ccLetter] = in[ccDigit] = in[ccPeriod] = in[ccUnderscore] = true;
+  return in;
+}();
+
+constexpr std::array<bool, kClassCount> kIsDigit = [] {
+  std::array<bool, kClassCount> in{};
+  in[ccDigit] = true;
+  return in;
+}();
+
 }  // namespace
 
 TNexusLexer::TNexusLexer(TNexusInput& input) : input_(&input) { Init(input); }
@@ -192,7 +205,10 @@ void TNexusLexer::TakeChFromInput() {
   char_class_ = kClasses[ch_];
 }
 
-uint8_t TNexusLexer::Advance() {
+uint8_t TNexusLexer::Advance() { return Step(); }
+
+// Advance, inlined into the token loops.
+[[gnu::always_inline]] inline uint8_t TNexusLexer::Step() {
   uint8_t c = input_->ReadChar();
   // The input delivers a carriage return only when a line feed follows it.
   if (c == '\r') c = input_->ReadChar();
@@ -202,11 +218,11 @@ uint8_t TNexusLexer::Advance() {
 }
 
 void TNexusLexer::NextToken() {
-  token_.Clear();
+  token_.Empty();
   in_output_comment_ = false;
   input_->MarkTokenStart();
   TakeChFromInput();
-  uint8_t state = stStart;
+  uint8_t state = ReadPlainToken();
   while (state != stDone && state != stBroken) {
     const TStep step = kSteps[state][char_class_];
     state = step.next;
@@ -259,6 +275,68 @@ void TNexusLexer::NextToken() {
     if (token_.IsFull()) state = stBroken;
   }
   kind_ = state == stBroken ? tkBroken : DecideKind();
+}
+
+// The bulk of tree descriptions (punctuation, words, numbers without an exponent) without the
+// table: the same steps as its rows for these states, in a tight loop. Returns the state in which
+// the table takes over: stStart when nothing was read, stNumber or stFraction at a letter (a
+// possible exponent), else the end state.
+uint8_t TNexusLexer::ReadPlainToken() {
+  const auto take = [this] {
+    AppendCh();
+    Step();
+    return !token_.IsFull();
+  };
+  // Takes Ch and the bytes after it while `inRun` holds, at most up to a full token, as a
+  // sequence of takes would; false when the token filled.
+  const auto takeRun = [this](const std::array<bool, kClassCount>& inRun) {
+    const std::string_view ahead = input_->Ahead();
+    const std::size_t room = static_cast<std::size_t>(TLineBuffer::kFull - token_.Length());
+    std::size_t run = 0;
+    while (run + 1 < room && run < ahead.size() && inRun[kClasses[static_cast<uint8_t>(ahead[run])]]) ++run;
+    AppendCh();
+    token_.Append(ahead.substr(0, run));
+    input_->ReadPrintable(run);
+    Step();
+    return !token_.IsFull();
+  };
+  switch (char_class_) {
+    case ccLetter:
+      do {
+        if (!takeRun(kInWord)) return stBroken;
+      } while (kInWord[char_class_]);
+      if (char_class_ == ccLineFeed) Advance();
+      return stDone;
+    case ccDigit:
+    case ccDash: {
+      if (!take()) return stBroken;
+      uint8_t state = stNumber;
+      for (;;) {
+        if (char_class_ == ccDigit) {
+          if (!takeRun(kIsDigit)) return stBroken;
+        } else if (char_class_ == ccPeriod && state == stNumber) {
+          if (!take()) return stBroken;
+          state = stFraction;
+        } else {
+          break;
+        }
+      }
+      if (char_class_ == ccLetter) return state;
+      if (char_class_ == ccLineFeed) Advance();
+      return stDone;
+    }
+    case ccQuote:
+    case ccLineFeed:
+    case ccTab:
+    case ccLeftBracket:
+    case ccEnd:
+    case ccNul:
+      return stStart;
+    default:
+      AppendCh();
+      Advance();
+      return stDone;
+  }
 }
 
 void TNexusLexer::NextNonBlank() {

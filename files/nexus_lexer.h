@@ -87,6 +87,8 @@ class TNexusLexer {
 
  private:
   void TakeChFromInput();
+  uint8_t ReadPlainToken();
+  uint8_t Step();
   void AppendCh() { token_.Append(static_cast<char>(ch_)); }
   bool ExponentFollows();
   void FlushOutputLine();

@@ -1,0 +1,578 @@
+#include "files/nexus_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <new>
+#include <string_view>
+#include <system_error>
+
+#include "files/import_reader.h"
+#include "files/nexus_input.h"
+#include "files/nexus_parser.h"
+#include "files/tree_file.h"
+#include "files/tree_parser.h"
+#include "files/tree_reading.h"
+#include "generate/all_trees.h"
+#include "generate/random_trees.h"
+#include "output/error_info.h"
+#include "output/progress.h"
+
+namespace {
+
+constexpr int kMaxDistributionBlocks = 10;
+
+std::string_view BlockName(int16_t block) {
+  switch (block) {
+    case blkTrees: return "TREES";
+    case blkDistribution: return "DISTRIBUTION";
+    case blkTaxa: return "TAXA";
+    case blkNotes: return "NOTES";
+    case blkData: return "DATA";
+    case blkAssumptions: return "ASSUMPTIONS";
+    case blkCharacters: return "CHARACTERS";
+    case blkCodons: return "CODONS";
+    case blkMacClade: return "MACCLADE";
+    case blkPaup: return "PAUP";
+    default: return "";
+  }
+}
+
+bool IsSkippedBlock(int16_t block) { return block >= blkNotes && block <= blkPaup; }
+
+// Titles keep their first 128 bytes, never cut inside a UTF-8 character.
+std::string CutTitle(std::string title) {
+  if (title.size() <= TProfile::kMaxTitle) return title;
+  std::size_t n = TProfile::kMaxTitle;
+  while (n > 0 && (static_cast<unsigned char>(title[n]) & 0xC0) == 0x80) --n;
+  title.resize(n);
+  return title;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
+}
+
+// The file an IMPORT command names: as written, relative to the NEXUS file's folder, and when no
+// file of that exact name exists, the one whose name differs only in ASCII case. Empty when
+// there is none.
+std::string ResolveImportPath(const std::string& nexusFile, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path path(name);
+  if (path.is_relative()) path = fs::path(nexusFile).parent_path() / path;
+  if (fs::is_regular_file(path, ec)) return path.string();
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string wanted = path.filename().string();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (SameIgnoringCase(it->path().filename().string(), wanted) && it->is_regular_file(ec)) {
+      return it->path().string();
+    }
+  }
+  return {};
+}
+
+class TNexusReader {
+ public:
+  TNexusReader(TTreeFile& document, TNexusInput& input) : document_(document), parser_(input) {}
+
+  void Run();
+
+ private:
+  bool Fail(int16_t code) {
+    parser_.SetError(code);
+    parser_.Done();
+    return false;
+  }
+  // Fails with the block's name as the token (ReadBegin has read past it).
+  bool FailBlock(int16_t code) {
+    Fail(code);
+    ErrorInfo().Token = BlockName(parser_.Block());
+    return false;
+  }
+  bool Ok() {
+    if (parser_.Error() == 0) return true;
+    parser_.Done();
+    return false;
+  }
+  TNexusLexer& Lexer() { return parser_.Lexer(); }
+
+  bool ReadTaxaBlock();
+  bool ReadTreesBlock();
+  bool ReadTreesAfterBlock(int16_t command);
+  bool ReadDistributionBlock(int number);
+  bool ReadDistribution(TProfile& profile, int number);
+  bool ReadTaxLabels(TProfile& profile);
+  bool ReadTranslate(TProfile& profile);
+  bool ReadImport(TProfile& profile);
+  bool ReadRange(TProfile& profile, const TProfile& main);
+  // `= n ;` for a count of labels: 52 outside 0..100.
+  bool ReadCount(int16_t& count);
+  bool ReadDistributionBlocks();
+  void ChooseShownProfile();
+
+  TTreeFile& document_;
+  TNexusParser parser_;
+};
+
+void TNexusReader::Run() {
+  if (!parser_.CheckHeader()) {
+    Fail(26);
+    return;
+  }
+  parser_.ReadBegin();
+  if (!Ok()) return;
+  switch (parser_.Block()) {
+    case blkTaxa:
+      if (!ReadTaxaBlock()) return;
+      break;
+    case blkTrees:
+      if (ReadTreesBlock()) ChooseShownProfile();
+      return;
+    case blkDistribution:
+      FailBlock(kErrUnknownBlock);
+      return;
+    default:
+      FailBlock(70);
+      return;
+  }
+  parser_.ReadBegin();
+  if (!Ok()) return;
+  bool skipped = false;
+  for (;;) {
+    const int16_t block = parser_.Block();
+    if (block == blkTrees) {
+      if (ReadTreesBlock()) ChooseShownProfile();
+      return;
+    }
+    if (block == blkDistribution) {
+      if (ReadDistributionBlocks()) ChooseShownProfile();
+      return;
+    }
+    if (!IsSkippedBlock(block) && !(skipped && block == blkTaxa)) {
+      FailBlock(kErrUnknownBlock);
+      return;
+    }
+    ProgressText(piBlock, "[" + std::string(BlockName(block)) + "]");
+    parser_.SkipBlock();
+    if (!Ok()) return;
+    parser_.ReadBegin();
+    if (!Ok()) return;
+    skipped = true;
+  }
+}
+
+// Only the end of the file right after a DISTRIBUTION block ends a file without TREES.
+bool TNexusReader::ReadDistributionBlocks() {
+  for (int number = 1;; ++number) {
+    if (number > kMaxDistributionBlocks) return FailBlock(53);
+    if (!ReadDistributionBlock(number)) return false;
+    parser_.ReadBegin();
+    if (parser_.Error() == kErrUnexpectedEof && Lexer().Kind() == tkEndOfFile) {
+      parser_.SetError(0);
+      return true;
+    }
+    if (!Ok()) return false;
+    if (parser_.Block() == blkTrees) return ReadTreesBlock();
+    if (parser_.Block() != blkDistribution) return FailBlock(kErrUnknownBlock);
+  }
+}
+
+void TNexusReader::ChooseShownProfile() {
+  const int shown = document_.Main() != nullptr && document_.Main()->TreeCount() > 0 ? 0
+                    : document_.Profile(1) != nullptr                                 ? 1
+                                                                                      : 0;
+  document_.CurrentIndex = static_cast<int16_t>(shown);
+  document_.ShownIndex = static_cast<uint8_t>(shown);
+}
+
+bool TNexusReader::ReadCount(int16_t& count) {
+  const double n = parser_.ReadEqualsNumber();
+  if (!Ok()) return false;
+  if (!(n >= 0 && n < TLabelTable::kMaxLabels + 1)) return Fail(kErrOutOfRange);
+  count = static_cast<int16_t>(std::trunc(n));
+  Lexer().NextNonBlank();
+  if (Lexer().Kind() != tkSemicolon) return Fail(kErrExpectingSemicolon);
+  return true;
+}
+
+bool TNexusReader::ReadTaxaBlock() {
+  ProgressText(piBlock, "TAXA");
+  TProfile* profile = document_.AddProfile();
+  if (profile == nullptr) return Fail(kErrNoMemory);
+  profile->SetFlags(pfMain, true);
+  document_.SetFlags(dfMainProfile, true);
+  for (;;) {
+    parser_.ReadCommand();
+    if (!Ok()) return false;
+    switch (parser_.Command()) {
+      case cmdTitle: {
+        std::string title = parser_.ReadEqualsWord(false);
+        if (!Ok()) return false;
+        profile->Title = CutTitle(std::move(title));
+        break;
+      }
+      case cmdDimensions:
+        parser_.ReadCommand();
+        if (!Ok()) return false;
+        if (parser_.Command() == cmdNTax) {
+          if (!ReadCount(profile->LeafCount)) return false;
+          profile->Selection.Init(profile->LeafCount);
+        }
+        break;
+      case cmdTaxLabels:
+        if (!ReadTaxLabels(*profile)) return false;
+        break;
+      case cmdEnd:
+        return true;
+      default:
+        return Fail(39);
+    }
+  }
+}
+
+bool TNexusReader::ReadTaxLabels(TProfile& profile) {
+  int count = 0;
+  for (;;) {
+    Lexer().NextNonBlank();
+    const TTokenKind kind = Lexer().Kind();
+    if (kind == tkSemicolon) break;
+    if (kind != tkWord && kind != tkNumber) return Fail(kErrSyntax);
+    if (count >= profile.LeafCount) return Fail(71);
+    const int r = profile.Labels.AddLabel(Lexer().TokenView(), count + 1);
+    if (r == -1) return Fail(kErrLabelHashOverflow);
+    if (r == -2) return Fail(kErrNoMemory);
+    if (r != 0) return Fail(kErrDuplicateLabel);
+    ++count;
+  }
+  if (count < profile.LeafCount) return Fail(72);
+  profile.Labels.SetHasLabels();
+  return true;
+}
+
+bool TNexusReader::ReadTreesBlock() {
+  document_.SetFlags(dfTreesBlock | dfMainProfile, true);
+  TProfile* profile = document_.Main();
+  if (profile == nullptr) {
+    profile = document_.AddProfile();
+    if (profile == nullptr) return Fail(kErrNoMemory);
+    profile->SetFlags(pfMain, true);
+  }
+  document_.CurrentIndex = 0;
+  profile->SetFlags(pfHasTrees, true);
+  ProgressText(piBlock, "TREES");
+  for (;;) {
+    parser_.ReadCommand();
+    if (!Ok()) return false;
+    const int16_t command = parser_.Command();
+    switch (command) {
+      case cmdTranslate:
+        if (!ReadTranslate(*profile)) return false;
+        break;
+      case cmdImport:
+        if (!ReadImport(*profile)) return false;
+        break;
+      case cmdUTree:
+        profile->SetFlags(pfRooted, false);
+        return ReadTreesAfterBlock(command);
+      case cmdTree:
+      case cmdEnd:
+      case cmdRandom:
+      case cmdAll:
+        return ReadTreesAfterBlock(command);
+      default:
+        return Fail(39);
+    }
+  }
+}
+
+bool TNexusReader::ReadTreesAfterBlock(int16_t command) {
+  TProfile& profile = *document_.Main();
+  if (profile.FileType == ftHennig86) profile.SetFlags(pfRooted, false);
+  profile.Notes = Lexer().TakeOutputComments();
+  if (command == cmdRandom || command == cmdAll) {
+    profile.Generation = TGeneration{};
+    profile.Generation.LeafTotal = profile.LeafCount;
+    if (command == cmdRandom) {
+      ParseRandomCommand(parser_, document_);
+    } else {
+      ParseAllCommand(parser_, document_);
+    }
+    return Ok() && !HasError();
+  }
+  return ReadTrees(document_, &parser_);
+}
+
+bool TNexusReader::ReadTranslate(TProfile& profile) {
+  TLabelTable& labels = profile.Labels;
+  int pairs = 0;
+  for (;;) {
+    const std::string key = parser_.ReadName();
+    if (!Ok()) return false;
+    ++pairs;
+    const int r = labels.AddToken(key, pairs);
+    if (r == -1) return Fail(kErrLabelHashOverflow);
+    if (r == -2) return Fail(kErrNoMemory);
+    if (r != 0) return Fail(kErrDuplicateLabel);
+    const std::string label = parser_.ReadName();
+    if (!Ok()) return false;
+    if (labels.MapToken(pairs, label) == 0) return Fail(kErrUnknownLabel);
+    Lexer().NextNonBlank();
+    if (Lexer().Kind() == tkSemicolon) break;
+    if (Lexer().Kind() != tkComma) return Fail(pairs < profile.LeafCount ? 27 : kErrExpectingSemicolon);
+  }
+  if (pairs != profile.LeafCount) return Fail(38);
+  labels.SetHasTranslation();
+  return true;
+}
+
+// IMPORT [FILETYPE = type] FILE = name ;
+bool TNexusReader::ReadImport(TProfile& profile) {
+  parser_.ReadCommand();
+  if (!Ok()) return false;
+  int16_t type = ftNexus;
+  if (parser_.Command() == cmdFileType) {
+    const std::string word = parser_.ReadEqualsWordOpen();
+    if (!Ok()) return false;
+    if (word == "NEXUS") {
+      type = ftNexus;
+    } else if (word == "HENNIG86") {
+      type = ftHennig86;
+    } else if (word == "PHYLIP") {
+      type = ftPhylip;
+    } else if (word == "TREVISK") {
+      type = ftTrevisk;
+    } else if (word == "CONTREE") {
+      type = ftContree;
+    } else {
+      return Fail(24);
+    }
+    parser_.ReadCommand();
+    if (!Ok()) return false;
+    if (parser_.Command() != cmdFile) return Fail(39);
+  } else if (parser_.Command() != cmdFile) {
+    return Fail(kErrUnknownCommand);
+  }
+  Lexer().NextNonBlank();
+  if (Lexer().Kind() != tkEquals) return Fail(kErrExpectingEquals);
+  Lexer().NextNonBlank();
+  if (Lexer().Kind() != tkWord && Lexer().Kind() != tkNumber) return Fail(kErrExpectingQuoted);
+  const std::string path = ResolveImportPath(document_.FileName, Lexer().TokenText());
+  if (path.empty()) return Fail(30);
+  Lexer().NextNonBlank();
+  if (Lexer().Kind() != tkSemicolon) return Fail(kErrExpectingSemicolon);
+  profile.FileType = type;
+  profile.ImportFile = path;
+  profile.SetFlags(pfImported, true);
+  return true;
+}
+
+bool TNexusReader::ReadDistributionBlock(int number) {
+  ProgressText(piBlock, "DISTRIBUTION");
+  document_.SetFlags(dfDistribution, true);
+  TProfile* profile = document_.AddProfile();
+  if (profile == nullptr) return Fail(kErrNoMemory);
+  profile->SetFlags(pfDistribution, true);
+  if (ReadDistribution(*profile, number)) return true;
+  document_.RemoveLastProfile();
+  return false;
+}
+
+bool TNexusReader::ReadDistribution(TProfile& profile, int number) {
+  parser_.ReadCommand();
+  if (!Ok()) return false;
+  if (parser_.Command() == cmdTitle) {
+    std::string title = parser_.ReadEqualsWord(false);
+    if (!Ok()) return false;
+    profile.Title = CutTitle(std::move(title));
+    parser_.ReadCommand();
+    if (!Ok()) return false;
+  } else {
+    profile.Title = "BLOCK " + std::to_string(number);
+  }
+  if (parser_.Command() != cmdNTax) return Fail(39);
+  if (!ReadCount(profile.LeafCount)) return false;
+  parser_.ReadCommand();
+  if (!Ok()) return false;
+  if (parser_.Command() != cmdRange) return Fail(39);
+  if (!ReadRange(profile, *document_.Main())) return false;
+  // The command that opens the first tree; which one it is does not matter here.
+  parser_.ReadCommand();
+  if (!Ok()) return false;
+  return ReadTrees(document_, &parser_);
+}
+
+// RANGE assoc : host host ... , assoc : host ... ;  The last associate's range may be empty and
+// fewer than NTAX associates may be given.
+bool TNexusReader::ReadRange(TProfile& profile, const TProfile& main) {
+  for (int i = 1;; ++i) {
+    const std::string name = parser_.ReadName();
+    if (!Ok()) return false;
+    if (i > profile.LeafCount) return Fail(kErrSyntax);
+    const int r = profile.Labels.AddLabel(name, i);
+    if (r == -1) return Fail(kErrLabelHashOverflow);
+    if (r == -2) return Fail(kErrNoMemory);
+    if (r != 0) return Fail(kErrDuplicateLabel);
+    Lexer().NextNonBlank();
+    if (Lexer().Kind() != tkColon) return Fail(86);
+    TLeafSet& range = profile.Ranges[static_cast<std::size_t>(i)];
+    range.Clear();
+    for (;;) {
+      Lexer().NextNonBlank();
+      const TTokenKind kind = Lexer().Kind();
+      if (kind == tkWord) {
+        const int host = main.Labels.FindLabel(Lexer().TokenView());
+        if (host == 0) return Fail(kErrUnknownLabel);
+        range.Include(host);
+      } else if (kind == tkNumber) {
+        int host = 0;
+        if (!ParseWholeNumber(Lexer().TokenView(), host)) return Fail(kErrNumericFormat);
+        if (host < 1 || host > main.LeafCount) return Fail(kErrOutOfRange);
+        range.Include(host);
+      } else if (kind == tkComma) {
+        if (range.IsEmpty()) return Fail(87);
+        break;
+      } else if (kind == tkSemicolon) {
+        profile.Labels.SetHasLabels();
+        return true;
+      } else {
+        return Fail(kErrSyntax);
+      }
+    }
+  }
+}
+
+void RecordAt(int16_t code, TNexusLexer& lexer) {
+  const TNexusInput& input = lexer.Input();
+  SetErrorPosition(code, lexer.TokenView(), input.Line(), input.Column(), input.TokenStart(), input.Position());
+}
+
+void ReadDocument(TTreeFile& document, TNexusInput& input) {
+  ProgressText(piStatus, "Reading");
+  ProgressText(piFileName, document.FileName);
+  try {
+    TNexusReader reader(document, input);
+    reader.Run();
+  } catch (const std::bad_alloc&) {
+    SetErrorCode(kErrNoMemory);
+  }
+  document.Error = ErrorInfo().Code;
+  input.Close();
+}
+
+}  // namespace
+
+bool ReadTrees(TTreeFile& document, TNexusParser* parser) {
+  TProfile& profile = *document.CurrentProfile();
+  std::unique_ptr<TImportReader> importer;
+  TNexusLexer* lexer = nullptr;
+  if (profile.FileType == ftOwnBlock) {
+    lexer = &parser->Lexer();
+  } else {
+    ProgressText(piStatus, "Importing");
+    ProgressText(piImportFile, profile.ImportFile);
+    importer = MakeImportReader(profile.FileType);
+    if (importer == nullptr) {
+      SetErrorPosition(35, profile.ImportFile, 0, 0, 0, 0);
+      return false;
+    }
+    if (!importer->Open(profile.ImportFile)) {
+      SetErrorPosition(30, profile.ImportFile, 0, 0, 0, 0);
+      return false;
+    }
+    lexer = &importer->TreeLexer();
+    if (!importer->CheckFormat()) {
+      RecordAt(35, *lexer);
+      return false;
+    }
+    // Preamble failures are all 37 but for the translation table, whose code says more.
+    const int16_t code = importer->ReadPreamble(profile);
+    if (code != 0) {
+      RecordAt(code == 55 ? code : int16_t{37}, *lexer);
+      return false;
+    }
+    std::string notes = importer->TakeNotes();
+    if (!notes.empty()) profile.Notes = std::move(notes);
+  }
+  const std::unique_ptr<TTreeParser> treeParser = MakeTreeParser(profile.FileType, *lexer);
+  treeParser->StartOnCurrentToken = importer != nullptr && importer->TokenPending;
+  int16_t code = 0;
+  for (bool more = true; more;) {
+    ProgressNumber(piTreeNumber, profile.TreeCount() + 1);
+    if (!treeParser->ReadTree(profile.Labels)) {
+      code = treeParser->Error;
+      break;
+    }
+    if (CheckCancel()) {
+      code = kErrUserInterrupt;
+      break;
+    }
+    if (!profile.Trees.Add(treeParser->Tree)) {
+      code = profile.Trees.Error() != 0 ? profile.Trees.Error() : int16_t{kErrNoMemory};
+      break;
+    }
+    if (profile.LeafCount == 0) profile.LeafCount = treeParser->Tree.LeafCount;
+    if (!treeParser->Tree.IsBinary()) profile.SetFlags(pfFullyResolved, false);
+    if (treeParser->TreeUnrooted) profile.SetFlags(pfRooted, false);
+    int16_t command = cmdNone;
+    switch (profile.FileType) {
+      case ftOwnBlock:
+        parser->ReadCommand();
+        code = parser->Error();
+        command = parser->Command();
+        break;
+      case ftNexus:
+        more = importer->HasMoreTrees();
+        code = importer->Error;
+        command = more ? importer->TreeCommand : int16_t{cmdEnd};
+        break;
+      case ftTrevisk:
+        more = profile.TreeCount() < importer->TreeTotal;
+        break;
+      default:
+        more = !treeParser->AtEndOfTrees();
+        break;
+    }
+    if (code != 0) break;
+    if (profile.FileType == ftOwnBlock || profile.FileType == ftNexus) {
+      const bool rooted = profile.HasAll(pfRooted);
+      if (command == cmdEnd) {
+        more = false;
+      } else if (command == cmdTree || command == cmdUTree) {
+        if ((command == cmdTree) != rooted) code = 34;
+      } else {
+        code = 39;
+      }
+      if (code != 0) break;
+    }
+  }
+  profile.Selection.Init(profile.LeafCount);
+  profile.StoredTreeCount = static_cast<int16_t>(profile.TreeCount());
+  if (code == 0) return true;
+  RecordAt(code, *lexer);
+  return false;
+}
+
+void ReadFile(TTreeFile& document, const std::string& fileName) {
+  ResetErrorInfo();
+  document.FileName = fileName;
+  TNexusInput input;
+  if (!input.Open(fileName)) {
+    SetErrorPosition(30, fileName, 0, 0, 0, 0);
+    document.Error = 30;
+    return;
+  }
+  ReadDocument(document, input);
+}
+
+void ReadNexusText(TTreeFile& document, std::string_view text, const std::string& fileName) {
+  ResetErrorInfo();
+  document.FileName = fileName;
+  TNexusInput input(text);
+  ReadDocument(document, input);
+}
