@@ -78,6 +78,7 @@ void TDisplayBuffer::AppendPiece(std::string_view piece) {
   modified_ = true;
   if (echo_on_) EchoText(line);
   PutRing(line);
+  if (listener_) listener_(line);
 }
 
 // A failing echo file must not cost the report: the text stays in the ring and echo goes off.

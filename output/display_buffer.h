@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "files/line_buffer.h"
 #include "output/clock.h"
@@ -81,6 +82,10 @@ class TDisplayBuffer {
   std::string ElapsedText() const;
   const TClockTime& StartTime() const { return start_time_; }
 
+  // Called with every piece as it enters the ring (after any cut), so that a front end can show the
+  // text as it is written; an empty function detaches it. Kept across Init and Clear.
+  void SetListener(std::function<void(std::string_view piece)> listener) { listener_ = std::move(listener); }
+
  private:
   void AppendPiece(std::string_view piece);
   void PutRing(std::string_view text);
@@ -103,6 +108,7 @@ class TDisplayBuffer {
   std::FILE* echo_file_ = nullptr;
   std::string echo_name_;
   bool wrapped_ = false;
+  std::function<void(std::string_view)> listener_;
 };
 
 // The global display buffer (title "TREVISK 2.0" until Init is called with another).

@@ -1,0 +1,429 @@
+#include "app/cli/command_line.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// One argument: `key=value`, or a bare word or quoted string (no key).
+struct TArgument {
+  std::string Key;  // lower case; empty for a bare word
+  std::string Value;
+  bool Quoted = false;  // the value came (partly) from quotes, so it is never a keyword
+};
+
+// A command's text split into its arguments; false with `error` for an unterminated quote.
+bool SplitArguments(std::string_view text, std::vector<TArgument>& arguments, std::string& error) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (IsBlank(text[i])) {
+      ++i;
+      continue;
+    }
+    TArgument argument;
+    std::string word;
+    bool sawEquals = false;
+    while (i < text.size() && !IsBlank(text[i])) {
+      const char c = text[i];
+      if (c == '"' || c == '\'') {
+        const size_t close = text.find(c, i + 1);
+        if (close == std::string_view::npos) {
+          error = "unterminated quote in \"" + std::string(text) + "\"";
+          return false;
+        }
+        word.append(text.substr(i + 1, close - i - 1));
+        argument.Quoted = true;
+        i = close + 1;
+      } else if (c == '=' && !sawEquals && !argument.Quoted && !word.empty()) {
+        sawEquals = true;
+        argument.Key = Lower(word);
+        word.clear();
+        ++i;
+      } else {
+        word.push_back(c);
+        ++i;
+      }
+    }
+    argument.Value = std::move(word);
+    arguments.push_back(std::move(argument));
+  }
+  return true;
+}
+
+// The arguments of one command as it is parsed: each must be used once, so that a misspelt or
+// misplaced one is a usage error rather than silently ignored.
+class TArguments {
+ public:
+  TArguments(std::string command, std::vector<TArgument> arguments)
+      : command_(std::move(command)), arguments_(std::move(arguments)), used_(arguments_.size(), false) {}
+
+  // The next unused bare word or quoted string.
+  std::optional<TArgument> Positional() {
+    for (size_t i = 0; i < arguments_.size(); ++i) {
+      if (!used_[i] && arguments_[i].Key.empty()) {
+        used_[i] = true;
+        return arguments_[i];
+      }
+    }
+    return std::nullopt;
+  }
+  std::optional<std::string> Value(std::string_view key) {
+    std::optional<std::string> value;
+    for (size_t i = 0; i < arguments_.size(); ++i) {
+      if (!used_[i] && arguments_[i].Key == key) {
+        if (value) Fail(std::string(key) + "= is given twice");
+        used_[i] = true;
+        value = arguments_[i].Value;
+      }
+    }
+    return value;
+  }
+  // A bare (unquoted) word used as a switch.
+  bool Flag(std::string_view word) {
+    bool found = false;
+    for (size_t i = 0; i < arguments_.size(); ++i) {
+      if (!used_[i] && arguments_[i].Key.empty() && !arguments_[i].Quoted &&
+          Lower(arguments_[i].Value) == word) {
+        used_[i] = true;
+        found = true;
+      }
+    }
+    return found;
+  }
+  // A keyword value among `choices`; the index of the one given, or `fallback` when the key is absent.
+  int Choice(std::string_view key, const std::vector<std::string_view>& choices, int fallback) {
+    const std::optional<std::string> value = Value(key);
+    if (!value) return fallback;
+    const std::string lower = Lower(*value);
+    for (size_t i = 0; i < choices.size(); ++i) {
+      if (lower == choices[i]) return static_cast<int>(i);
+    }
+    std::string list;
+    for (std::string_view choice : choices) list += (list.empty() ? "" : "|") + std::string(choice);
+    Fail(std::string(key) + "=" + *value + " is not one of " + list);
+    return fallback;
+  }
+  std::optional<long long> Number(std::string_view key, long long low, long long high) {
+    const std::optional<std::string> value = Value(key);
+    if (!value) return std::nullopt;
+    return CheckedNumber(std::string(key) + "=", *value, low, high);
+  }
+  long long CheckedNumber(const std::string& what, const std::string& text, long long low, long long high) {
+    long long number = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, status] = std::from_chars(text.data(), end, number);
+    if (text.empty() || status != std::errc() || stop != end) {
+      Fail(what + text + " is not a number");
+      return low;
+    }
+    if (number < low || number > high) {
+      Fail(what + text + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")");
+      return low;
+    }
+    return number;
+  }
+  std::string RequiredPositional(std::string_view what) {
+    const std::optional<TArgument> argument = Positional();
+    if (!argument) {
+      Fail("\"" + command_ + "\" needs " + std::string(what));
+      return {};
+    }
+    return argument->Value;
+  }
+  // Every argument was used; otherwise the first one left is the error.
+  void Finish() {
+    for (size_t i = 0; i < arguments_.size() && error_.empty(); ++i) {
+      if (used_[i]) continue;
+      const TArgument& argument = arguments_[i];
+      Fail("\"" + command_ + "\" does not take " +
+           (argument.Key.empty() ? "\"" + argument.Value + "\"" : argument.Key + "="));
+    }
+  }
+  void Fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+  }
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string command_;
+  std::vector<TArgument> arguments_;
+  std::vector<bool> used_;
+  std::string error_;
+};
+
+// Rooted is on in both generation dialogs; "unrooted" (or rooted=no) turns it off.
+bool ParseRooted(TArguments& arguments) {
+  const bool rooted = arguments.Flag("rooted");
+  const bool unrooted = arguments.Flag("unrooted");
+  if (rooted && unrooted) arguments.Fail("rooted and unrooted exclude each other");
+  return !unrooted;
+}
+
+TCliCommand ParseGenerate(TArguments& arguments) {
+  const std::optional<TArgument> kind = arguments.Positional();
+  const std::string what = kind ? Lower(kind->Value) : "";
+  if (what == "random") {
+    TRandomOptions options;
+    switch (arguments.Choice("model", {"equiprobable", "markovian", "unlabeled"}, 0)) {
+      case 1:
+        options.Model = TRandomModel::LabeledDendrogram;
+        break;
+      case 2:
+        options.Model = TRandomModel::Unlabeled;
+        break;
+      default:
+        options.Model = TRandomModel::Labeled;
+        break;
+    }
+    options.Rooted = ParseRooted(arguments);
+    if (options.Model == TRandomModel::LabeledDendrogram && !options.Rooted) {
+      arguments.Fail("markovian trees (labeled dendrograms) are always rooted");
+    }
+    options.TreeTotal = static_cast<int>(arguments.Number("trees", 1, 10000).value_or(options.TreeTotal));
+    options.LeafTotal = static_cast<int>(arguments.Number("leaves", 3, 100).value_or(options.LeafTotal));
+    if (const auto seed = arguments.Number("seed", 1, 2147483646)) options.Seed = static_cast<int32_t>(*seed);
+    return options;
+  }
+  if (what == "all") {
+    TAllOptions options;
+    options.Labeled = arguments.Choice("model", {"labeled", "unlabeled"}, 0) == 0;
+    options.Rooted = ParseRooted(arguments);
+    options.LeafTotal = static_cast<int>(arguments.Number("leaves", 3, 7).value_or(options.LeafTotal));
+    return options;
+  }
+  arguments.Fail("\"generate\" needs \"random\" or \"all\"");
+  return TRandomOptions{};
+}
+
+TCliCommand ParseCommand(const std::string& word, TArguments& arguments) {
+  if (word == "open") {
+    TOpenOptions options;
+    options.FileName = arguments.RequiredPositional("a FILE");
+    options.Quick = arguments.Choice("quick", {"yes", "no"}, 0) == 0;
+    return options;
+  }
+  if (word == "import") {
+    TImportOptions options;
+    options.FileName = arguments.RequiredPositional("a FILE");
+    static constexpr TImportFormat kFormats[] = {TImportFormat::Hennig86, TImportFormat::Phylip,
+                                                 TImportFormat::Contree, TImportFormat::Nexus,
+                                                 TImportFormat::OldTrevisk};
+    options.Format =
+        kFormats[arguments.Choice("format", {"hennig86", "phylip", "contree", "nexus", "old"}, 0)];
+    return options;
+  }
+  if (word == "generate") return ParseGenerate(arguments);
+  if (word == "save") {
+    TSaveOptions options;
+    if (const std::optional<TArgument> file = arguments.Positional()) options.FileName = file->Value;
+    return options;
+  }
+  if (word == "use") {
+    return TUseCommand{static_cast<int>(
+        arguments.CheckedNumber("document ", arguments.RequiredPositional("a document number N"), 1,
+                                std::numeric_limits<int16_t>::max()))};
+  }
+  if (word == "tree") {
+    return TTreeCommand{static_cast<int>(arguments.CheckedNumber(
+        "tree ", arguments.RequiredPositional("a tree number N"), 1, std::numeric_limits<int16_t>::max()))};
+  }
+  if (word == "block") {
+    TBlockCommand command;
+    std::optional<TArgument> first = arguments.Positional();
+    if (!first) {
+      arguments.Fail("\"block\" needs a number N or a NAME");
+      return command;
+    }
+    std::string name = first->Value;
+    bool single = true;
+    while (const std::optional<TArgument> more = arguments.Positional()) {
+      name += " " + more->Value;
+      single = false;
+    }
+    const bool digits = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+    if (single && !first->Quoted && digits) {
+      command.Number = static_cast<int>(arguments.CheckedNumber("block ", name, 1, 11));
+    } else {
+      command.Name = name;
+    }
+    return command;
+  }
+  if (word == "show") {
+    TShowOptions options;
+    if (const auto from = arguments.Number("from", 1, 9999999)) options.From = static_cast<int>(*from);
+    if (const auto to = arguments.Number("to", 1, 9999999)) options.To = static_cast<int>(*to);
+    options.Compress = arguments.Flag("compress");
+    options.IncludeInactive = arguments.Flag("inactive");
+    return options;
+  }
+  if (word == "export") {
+    TExportOptions options;
+    options.FileName = arguments.RequiredPositional("a FILE");
+    static constexpr TExportFormat kFormats[] = {TExportFormat::Nexus, TExportFormat::NexusTreesBlock,
+                                                 TExportFormat::Hennig86, TExportFormat::Phylip,
+                                                 TExportFormat::Freqpars};
+    options.Format =
+        kFormats[arguments.Choice("format", {"nexus", "trees", "hennig86", "phylip", "freqpars"}, 0)];
+    return options;
+  }
+  if (word == "buffer") {
+    const std::optional<TArgument> what = arguments.Positional();
+    const std::string action = what && !what->Quoted ? Lower(what->Value) : "";
+    if (action == "save") return TBufferSaveOptions{arguments.RequiredPositional("a FILE")};
+    if (action == "clear") return TBufferClearCommand{};
+    arguments.Fail("\"buffer\" needs \"save FILE\" or \"clear\"");
+    return TBufferClearCommand{};
+  }
+  if (word == "echo") {
+    const std::optional<TArgument> what = arguments.Positional();
+    if (!what) {
+      arguments.Fail("\"echo\" needs a FILE, \"on\" or \"off\"");
+      return TEchoSwitchCommand{};
+    }
+    const std::string lower = Lower(what->Value);
+    if (!what->Quoted && (lower == "on" || lower == "off")) return TEchoSwitchCommand{lower == "on"};
+    TEchoFileOptions options;
+    options.FileName = what->Value;
+    options.Append = arguments.Flag("append");
+    return options;
+  }
+  arguments.Fail("unknown command \"" + word + "\"");
+  return TBufferClearCommand{};
+}
+
+// One command's text (comment and separators already removed); false with `error` set.
+bool ParseOne(std::string_view text, int line, std::vector<TScriptCommand>& commands, std::string& error) {
+  std::vector<TArgument> split;
+  if (!SplitArguments(text, split, error)) return false;
+  if (split.empty()) return true;
+  if (!split.front().Key.empty() || split.front().Quoted) {
+    error = "a command must begin with its word, not \"" + std::string(text) + "\"";
+    return false;
+  }
+  const std::string word = Lower(split.front().Value);
+  split.erase(split.begin());
+  TArguments arguments(word, std::move(split));
+  TCliCommand command = ParseCommand(word, arguments);
+  arguments.Finish();
+  if (!arguments.Error().empty()) {
+    error = arguments.Error();
+    return false;
+  }
+  size_t first = text.find_first_not_of(" \t\r");
+  size_t last = text.find_last_not_of(" \t\r");
+  commands.push_back({line, std::string(text.substr(first, last - first + 1)), std::move(command)});
+  return true;
+}
+
+}  // namespace
+
+TArgumentsParse ParseArguments(const std::vector<std::string>& arguments) {
+  TArgumentsParse parse;
+  TCliOptions& options = parse.Options;
+  bool sourceGiven = false;
+  auto setSource = [&](TScriptSource source, std::string script) {
+    if (sourceGiven) {
+      parse.Error = "give one of -e COMMANDS, SCRIPT or -";
+      return;
+    }
+    sourceGiven = true;
+    options.Source = source;
+    options.Script = std::move(script);
+  };
+  for (size_t i = 0; i < arguments.size() && parse.Error.empty(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--ascii") {
+      options.Ascii = true;
+    } else if (argument == "--help" || argument == "-h") {
+      options.Help = true;
+    } else if (argument == "--echo" || argument == "-e") {
+      if (i + 1 == arguments.size()) {
+        parse.Error = argument + " needs " + (argument == "-e" ? "COMMANDS" : "a FILE");
+      } else if (argument == "-e") {
+        setSource(TScriptSource::Inline, arguments[++i]);
+      } else {
+        options.EchoFile = arguments[++i];
+      }
+    } else if (argument == "-") {
+      setSource(TScriptSource::StandardInput, {});
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      parse.Error = "unknown option " + argument;
+    } else {
+      setSource(TScriptSource::File, argument);
+    }
+  }
+  return parse;
+}
+
+TScriptParse ParseScript(std::string_view text) {
+  TScriptParse parse;
+  int line = 1;
+  int commandLine = 1;
+  std::string current;
+  char quote = 0;
+  bool comment = false;
+  auto flush = [&]() {
+    std::string error;
+    if (parse.Error.empty() && !ParseOne(current, commandLine, parse.Commands, error)) {
+      parse.Error = "line " + std::to_string(commandLine) + ": " + error;
+    }
+    current.clear();
+    commandLine = line;
+  };
+  for (char c : text) {
+    if (c == '\n') {
+      // A quote never spans lines: the command ends here and reports it unterminated.
+      quote = 0;
+      comment = false;
+      flush();
+      ++line;
+      commandLine = line;
+      continue;
+    }
+    if (comment) continue;
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      current.push_back(c);
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+      current.push_back(c);
+    } else if (c == '#') {
+      comment = true;
+    } else if (c == ';') {
+      flush();
+    } else {
+      current.push_back(c);
+    }
+  }
+  flush();
+  if (!parse.Error.empty()) parse.Commands.clear();
+  return parse;
+}
+
+const char* UsageText() {
+  return "usage: trevisk-cli [--ascii] [--echo FILE] [-e COMMANDS | SCRIPT | -]\n"
+         "commands (one a line, or separated by \";\"; \"#\" starts a comment):\n"
+         "  open FILE [quick=no]\n"
+         "  import FILE format=hennig86|phylip|contree|nexus|old\n"
+         "  generate random model=equiprobable|markovian|unlabeled trees=N leaves=N [rooted|unrooted] "
+         "[seed=N]\n"
+         "  generate all model=labeled|unlabeled leaves=N [rooted|unrooted]\n"
+         "  save [FILE]\n"
+         "  use N | block N|NAME | tree N\n"
+         "  show [from=N] [to=M] [compress] [inactive]\n"
+         "  export FILE format=nexus|trees|hennig86|phylip|freqpars\n"
+         "  buffer save FILE | buffer clear\n"
+         "  echo FILE [append] | echo on|off\n";
+}

@@ -1,0 +1,75 @@
+// The batch front end's command line and script language, parsed into plain option structs without
+// running anything.
+//
+//   trevisk-cli [--ascii] [--echo FILE] [-e COMMANDS | SCRIPT | -]
+//
+// A script holds one command a line; "-e" commands may also be separated by ";" (so may script
+// lines); "#" starts a comment. A command is a word and its arguments: bare words, key=value, and
+// quoted strings ("..." or '...') for names with blanks. Command words, keys and keyword values are
+// taken without regard to case; file names and labels as written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/commands/buffer_commands.h"
+#include "app/commands/file_commands.h"
+#include "app/commands/trees_commands.h"
+
+enum class TScriptSource { StandardInput, File, Inline };
+
+struct TCliOptions {
+  bool Ascii = false;
+  std::optional<std::string> EchoFile;
+  TScriptSource Source = TScriptSource::StandardInput;
+  std::string Script;  // the file name, or the inline commands
+  bool Help = false;
+};
+
+struct TArgumentsParse {
+  TCliOptions Options;
+  std::string Error;  // not empty: a usage error
+};
+
+// `arguments` without the program name.
+TArgumentsParse ParseArguments(const std::vector<std::string>& arguments);
+
+struct TUseCommand {
+  int Number = 0;
+};
+struct TBlockCommand {
+  std::optional<int> Number;  // the n-th entry, else the entry named Name
+  std::string Name;
+};
+struct TTreeCommand {
+  int Number = 0;
+};
+struct TBufferClearCommand {};
+struct TEchoSwitchCommand {
+  bool On = false;
+};
+
+using TCliCommand =
+    std::variant<TOpenOptions, TImportOptions, TRandomOptions, TAllOptions, TSaveOptions, TUseCommand,
+                 TBlockCommand, TTreeCommand, TShowOptions, TExportOptions, TBufferSaveOptions,
+                 TBufferClearCommand, TEchoFileOptions, TEchoSwitchCommand>;
+
+struct TScriptCommand {
+  int Line = 0;      // 1-based line of the script
+  std::string Text;  // the command as written, for messages
+  TCliCommand Command;
+};
+
+struct TScriptParse {
+  std::vector<TScriptCommand> Commands;
+  std::string Error;  // not empty: a usage error, "line N: ..."
+};
+
+// Parses the whole script; the first error stops the parse (nothing of the script is run then).
+TScriptParse ParseScript(std::string_view text);
+
+// The usage message.
+const char* UsageText();

@@ -1,0 +1,61 @@
+// The commands that bring documents into the session or save them: File Open, File Import,
+// Generate Random trees, Generate All trees, Save and Save As.
+//
+// Each takes what its dialog would have collected, writes the report the program writes, and on
+// success adds the new document to the session as the active one. The option structs start at the
+// dialogs' initial values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/commands/command_result.h"
+
+class TSession;
+
+struct TOpenOptions {
+  std::string FileName;
+  // Quick open from the object stream when it is current; the stream does not exist yet, so every
+  // open reads the NEXUS text.
+  bool Quick = true;
+};
+
+// The entries of the import dialog's format list.
+enum class TImportFormat { Contree, OldTrevisk, Hennig86, Nexus, Phylip };
+
+struct TImportOptions {
+  std::string FileName;
+  TImportFormat Format = TImportFormat::Hennig86;
+};
+
+enum class TRandomModel { Labeled, Unlabeled, LabeledDendrogram };
+
+struct TRandomOptions {
+  TRandomModel Model = TRandomModel::Labeled;
+  bool Rooted = true;  // dendrograms are rooted whatever this says
+  int TreeTotal = 1;
+  int LeafTotal = 3;
+  std::optional<int32_t> Seed;  // none: the system clock
+};
+
+struct TAllOptions {
+  bool Labeled = true;
+  bool Rooted = true;
+  int LeafTotal = 3;
+};
+
+struct TSaveOptions {
+  std::optional<std::string> FileName;  // given: Save As
+};
+
+// The dialog's text of a format ("Hennig86 tree file") and the reader's format code.
+const char* ImportFormatText(TImportFormat format);
+int ImportFormatCode(TImportFormat format);
+
+[[nodiscard]] TCommandResult OpenFile(TSession& session, const TOpenOptions& options);
+[[nodiscard]] TCommandResult ImportTrees(TSession& session, const TImportOptions& options);
+[[nodiscard]] TCommandResult GenerateRandom(TSession& session, const TRandomOptions& options);
+[[nodiscard]] TCommandResult GenerateAll(TSession& session, const TAllOptions& options);
+// Save of the active document: refused for a document without a file name when no name is given.
+[[nodiscard]] TCommandResult SaveDocument(TSession& session, const TSaveOptions& options);

@@ -1,0 +1,119 @@
+#include "app/commands/session.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string LowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return c < 128 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
+  });
+  return text;
+}
+
+bool MainHasActiveTrees(const TTreeFile& document) {
+  const TProfile* main = document.Main();
+  return main != nullptr && main->ActiveCount() > 0;
+}
+
+TCommandResult NoDocument() { return Refusal("no document is open"); }
+
+}  // namespace
+
+TTreeFile* TSession::Document(int n) const {
+  if (n < 1 || n > DocumentCount()) return nullptr;
+  return documents_[static_cast<size_t>(n - 1)].Document.get();
+}
+
+TProfile* TSession::CurrentProfile() const {
+  const TTreeFile* document = ActiveDocument();
+  return document != nullptr ? document->CurrentProfile() : nullptr;
+}
+
+std::string TSession::Title(int n) const {
+  if (n < 1 || n > DocumentCount()) return {};
+  return documents_[static_cast<size_t>(n - 1)].Title;
+}
+
+int TSession::Add(std::unique_ptr<TTreeFile> document) {
+  const bool untitled = document->FileName.empty();
+  std::string title = WindowTitle(*document, untitled_count_);
+  documents_.push_back({std::move(document), std::move(title)});
+  // The counter moves only once the window exists, so the first untitled window is "Untitled0".
+  if (untitled) ++untitled_count_;
+  active_ = DocumentCount();
+  return active_;
+}
+
+void TSession::Rename(int n, const std::string& fileName) {
+  TTreeFile* document = Document(n);
+  if (document == nullptr) return;
+  if (document->FileName.empty() && untitled_count_ > 0) --untitled_count_;
+  document->FileName = fileName;
+  documents_[static_cast<size_t>(n - 1)].Title = WindowTitle(*document, untitled_count_);
+}
+
+TCommandResult TSession::Use(int n) {
+  if (Document(n) == nullptr) {
+    if (DocumentCount() == 0) return NoDocument();
+    return Refusal("document " + std::to_string(n) + " is not open (documents run from 1 to " +
+                   std::to_string(DocumentCount()) + ")");
+  }
+  active_ = n;
+  return {};
+}
+
+TCommandResult TSession::SelectBlock(int n) {
+  TTreeFile* document = ActiveDocument();
+  if (document == nullptr) return NoDocument();
+  const int entries = static_cast<int>(BlockList(*document).size());
+  if (n < 1 || n > entries) {
+    return Refusal("block " + std::to_string(n) + " is not in the block list (it has " +
+                   std::to_string(entries) + (entries == 1 ? " entry)" : " entries)"));
+  }
+  document->CurrentIndex = static_cast<int16_t>(BlockProfileIndex(*document, n - 1));
+  return {};
+}
+
+TCommandResult TSession::SelectBlock(const std::string& name) {
+  TTreeFile* document = ActiveDocument();
+  if (document == nullptr) return NoDocument();
+  const std::vector<std::string> entries = BlockList(*document);
+  const std::string wanted = LowerCase(name);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (LowerCase(entries[i]) == wanted) return SelectBlock(static_cast<int>(i) + 1);
+  }
+  return Refusal("no block \"" + name + "\" in the block list");
+}
+
+TCommandResult TSession::SelectTree(int n) {
+  TProfile* profile = CurrentProfile();
+  if (profile == nullptr) return NoDocument();
+  if (n < 1 || n > profile->TreeCount()) {
+    return Refusal("tree " + std::to_string(n) + " is not in the profile (trees run from 1 to " +
+                   std::to_string(profile->TreeCount()) + ")");
+  }
+  profile->SetCurrentTree(n);
+  return {};
+}
+
+std::vector<std::string> BlockList(const TTreeFile& document) {
+  std::vector<std::string> entries;
+  if (MainHasActiveTrees(document)) entries.emplace_back("Trees");
+  for (int i = 1; i <= document.LastProfile; ++i) {
+    const TProfile* profile = document.Profile(i);
+    if (profile == nullptr) continue;
+    entries.push_back(profile->Title.empty() ? "BLOCK " + std::to_string(i) : profile->Title);
+  }
+  return entries;
+}
+
+int BlockProfileIndex(const TTreeFile& document, int position) {
+  return MainHasActiveTrees(document) ? position : position + 1;
+}
+
+std::string WindowTitle(const TTreeFile& document, int untitledCount) {
+  if (document.FileName.empty()) return "Tree - [Untitled" + std::to_string(untitledCount) + "]";
+  return "Tree - [" + LowerCase(document.FileName) + "]";
+}

@@ -1,0 +1,77 @@
+// The session: what the program's frame holds between commands.
+//
+// Documents are numbered 1, 2, ... in the order they were opened or generated; the last one opened
+// or generated is active, as the newest tree window is. Each document keeps its own current profile
+// (the block chosen in its block list) and each profile its own current tree, so that the commands
+// of the Trees menu always act on the active document's current profile. The display buffer is the
+// global one; the session only adds the front end's progress displays.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/commands/command_result.h"
+#include "files/tree_file.h"
+
+class TProgressFrontEnd;
+
+// A document with what its tree window shows about it.
+struct TSessionDocument {
+  std::unique_ptr<TTreeFile> Document;
+  std::string Title;  // "Tree - [name]" or "Tree - [Untitled0]"
+};
+
+class TSession {
+ public:
+  // `progress` nullptr: commands run without a progress display.
+  explicit TSession(TProgressFrontEnd* progress = nullptr) : progress_(progress) {}
+
+  TProgressFrontEnd* Progress() const { return progress_; }
+
+  int DocumentCount() const { return static_cast<int>(documents_.size()); }
+  // 1-based; 0 when nothing is open.
+  int ActiveNumber() const { return active_; }
+  // Document n (1-based), or nullptr.
+  TTreeFile* Document(int n) const;
+  TTreeFile* ActiveDocument() const { return Document(active_); }
+  // The active document's current profile, or nullptr.
+  TProfile* CurrentProfile() const;
+  // The title of document n's window (empty when there is none).
+  std::string Title(int n) const;
+
+  // Takes over a finished document, titles it as its window would be and makes it active; an
+  // untitled document also counts as one more untitled window. The document's number.
+  int Add(std::unique_ptr<TTreeFile> document);
+  // The document gets the file name it was saved as: "Tree - [name]", and an untitled one no
+  // longer counts.
+  void Rename(int n, const std::string& fileName);
+  int UntitledCount() const { return untitled_count_; }
+
+  // Echo output to disk is enabled once an output file has been chosen without an error.
+  bool EchoFileChosen() const { return echo_file_chosen_; }
+  void SetEchoFileChosen(bool chosen) { echo_file_chosen_ = chosen; }
+
+  // Commands that choose what the Trees menu acts on; they write nothing to the display buffer.
+  [[nodiscard]] TCommandResult Use(int n);
+  // The n-th entry (1-based) of the active document's block list.
+  [[nodiscard]] TCommandResult SelectBlock(int n);
+  // The entry whose text is `name` (compared without regard to case).
+  [[nodiscard]] TCommandResult SelectBlock(const std::string& name);
+  [[nodiscard]] TCommandResult SelectTree(int n);
+
+ private:
+  std::vector<TSessionDocument> documents_;
+  int active_ = 0;
+  int untitled_count_ = 0;
+  bool echo_file_chosen_ = false;
+  TProgressFrontEnd* progress_;
+};
+
+// The entries of a document's block list: "Trees" for the main profile when it has active trees,
+// then each DISTRIBUTION profile's title ("BLOCK n" when it has none).
+std::vector<std::string> BlockList(const TTreeFile& document);
+// The profile index of block-list entry `position` (0-based).
+int BlockProfileIndex(const TTreeFile& document, int position);
+// The window title of a document: "Tree - [" + file name in lower case + "]", or the untitled title.
+std::string WindowTitle(const TTreeFile& document, int untitledCount);

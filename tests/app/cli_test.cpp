@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/ascii_output.h"
+#include "app/cli/runner.h"
+#include "app/cli/terminal_progress.h"
+#include "output/display_buffer.h"
+#include "output/error_info.h"
+#include "output/progress.h"
+#include "output/text_sink.h"
+#include "tests/clock_variable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string FileText(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char block[4096];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+  return text;
+}
+
+TEST(AsciiOutput, BoxDrawingCharactersBecomeAsciiAndEverythingElseStays) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"─═", "--"},
+      {"│", "|"},
+      {"┌┬├└┤╔╚∙", "++++++++"},
+      {"░▒█", "###"},
+      {"┌──Homo\n┤\n└──Pan\n", "+--Homo\n+\n+--Pan\n"},
+      {"Ångström → ok", "Ångström → ok"},  // other three-byte characters starting with 0xE2 stay
+      {"plain", "plain"},
+      {"\xE2\x94", "\xE2\x94"},  // a cut sequence is left alone
+  };
+  for (const auto& [text, ascii] : cases) EXPECT_EQ(AsciiText(text), ascii) << text;
+}
+
+TEST(DisplayBufferListener, SeesEachPieceAsTheRingGetsIt) {
+  DisplayBuffer().Init("TREVISK 2.0");
+  std::vector<std::string> pieces;
+  DisplayBuffer().SetListener([&](std::string_view piece) { pieces.emplace_back(piece); });
+  Write(Output(),
+        std::string(300, 'x'));  // the device's pieces: 255 bytes cut to 252 and a line end, then 45
+  DisplayBuffer().SetListener({});
+  Write(Output(), "unheard");
+  EXPECT_EQ(pieces, (std::vector<std::string>{std::string(252, 'x') + "\n", std::string(45, 'x')}));
+  DisplayBuffer().Init("TREVISK 2.0");
+}
+
+TEST(TerminalProgress, ShowsOneLineAndClearsItAtTheEnd) {
+  std::FILE* terminal = std::tmpfile();
+  ASSERT_NE(terminal, nullptr);
+  TTerminalProgress progress(terminal);
+  TProgressDisplay* display = progress.OpenProgress("READING_TREES");
+  ASSERT_EQ(display, &progress);
+  display->ShowText(piStatus, "Reading");
+  display->ShowText(piFileName, "a.nex");
+  display->ShowNumber(piTreeNumber, 12);
+  display->SetMeterTotal(40);
+  display->SetMeterDone(10);
+  EXPECT_EQ(progress.LineText(), "Reading a.nex tree 12 10/40 (25%)");
+  display->FinishSuccessful();
+  progress.CloseProgress(*display);
+  EXPECT_TRUE(progress.IsClosed());
+  const std::string written = FileText(terminal);
+  EXPECT_EQ(written.substr(0, 1), "\r");
+  EXPECT_EQ(written.substr(written.size() - 4), "\r\033[K") << "the line is cleared at the end";
+  std::fclose(terminal);
+}
+
+TEST(TerminalProgress, NamesTheCommandUntilTheComputationNamesItsPhase) {
+  std::FILE* terminal = std::tmpfile();
+  ASSERT_NE(terminal, nullptr);
+  TTerminalProgress progress(terminal);
+  progress.OpenProgress("ALLTREES_INFO_DIALOG");
+  EXPECT_EQ(progress.LineText(), "Generating trees");
+  progress.ShowText(piStatus, "Comparing trees");
+  progress.ShowNumber(piSearchFirst, 7);  // an item this display does not have
+  EXPECT_EQ(progress.LineText(), "Comparing trees");
+  progress.CloseProgress(progress);
+  std::fclose(terminal);
+}
+
+TEST(InterruptHandler, CtrlCRequestsCancellation) {
+  SetCancelRequested(false);
+  InstallInterruptHandler();
+  ASSERT_EQ(std::raise(SIGINT), 0);
+  EXPECT_TRUE(CancelRequested());
+  SetCancelRequested(false);
+  // The handler is gone after one Ctrl-C, so that a second one ends a program that does not stop.
+  struct sigaction now {};
+  sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// The program run in process: status, standard output and standard error.
+struct TRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
+    saved_path_ = fs::current_path();
+    folder_ =
+        fs::path(::testing::TempDir()) / ("trevisk_cli_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    for (const fs::directory_entry& entry : fs::directory_iterator(TREVISK_EXAMPLES)) {
+      fs::copy_file(entry.path(), folder_ / entry.path().filename());
+    }
+    fs::current_path(folder_);
+    DisplayBuffer().Init("TREVISK 2.0");
+    ResetErrorInfo();
+    SetCancelRequested(false);
+  }
+  void TearDown() override {
+    fs::current_path(saved_path_);
+    fs::remove_all(folder_);
+    DisplayBuffer().Init("TREVISK 2.0");
+    SetCancelRequested(false);
+  }
+
+  TRun Run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    std::fputs(input.c_str(), in);
+    std::rewind(in);
+    const int status = CliMain(arguments, in, out, err);
+    TRun run{status, FileText(out), FileText(err)};
+    for (std::FILE* file : {in, out, err}) std::fclose(file);
+    return run;
+  }
+
+  ClockVariable clock_;
+  fs::path saved_path_;
+  fs::path folder_;
+};
+
+TEST_F(CliTest, StandardOutputCarriesTheWholeBufferAsItIsWritten) {
+  const TRun run = Run({"-e", "open primates.nex; show from=1 to=1"});
+  EXPECT_EQ(run.status, kExitOk);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, DisplayBuffer().Text());
+  EXPECT_EQ(
+      run.out.rfind("TREVISK 2.0\nMon, 21 December 2026, 12:05 PM\n\nCOMMAND: File Open PRIMATES.NEX\n", 0),
+      0u);
+}
+
+TEST_F(CliTest, ClearingTheBufferStillShowsEverythingOnStandardOutput) {
+  const TRun run = Run({"-e", "open primates.nex\nbuffer clear"});
+  EXPECT_EQ(run.status, kExitOk);
+  EXPECT_NE(run.out.find("COMMAND: File Open PRIMATES.NEX"), std::string::npos);
+  EXPECT_EQ(run.out.substr(run.out.size() - 52), "TREVISK for Windows\nMon, 21 December 2026, 12:05 PM\n");
+  EXPECT_EQ(DisplayBuffer().Text(), "TREVISK for Windows\nMon, 21 December 2026, 12:05 PM\n");
+}
+
+TEST_F(CliTest, ScriptsComeFromFilesAndStandardInput) {
+  std::ofstream("run.tvc") << "# list the first tree\nopen primates.nex\nshow to=1\n";
+  const TRun fromFile = Run({"run.tvc"});
+  DisplayBuffer().Init("TREVISK 2.0");
+  const TRun fromInput = Run({"-"}, "open primates.nex\nshow to=1\n");
+  EXPECT_EQ(fromFile.status, kExitOk);
+  EXPECT_EQ(fromInput.status, kExitOk);
+  EXPECT_EQ(fromFile.out, fromInput.out);
+  EXPECT_NE(fromFile.out.find("Tree 1\n"), std::string::npos);
+  EXPECT_EQ(fromFile.out.find("Tree 2\n"), std::string::npos);
+}
+
+TEST_F(CliTest, MissingFileFailsWithStatusOneAndStopsTheRun) {
+  const TRun run = Run({"-e", "open missing.nex; open primates.nex"});
+  EXPECT_EQ(run.status, kExitFailed);
+  EXPECT_NE(run.out.find("\n File missing.nex not found.\n"), std::string::npos);
+  EXPECT_EQ(run.err, "trevisk-cli: line 1: open missing.nex: File missing.nex not found.\n");
+  EXPECT_EQ(run.out.find("PRIMATES"), std::string::npos) << "nothing runs after a failed command";
+}
+
+TEST_F(CliTest, UnknownCommandIsAUsageErrorAndNothingRuns) {
+  const TRun run = Run({"-e", "open primates.nex; consensus majority"});
+  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("trevisk-cli: line 1: unknown command \"consensus\"\nusage: trevisk-cli", 0), 0u)
+      << run.err;
+}
+
+TEST_F(CliTest, BadOptionsAndUnreadableScriptsAreUsageErrors) {
+  EXPECT_EQ(Run({"--fast"}).status, kExitUsage);
+  const TRun missing = Run({"no-such-script.tvc"});
+  EXPECT_EQ(missing.status, kExitUsage);
+  EXPECT_NE(missing.err.find("cannot read no-such-script.tvc"), std::string::npos);
+  const TRun help = Run({"--help"});
+  EXPECT_EQ(help.status, kExitOk);
+  EXPECT_EQ(help.out.rfind("usage: trevisk-cli", 0), 0u);
+}
+
+TEST_F(CliTest, RefusedCommandStopsWithStatusTwo) {
+  const TRun run = Run({"-e", "open primates.nex; tree 9; show"});
+  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_EQ(run.err, "trevisk-cli: line 1: tree 9: tree 9 is not in the profile (trees run from 1 to 5)\n");
+  EXPECT_EQ(run.out.find("COMMAND: Trees Show"), std::string::npos);
+}
+
+TEST_F(CliTest, AsciiChangesOnlyStandardOutput) {
+  const TRun run = Run({"--ascii", "-e", "open primates.nex; show from=1 to=1"});
+  EXPECT_EQ(run.status, kExitOk);
+  const std::string buffer = DisplayBuffer().Text();
+  EXPECT_NE(buffer.find("┌"), std::string::npos);
+  EXPECT_EQ(run.out, AsciiText(buffer));
+  EXPECT_EQ(run.out.find("\xE2\x94"), std::string::npos);
+}
+
+TEST_F(CliTest, EchoOptionCopiesTheReportsIntoTheFile) {
+  const TRun run = Run({"--echo", "LOG.OUT", "-e", "open primates.nex"});
+  EXPECT_EQ(run.status, kExitOk);
+  const std::string prefix = "TREVISK 2.0\nMon, 21 December 2026, 12:05 PM\n";
+  ASSERT_EQ(run.out.rfind(prefix, 0), 0u);
+  EXPECT_EQ(ReadText("LOG.OUT"), run.out.substr(prefix.size()));
+  EXPECT_FALSE(DisplayBuffer().EchoOn()) << "the run closes its echo file";
+}
+
+TEST_F(CliTest, EchoOptionThatCannotBeOpenedFails) {
+  const TRun run = Run({"--echo", "no/such/folder/LOG.OUT", "-e", "open primates.nex"});
+  EXPECT_EQ(run.status, kExitFailed);
+  EXPECT_EQ(run.err, "trevisk-cli: --echo no/such/folder/LOG.OUT: Disk write error.\n");
+  EXPECT_EQ(run.out.find("PRIMATES"), std::string::npos);
+}
+
+TEST_F(CliTest, CancelPressedBetweenCommandsStopsTheRun) {
+  // As a Ctrl-C that arrives while no computation runs: the next command does not start.
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  SetCancelRequested(true);
+  const int status = CliMain({"-e", "open primates.nex"}, in, out, err);
+  EXPECT_EQ(status, kExitFailed);
+  EXPECT_EQ(FileText(err), "trevisk-cli: User terminated\n");
+  EXPECT_EQ(FileText(out).find("PRIMATES"), std::string::npos);
+  for (std::FILE* file : {in, out, err}) std::fclose(file);
+}
+
+// The built program, run in `folder` with `arguments`; standard error is not a terminal.
+TRun RunProgram(const fs::path& folder, const std::vector<std::string>& arguments) {
+  const fs::path out = fs::path(::testing::TempDir()) / ("trevisk_cli_out_" + std::to_string(::getpid()));
+  const fs::path err = fs::path(::testing::TempDir()) / ("trevisk_cli_err_" + std::to_string(::getpid()));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::vector<std::string> argv = {TREVISK_CLI_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    if (::chdir(folder.c_str()) != 0 || !std::freopen(out.c_str(), "w", stdout) ||
+        !std::freopen(err.c_str(), "w", stderr)) {
+      ::_exit(127);
+    }
+    ::execv(TREVISK_CLI_PROGRAM, pointers.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  TRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+TEST_F(CliTest, DemoScriptRunsEndToEnd) {
+  const TRun run = RunProgram(folder_, {"demo.tvc"});
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, ReadText(fs::path(TREVISK_TEST_DATA) / "app/golden/demo.txt"));
+  EXPECT_EQ(ReadText("/tmp/trevisk-demo-log.out"), run.out);
+  EXPECT_EQ(ReadText("/tmp/trevisk-demo-primates.tre").rfind("tread\n", 0), 0u);
+}
+
+TEST_F(CliTest, ProgramExitStatusesFollowTheOutcome) {
+  EXPECT_EQ(RunProgram(folder_, {"-e", "generate all leaves=4; show"}).status, kExitOk);
+  const TRun failed = RunProgram(folder_, {"-e", "open missing.nex"});
+  EXPECT_EQ(failed.status, kExitFailed);
+  EXPECT_EQ(failed.err, "trevisk-cli: line 1: open missing.nex: File missing.nex not found.\n");
+  const TRun usage = RunProgram(folder_, {"-e", "shwo"});
+  EXPECT_EQ(usage.status, kExitUsage);
+  EXPECT_NE(usage.err.find("usage: trevisk-cli"), std::string::npos);
+  EXPECT_EQ(RunProgram(folder_, {"--ascii", "-e", "open primates.nex; show"}).out.find("\xE2\x94"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include "app/cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TArgumentsCase {
+  std::vector<std::string> arguments;
+  bool ascii;
+  std::optional<std::string> echo;
+  TScriptSource source;
+  std::string script;
+  std::string error;  // a part of the usage error, or empty
+};
+
+TEST(CommandLine, ArgumentsChooseTheScriptAndTheOutput) {
+  const std::vector<TArgumentsCase> cases = {
+      {{}, false, {}, TScriptSource::StandardInput, "", ""},
+      {{"-"}, false, {}, TScriptSource::StandardInput, "", ""},
+      {{"demo.tvc"}, false, {}, TScriptSource::File, "demo.tvc", ""},
+      {{"--ascii", "-e", "open a.nex; show"}, true, {}, TScriptSource::Inline, "open a.nex; show", ""},
+      {{"--echo", "LOG.OUT", "run.tvc"}, false, "LOG.OUT", TScriptSource::File, "run.tvc", ""},
+      {{"run.tvc", "--ascii"}, true, {}, TScriptSource::File, "run.tvc", ""},
+      {{"-e"}, false, {}, TScriptSource::StandardInput, "", "-e needs COMMANDS"},
+      {{"--echo"}, false, {}, TScriptSource::StandardInput, "", "--echo needs a FILE"},
+      {{"a.tvc", "b.tvc"}, false, {}, TScriptSource::File, "a.tvc", "give one of"},
+      {{"-e", "show", "-"}, false, {}, TScriptSource::Inline, "show", "give one of"},
+      {{"--colour"}, false, {}, TScriptSource::StandardInput, "", "unknown option --colour"},
+  };
+  for (const TArgumentsCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const TArgumentsParse parse = ParseArguments(c.arguments);
+    if (!c.error.empty()) {
+      EXPECT_NE(parse.Error.find(c.error), std::string::npos) << parse.Error;
+      continue;
+    }
+    ASSERT_EQ(parse.Error, "");
+    EXPECT_EQ(parse.Options.Ascii, c.ascii);
+    EXPECT_EQ(parse.Options.EchoFile, c.echo);
+    EXPECT_EQ(parse.Options.Source, c.source);
+    EXPECT_EQ(parse.Options.Script, c.script);
+  }
+}
+
+TEST(CommandLine, HelpIsNoError) {
+  const TArgumentsParse parse = ParseArguments({"--help"});
+  EXPECT_EQ(parse.Error, "");
+  EXPECT_TRUE(parse.Options.Help);
+}
+
+// One command's text, parsed alone.
+TCliCommand Only(const std::string& text) {
+  const TScriptParse parse = ParseScript(text);
+  EXPECT_EQ(parse.Error, "") << text;
+  EXPECT_EQ(parse.Commands.size(), 1u) << text;
+  return parse.Commands.empty() ? TCliCommand{TBufferClearCommand{}} : parse.Commands.front().Command;
+}
+
+TEST(CommandLine, ScriptSplitsAtLineEndsAndSemicolonsAndDropsComments) {
+  const TScriptParse parse = ParseScript(
+      "# a comment line\n"
+      "open 'two words.nex'  # the file\n"
+      "\n"
+      "show; tree 2 ;show compress\n"
+      "echo \"on\"; echo on\n");
+  ASSERT_EQ(parse.Error, "");
+  ASSERT_EQ(parse.Commands.size(), 6u);
+  EXPECT_EQ(parse.Commands[0].Line, 2);
+  EXPECT_EQ(parse.Commands[0].Text, "open 'two words.nex'");
+  EXPECT_EQ(std::get<TOpenOptions>(parse.Commands[0].Command).FileName, "two words.nex");
+  EXPECT_EQ(parse.Commands[1].Line, 4);
+  EXPECT_EQ(std::get<TTreeCommand>(parse.Commands[2].Command).Number, 2);
+  EXPECT_EQ(parse.Commands[3].Text, "show compress");
+  EXPECT_EQ(parse.Commands[3].Line, 4);
+  // A quoted "on" is a file name, a bare one the switch.
+  EXPECT_EQ(std::get<TEchoFileOptions>(parse.Commands[4].Command).FileName, "on");
+  EXPECT_TRUE(std::get<TEchoSwitchCommand>(parse.Commands[5].Command).On);
+  EXPECT_EQ(parse.Commands[5].Line, 5);
+}
+
+TEST(CommandLine, SemicolonsAndHashesInsideQuotesBelongToTheName) {
+  const TCliCommand command = Only("block \"a;b # c\"");
+  EXPECT_EQ(std::get<TBlockCommand>(command).Name, "a;b # c");
+}
+
+TEST(CommandLine, CommandsStartAtTheDialogsInitialValues) {
+  const TRandomOptions random = std::get<TRandomOptions>(Only("generate random"));
+  EXPECT_EQ(random.Model, TRandomModel::Labeled);
+  EXPECT_TRUE(random.Rooted);
+  EXPECT_EQ(random.TreeTotal, 1);
+  EXPECT_EQ(random.LeafTotal, 3);
+  EXPECT_FALSE(random.Seed.has_value());
+
+  const TAllOptions all = std::get<TAllOptions>(Only("generate all"));
+  EXPECT_TRUE(all.Labeled);
+  EXPECT_TRUE(all.Rooted);
+  EXPECT_EQ(all.LeafTotal, 3);
+
+  EXPECT_EQ(std::get<TImportOptions>(Only("import x.tre")).Format, TImportFormat::Hennig86);
+  EXPECT_EQ(std::get<TExportOptions>(Only("export x.nex")).Format, TExportFormat::Nexus);
+  const TShowOptions show = std::get<TShowOptions>(Only("show"));
+  EXPECT_FALSE(show.From || show.To || show.Compress || show.IncludeInactive);
+  EXPECT_TRUE(std::get<TOpenOptions>(Only("open x.nex")).Quick);
+  EXPECT_FALSE(std::get<TSaveOptions>(Only("save")).FileName.has_value());
+}
+
+TEST(CommandLine, ArgumentsFillTheOptions) {
+  const TRandomOptions random = std::get<TRandomOptions>(
+      Only("GENERATE Random MODEL=Unlabeled trees=250 leaves=100 unrooted seed=2147483646"));
+  EXPECT_EQ(random.Model, TRandomModel::Unlabeled);
+  EXPECT_FALSE(random.Rooted);
+  EXPECT_EQ(random.TreeTotal, 250);
+  EXPECT_EQ(random.LeafTotal, 100);
+  EXPECT_EQ(random.Seed, 2147483646);
+  EXPECT_EQ(std::get<TRandomOptions>(Only("generate random model=markovian rooted")).Model,
+            TRandomModel::LabeledDendrogram);
+
+  const TAllOptions all = std::get<TAllOptions>(Only("generate all model=unlabeled leaves=7 unrooted"));
+  EXPECT_FALSE(all.Labeled);
+  EXPECT_FALSE(all.Rooted);
+  EXPECT_EQ(all.LeafTotal, 7);
+
+  const std::vector<std::pair<std::string, TImportFormat>> imports = {{"hennig86", TImportFormat::Hennig86},
+                                                                      {"phylip", TImportFormat::Phylip},
+                                                                      {"CONTREE", TImportFormat::Contree},
+                                                                      {"nexus", TImportFormat::Nexus},
+                                                                      {"old", TImportFormat::OldTrevisk}};
+  for (const auto& [word, format] : imports) {
+    const TImportOptions options = std::get<TImportOptions>(Only("import Trees.TRE format=" + word));
+    EXPECT_EQ(options.Format, format) << word;
+    EXPECT_EQ(options.FileName, "Trees.TRE");
+  }
+  const std::vector<std::pair<std::string, TExportFormat>> exports = {
+      {"nexus", TExportFormat::Nexus},
+      {"trees", TExportFormat::NexusTreesBlock},
+      {"hennig86", TExportFormat::Hennig86},
+      {"phylip", TExportFormat::Phylip},
+      {"freqpars", TExportFormat::Freqpars}};
+  for (const auto& [word, format] : exports) {
+    EXPECT_EQ(std::get<TExportOptions>(Only("export out format=" + word)).Format, format) << word;
+  }
+
+  const TShowOptions show = std::get<TShowOptions>(Only("show to=4 from=9 inactive compress"));
+  EXPECT_EQ(show.From, 9);
+  EXPECT_EQ(show.To, 4);
+  EXPECT_TRUE(show.Compress);
+  EXPECT_TRUE(show.IncludeInactive);
+
+  EXPECT_FALSE(std::get<TOpenOptions>(Only("open x.nex quick=no")).Quick);
+  EXPECT_EQ(std::get<TSaveOptions>(Only("save \"new name.nex\"")).FileName, "new name.nex");
+  EXPECT_EQ(std::get<TUseCommand>(Only("use 2")).Number, 2);
+  EXPECT_EQ(std::get<TBlockCommand>(Only("block 3")).Number, 3);
+  EXPECT_EQ(std::get<TBlockCommand>(Only("block BLOCK 2")).Name, "BLOCK 2");
+  EXPECT_EQ(std::get<TBlockCommand>(Only("block '2'")).Name, "2");
+  EXPECT_EQ(std::get<TBufferSaveOptions>(Only("buffer save run.out")).FileName, "run.out");
+  EXPECT_TRUE(std::holds_alternative<TBufferClearCommand>(Only("buffer clear")));
+  const TEchoFileOptions echo = std::get<TEchoFileOptions>(Only("echo LOG.OUT append"));
+  EXPECT_EQ(echo.FileName, "LOG.OUT");
+  EXPECT_TRUE(echo.Append);
+  EXPECT_FALSE(std::get<TEchoFileOptions>(Only("echo LOG.OUT")).Append);
+  EXPECT_FALSE(std::get<TEchoSwitchCommand>(Only("echo OFF")).On);
+}
+
+TEST(CommandLine, UsageErrorsNameTheLineAndTheProblem) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"frobnicate", "line 1: unknown command \"frobnicate\""},
+      {"show\n\nstatistics", "line 3: unknown command \"statistics\""},
+      {"open", "\"open\" needs a FILE"},
+      {"open a.nex b.nex", "\"open\" does not take \"b.nex\""},
+      {"show every", "\"show\" does not take \"every\""},
+      {"show from=0", "from=0 is out of range"},
+      {"show from=x", "from=x is not a number"},
+      {"show from=1 from=2", "from= is given twice"},
+      {"import x.tre format=newick", "format=newick is not one of hennig86|phylip|contree|nexus|old"},
+      {"export x.tre format=svg", "format=svg is not one of nexus|trees|hennig86|phylip|freqpars"},
+      {"generate", "\"generate\" needs \"random\" or \"all\""},
+      {"generate random trees=10001", "trees=10001 is out of range (1 to 10000)"},
+      {"generate random leaves=2", "leaves=2 is out of range (3 to 100)"},
+      {"generate random seed=0", "seed=0 is out of range (1 to 2147483646)"},
+      {"generate random seed=2147483647", "seed=2147483647 is out of range"},
+      {"generate random model=markovian unrooted", "always rooted"},
+      {"generate random rooted unrooted", "exclude each other"},
+      {"generate all leaves=8", "leaves=8 is out of range (3 to 7)"},
+      {"generate all model=equiprobable", "model=equiprobable is not one of labeled|unlabeled"},
+      {"generate all trees=3", "\"generate\" does not take trees="},
+      {"use", "\"use\" needs a document number N"},
+      {"use 0", "document 0 is out of range"},
+      {"tree two", "tree two is not a number"},
+      {"block 12", "block 12 is out of range"},
+      {"buffer", "\"buffer\" needs \"save FILE\" or \"clear\""},
+      {"buffer save", "\"buffer\" needs a FILE"},
+      {"echo", "\"echo\" needs a FILE"},
+      {"open 'a.nex", "unterminated quote"},
+      {"x=1", "must begin with its word"},
+  };
+  for (const auto& [script, error] : cases) {
+    const TScriptParse parse = ParseScript(script);
+    EXPECT_NE(parse.Error.find(error), std::string::npos) << script << " gave: " << parse.Error;
+    EXPECT_TRUE(parse.Commands.empty()) << script;
+  }
+}
+
+TEST(CommandLine, AnErrorAnywhereRejectsTheWholeScript) {
+  const TScriptParse parse = ParseScript("open a.nex\nshow\nshow sideways\n");
+  EXPECT_EQ(parse.Error, "line 3: \"show\" does not take \"sideways\"");
+  EXPECT_TRUE(parse.Commands.empty());
+}
+
+}  // namespace

@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/command_line.h"
+#include "app/cli/runner.h"
+#include "app/commands/buffer_commands.h"
+#include "app/commands/file_commands.h"
+#include "app/commands/progress_front_end.h"
+#include "app/commands/session.h"
+#include "app/commands/trees_commands.h"
+#include "files/nexus_reader.h"
+#include "output/display_buffer.h"
+#include "output/error_info.h"
+#include "output/progress.h"
+#include "output/text_sink.h"
+#include "profile/profile.h"
+#include "tests/app/golden_cases.h"
+#include "tests/clock_variable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Tree i of a profile as it is stored, in Newick form with labels.
+std::string StoredTree(const TProfile& profile, int i) {
+  TTree tree;
+  if (!profile.GetTree(i, tree, false)) return "(no tree)";
+  TStringSink sink;
+  tree.WriteNewick(sink, profile.Labels);
+  return sink.Text();
+}
+
+// Every test runs in a fresh copy of the examples folder, so that the reports name files without
+// a folder and the files the commands write land there.
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
+    saved_path_ = fs::current_path();
+    folder_ =
+        fs::path(::testing::TempDir()) / ("trevisk_app_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    for (const fs::directory_entry& entry : fs::directory_iterator(TREVISK_EXAMPLES)) {
+      fs::copy_file(entry.path(), folder_ / entry.path().filename());
+    }
+    fs::current_path(folder_);
+    ResetErrorInfo();
+    SetCancelRequested(false);
+    DisplayBuffer().Init("TREVISK 2.0");
+  }
+  void TearDown() override {
+    fs::current_path(saved_path_);
+    fs::remove_all(folder_);
+    DisplayBuffer().Init("TREVISK 2.0");
+    ResetErrorInfo();
+    SetCancelRequested(false);
+  }
+
+  // Runs a script as the batch front end does, stopping at the first command that does not run.
+  bool Run(TSession& session, const std::string& script) {
+    const TScriptParse parse = ParseScript(script);
+    EXPECT_EQ(parse.Error, "") << script;
+    for (const TScriptCommand& command : parse.Commands) {
+      if (!RunCommand(session, command.Command).Ok()) return false;
+    }
+    return true;
+  }
+
+  ClockVariable clock_;
+  fs::path saved_path_;
+  fs::path folder_;
+  TSession session_;
+};
+
+TEST_F(CommandsTest, ReportsMatchTheGoldenFiles) {
+  for (const TGoldenCase& c : GoldenCases()) {
+    SCOPED_TRACE(c.name);
+    DisplayBuffer().Init("TREVISK 2.0");
+    TSession session;
+    EXPECT_EQ(Run(session, c.script), c.succeeds);
+    EXPECT_EQ(DisplayBuffer().Text(),
+              ReadText(fs::path(TREVISK_TEST_DATA) / "app/golden" / (std::string(c.name) + ".txt")));
+    EXPECT_EQ(ErrorInfo().Code, 0) << "the command left its error behind";
+  }
+}
+
+TEST_F(CommandsTest, MissingFileFailsWithItsMessageAndOpensNothing) {
+  const TCommandResult result = OpenFile(session_, {"missing.nex"});
+  EXPECT_EQ(result.Outcome, TOutcome::Failed);
+  EXPECT_EQ(result.Code, 30);
+  EXPECT_EQ(result.Message, " File missing.nex not found.");
+  EXPECT_EQ(session_.DocumentCount(), 0);
+}
+
+TEST_F(CommandsTest, ReadingErrorsGiveThePlaceOfTheOffendingToken) {
+  std::ofstream("broken.nex") << "#NEXUS\nBEGIN TREES;\n  TREE a = ((A,B),C;\nEND;\n";
+  const TCommandResult result = OpenFile(session_, {"broken.nex"});
+  EXPECT_EQ(result.Outcome, TOutcome::Failed);
+  EXPECT_EQ(result.Code, 11);  // ";" right after a leaf
+  EXPECT_GE(result.Line, 3);
+  EXPECT_EQ(session_.DocumentCount(), 0);
+}
+
+TEST_F(CommandsTest, DocumentsAreNumberedInOrderAndTheLastIsActive) {
+  ASSERT_TRUE(Run(session_, "open primates.nex; generate all leaves=4; import phylip.tre format=phylip"));
+  ASSERT_EQ(session_.DocumentCount(), 3);
+  EXPECT_EQ(session_.ActiveNumber(), 3);
+  EXPECT_EQ(session_.Title(1), "Tree - [primates.nex]");
+  EXPECT_EQ(session_.Title(2), "Tree - [Untitled0]");
+  EXPECT_EQ(session_.Title(3), "Tree - [Untitled1]");
+  EXPECT_EQ(session_.UntitledCount(), 2);
+  EXPECT_EQ(session_.CurrentProfile()->TreeCount(), 3);
+
+  EXPECT_TRUE(session_.Use(2).Ok());
+  EXPECT_EQ(session_.CurrentProfile()->TreeCount(), 15);  // (2*4-3)!! rooted trees on 4 leaves
+  EXPECT_EQ(session_.Use(4).Outcome, TOutcome::Refused);
+  EXPECT_EQ(session_.ActiveNumber(), 2);
+}
+
+TEST_F(CommandsTest, SaveAsNamesTheUntitledDocument) {
+  ASSERT_TRUE(Run(session_, "generate random trees=4 leaves=5 seed=3"));
+  EXPECT_EQ(SaveDocument(session_, {}).Outcome, TOutcome::Refused);
+  const std::string untouched = DisplayBuffer().Text();
+  EXPECT_EQ(SaveDocument(session_, {}).Message, "the document has no file name yet: give one (save FILE)");
+  EXPECT_EQ(DisplayBuffer().Text(), untouched) << "a refused command writes nothing";
+
+  ASSERT_TRUE(SaveDocument(session_, {"random.nex"}).Ok());
+  EXPECT_EQ(session_.Title(1), "Tree - [random.nex]");
+  EXPECT_EQ(session_.UntitledCount(), 0);
+  EXPECT_FALSE(session_.ActiveDocument()->HasAll(dfWriteNexus));
+
+  // The saved file holds the generation command: reading it generates the same trees again.
+  TTreeFile reread;
+  ReadFile(reread, "random.nex");
+  ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
+  ASSERT_EQ(reread.Main()->TreeCount(), 4);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(StoredTree(*reread.Main(), i), StoredTree(*session_.CurrentProfile(), i)) << "tree " << i;
+  }
+  ResetErrorInfo();
+}
+
+TEST_F(CommandsTest, SaveOfAnOpenedFileWritesNothingUntilSomethingChanged) {
+  ASSERT_TRUE(Run(session_, "open primates.nex"));
+  const auto written = fs::last_write_time("primates.nex");
+  const std::string before = ReadText("primates.nex");
+  EXPECT_TRUE(SaveDocument(session_, {}).Ok());
+  EXPECT_EQ(ReadText("primates.nex"), before);
+  EXPECT_EQ(fs::last_write_time("primates.nex"), written);
+}
+
+TEST_F(CommandsTest, TheBlockListNamesTreesAndTheDistributionBlocks) {
+  ASSERT_TRUE(Run(session_, "open gophers.nex"));
+  const TTreeFile& document = *session_.ActiveDocument();
+  EXPECT_EQ(BlockList(document), (std::vector<std::string>{"Trees", "lice", "BLOCK 2"}));
+  EXPECT_TRUE(session_.SelectBlock("block 2").Ok());
+  EXPECT_EQ(document.CurrentIndex, 2);
+  EXPECT_TRUE(session_.SelectBlock(1).Ok());
+  EXPECT_EQ(document.CurrentIndex, 0);
+  EXPECT_EQ(session_.SelectBlock(4).Outcome, TOutcome::Refused);
+  EXPECT_EQ(session_.SelectBlock("fleas").Outcome, TOutcome::Refused);
+  EXPECT_EQ(document.CurrentIndex, 0);
+}
+
+TEST_F(CommandsTest, WithoutActiveMainTreesTheBlockListStartsWithTheDistributionBlocks) {
+  std::ofstream("no_trees.nex") << "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=3;\nTAXLABELS a b c;\nEND;\n"
+                                   "BEGIN DISTRIBUTION;\nNTAX=3;\nRANGE x : a, y : b, z : c;\n"
+                                   "TREE t = ((x,y),z);\nEND;\n";
+  ASSERT_TRUE(Run(session_, "open no_trees.nex"));
+  const TTreeFile& document = *session_.ActiveDocument();
+  EXPECT_EQ(BlockList(document), (std::vector<std::string>{"BLOCK 1"}));
+  EXPECT_EQ(BlockProfileIndex(document, 0), 1);
+  EXPECT_TRUE(session_.SelectBlock(1).Ok());
+  EXPECT_EQ(document.CurrentIndex, 1);
+}
+
+TEST_F(CommandsTest, TreeNumbersOutsideTheProfileAreRefused) {
+  ASSERT_TRUE(Run(session_, "open primates.nex"));
+  EXPECT_TRUE(session_.SelectTree(5).Ok());
+  EXPECT_EQ(session_.CurrentProfile()->CurrentTreeNumber(), 5);
+  EXPECT_EQ(session_.SelectTree(6).Outcome, TOutcome::Refused);
+  EXPECT_EQ(session_.SelectTree(0).Outcome, TOutcome::Refused);
+  const std::string before = DisplayBuffer().Text();
+  EXPECT_EQ(ShowTrees(session_, {6, {}, false, false}).Outcome, TOutcome::Refused);
+  EXPECT_EQ(ShowTrees(session_, {{}, 0, false, false}).Outcome, TOutcome::Refused);
+  EXPECT_EQ(DisplayBuffer().Text(), before);
+}
+
+TEST_F(CommandsTest, CommandsOnTreesNeedADocument) {
+  EXPECT_EQ(ShowTrees(session_, {}).Outcome, TOutcome::Refused);
+  EXPECT_EQ(ExportActiveTrees(session_, {"x.nex"}).Outcome, TOutcome::Refused);
+  EXPECT_EQ(SaveDocument(session_, {"x.nex"}).Outcome, TOutcome::Refused);
+  EXPECT_EQ(session_.SelectTree(1).Outcome, TOutcome::Refused);
+  EXPECT_EQ(session_.SelectBlock(1).Outcome, TOutcome::Refused);
+  EXPECT_EQ(session_.Use(1).Outcome, TOutcome::Refused);
+}
+
+TEST_F(CommandsTest, PhylipAndFreqparsNeedFullyResolvedTrees) {
+  ASSERT_TRUE(Run(session_, "open primates.nex"));  // tree 5 has a polytomy
+  for (TExportFormat format : {TExportFormat::Phylip, TExportFormat::Freqpars}) {
+    const TCommandResult result = ExportActiveTrees(session_, {"out.tre", format});
+    EXPECT_EQ(result.Outcome, TOutcome::Refused);
+    EXPECT_FALSE(fs::exists("out.tre"));
+  }
+  ASSERT_TRUE(Run(session_, "import phylip.tre format=phylip"));
+  EXPECT_TRUE(ExportActiveTrees(session_, {"out.phy", TExportFormat::Phylip}).Ok());
+  const std::string written = ReadText("out.phy");
+  EXPECT_EQ(std::count(written.begin(), written.end(), ';'), 3) << written;
+}
+
+TEST_F(CommandsTest, ExportFormatsFollowTheDialogsTexts) {
+  struct TCase {
+    TExportFormat format;
+    const char* text;
+    int code;
+  };
+  const std::vector<TCase> cases = {{TExportFormat::Nexus, "NEXUS", 2},
+                                    {TExportFormat::Hennig86, "Hennig86 tree file", 8},
+                                    {TExportFormat::NexusTreesBlock, "NEXUS (TREES block)", 5},
+                                    {TExportFormat::Freqpars, "FREQPARS", 32},
+                                    {TExportFormat::Phylip, "PHYLIP", 16}};
+  for (const TCase& c : cases) {
+    EXPECT_STREQ(ExportFormatText(c.format), c.text);
+    EXPECT_EQ(ExportFormatCode(c.format), c.code) << c.text;
+  }
+  struct TImportCase {
+    TImportFormat format;
+    const char* text;
+    int code;
+  };
+  const std::vector<TImportCase> imports = {{TImportFormat::Contree, "CONTREE", 256},
+                                            {TImportFormat::OldTrevisk, "TREVISK 1.5 tree file", 128},
+                                            {TImportFormat::Hennig86, "Hennig86 tree file", 8},
+                                            {TImportFormat::Nexus, "NEXUS (TREES block)", 4},
+                                            {TImportFormat::Phylip, "PHYLIP tree file", 16}};
+  for (const TImportCase& c : imports) {
+    EXPECT_STREQ(ImportFormatText(c.format), c.text);
+    EXPECT_EQ(ImportFormatCode(c.format), c.code) << c.text;
+  }
+}
+
+TEST_F(CommandsTest, ExportedHennig86FileReadsBackAsTheSameTrees) {
+  ASSERT_TRUE(Run(session_, "import tread.tre format=hennig86; export again.tre format=hennig86"));
+  ASSERT_TRUE(Run(session_, "import again.tre format=hennig86"));
+  TProfile& first = *session_.Document(1)->Main();
+  TProfile& second = *session_.Document(2)->Main();
+  ASSERT_EQ(second.TreeCount(), first.TreeCount());
+  for (int i = 1; i <= first.TreeCount(); ++i)
+    EXPECT_EQ(StoredTree(second, i), StoredTree(first, i)) << "tree " << i;
+}
+
+TEST_F(CommandsTest, ClearingTheBufferLeavesItsTwoFirstLines) {
+  ASSERT_TRUE(Run(session_, "open primates.nex"));
+  ASSERT_TRUE(ClearDisplayBuffer().Ok());
+  EXPECT_EQ(DisplayBuffer().Text(), "TREVISK for Windows\nMon, 21 December 2026, 12:05 PM\n");
+}
+
+TEST_F(CommandsTest, SavedBufferHoldsTheReports) {
+  ASSERT_TRUE(Run(session_, "open primates.nex; show; buffer save run.out"));
+  EXPECT_EQ(ReadText("run.out"), DisplayBuffer().Text());
+  const TCommandResult result = SaveDisplayBuffer({"no/such/folder/run.out"});
+  EXPECT_EQ(result.Outcome, TOutcome::Failed);
+  EXPECT_EQ(result.Code, 101);
+}
+
+TEST_F(CommandsTest, EchoFileReceivesTheTextWhileEchoIsOn) {
+  EXPECT_EQ(SetEchoOutput(session_, true).Outcome, TOutcome::Refused) << "grayed until a file is chosen";
+  ASSERT_TRUE(ChooseEchoFile(session_, {"LOG.OUT"}).Ok());
+  ASSERT_TRUE(SetEchoOutput(session_, true).Ok());
+  const size_t start = DisplayBuffer().Text().size();
+  ASSERT_TRUE(Run(session_, "open primates.nex"));
+  ASSERT_TRUE(SetEchoOutput(session_, false).Ok());
+  const std::string echoed = DisplayBuffer().Text().substr(start);
+  ASSERT_TRUE(Run(session_, "show"));
+  EXPECT_EQ(ReadText("LOG.OUT"), echoed);
+
+  // Append keeps what is there; choosing it again without append starts it afresh.
+  ASSERT_TRUE(ChooseEchoFile(session_, {"LOG.OUT", true}).Ok());
+  EXPECT_EQ(ReadText("LOG.OUT"), echoed);
+  ASSERT_TRUE(ChooseEchoFile(session_, {"LOG.OUT", false}).Ok());
+  EXPECT_EQ(ReadText("LOG.OUT"), "");
+
+  EXPECT_EQ(ChooseEchoFile(session_, {"no/such/folder/LOG.OUT"}).Outcome, TOutcome::Failed);
+  EXPECT_EQ(SetEchoOutput(session_, true).Outcome, TOutcome::Refused) << "a failed choice grays echo again";
+}
+
+// A front end whose displays are recorders that press Cancel at their n-th update.
+class TCancellingFrontEnd : public TProgressFrontEnd {
+ public:
+  explicit TCancellingFrontEnd(int cancelAt) : cancelAt(cancelAt) {}
+  TProgressDisplay* OpenProgress(std::string_view dialogName) override {
+    names.emplace_back(dialogName);
+    displays.push_back(std::make_unique<TRecordingProgress>());
+    displays.back()->CancelAtUpdate(cancelAt);
+    ++open;
+    return displays.back().get();
+  }
+  void CloseProgress(TProgressDisplay& display) override {
+    EXPECT_EQ(&display, displays.back().get());
+    --open;
+  }
+  int cancelAt;  // 0: never
+  std::vector<std::string> names;
+  std::vector<std::unique_ptr<TRecordingProgress>> displays;
+  int open = 0;
+};
+
+TEST_F(CommandsTest, EachCommandOpensItsProgressDialogAndEndsItSuccessfully) {
+  TCancellingFrontEnd frontEnd(0);
+  TSession session(&frontEnd);
+  ASSERT_TRUE(Run(session,
+                  "open primates.nex; import phylip.tre format=phylip; generate random trees=5 leaves=4; "
+                  "generate all leaves=4; show; export out.nex"));
+  EXPECT_EQ(frontEnd.names, (std::vector<std::string>{"READING_TREES", "READING_TREES",
+                                                      "ALLTREES_INFO_DIALOG", "ALLTREES_INFO_DIALOG",
+                                                      "SHOW_TREES_INFO_DIALOG", "WRITE_TREES_INFO_DIALOG"}));
+  for (const auto& display : frontEnd.displays) {
+    EXPECT_TRUE(display->IsClosed());
+    EXPECT_EQ(display->Text(piStatus), "Successful");
+  }
+  EXPECT_EQ(frontEnd.open, 0);
+  EXPECT_EQ(CurrentProgress(), nullptr);
+  EXPECT_EQ(frontEnd.displays[2]->MeterDone(), 5);
+}
+
+TEST_F(CommandsTest, ErrorsOtherThanCancelCloseTheDisplayWithoutAVerdict) {
+  TCancellingFrontEnd frontEnd(0);
+  TSession session(&frontEnd);
+  EXPECT_FALSE(Run(session, "open missing.nex"));
+  ASSERT_EQ(frontEnd.displays.size(), 1u);
+  EXPECT_FALSE(frontEnd.displays[0]->IsClosed());
+  EXPECT_EQ(frontEnd.open, 0);
+  EXPECT_EQ(CurrentProgress(), nullptr);
+}
+
+// The tail of the display buffer after `start`.
+std::string TextAfter(size_t start) { return DisplayBuffer().Text().substr(start); }
+
+TEST_F(CommandsTest, CancellingAGenerationWritesUserTerminatedAndKeepsNoDocument) {
+  TCancellingFrontEnd frontEnd(10);
+  TSession session(&frontEnd);
+  const size_t start = DisplayBuffer().Text().size();
+  const TCommandResult result = GenerateRandom(session, {TRandomModel::Labeled, true, 1000, 10, 1});
+  EXPECT_TRUE(result.UserTerminated());
+  EXPECT_EQ(session.DocumentCount(), 0);
+  EXPECT_EQ(frontEnd.displays.back()->Text(piStatus), "User terminated");
+  const std::string report = TextAfter(start);
+  EXPECT_NE(report.find("\n***User terminated***\n\nTime used: 0:00 minute(s)\n\n"), std::string::npos)
+      << report;
+  EXPECT_EQ(ErrorInfo().Code, 0);
+}
+
+TEST_F(CommandsTest, CancellingShowStopsTheListing) {
+  TCancellingFrontEnd frontEnd(0);
+  TSession session(&frontEnd);
+  ASSERT_TRUE(Run(session, "generate all leaves=5"));  // 105 trees
+  frontEnd.cancelAt = 3;
+  const size_t start = DisplayBuffer().Text().size();
+  const TCommandResult result = ShowTrees(session, {});
+  EXPECT_TRUE(result.UserTerminated());
+  EXPECT_EQ(frontEnd.displays.back()->Text(piStatus), "User terminated");
+  const std::string report = TextAfter(start);
+  EXPECT_EQ(report.find("Tree 105"), std::string::npos) << "the listing went on after the cancel";
+  EXPECT_NE(report.find("***User terminated***\n\nTime used: 0:00 minute(s)\n\n"), std::string::npos)
+      << report;
+}
+
+TEST_F(CommandsTest, CancellingReadingWritesTheInterruptionMessage) {
+  // Enough trees that the reader updates its display many times.
+  std::string text = "#NEXUS\nBEGIN TREES;\n";
+  for (int i = 1; i <= 200; ++i) text += "  TREE t" + std::to_string(i) + " = ((a,b),(c,d));\n";
+  text += "END;\n";
+  std::ofstream("many.nex") << text;
+  TCancellingFrontEnd frontEnd(20);
+  TSession session(&frontEnd);
+  const size_t start = DisplayBuffer().Text().size();
+  const TCommandResult result = OpenFile(session, {"many.nex"});
+  EXPECT_TRUE(result.UserTerminated());
+  EXPECT_EQ(session.DocumentCount(), 0);
+  EXPECT_EQ(frontEnd.displays.back()->Text(piStatus), "User terminated");
+  EXPECT_EQ(TextAfter(start),
+            "\nCOMMAND: File Open MANY.NEX\n\n User interupted.\n\nTime used: 0:00 minute(s)\n\n");
+}
+
+TEST_F(CommandsTest, CancellingExportWritesUserTerminated) {
+  TCancellingFrontEnd frontEnd(0);
+  TSession session(&frontEnd);
+  ASSERT_TRUE(Run(session, "generate random trees=200 leaves=6 seed=9"));
+  frontEnd.cancelAt = 5;
+  const size_t start = DisplayBuffer().Text().size();
+  const TCommandResult result = ExportActiveTrees(session, {"cut.tre", TExportFormat::Hennig86});
+  EXPECT_TRUE(result.UserTerminated());
+  EXPECT_EQ(TextAfter(start),
+            "\nCOMMAND: Trees Save to file CUT.TRE\n\n   File format = Hennig86 tree file\n\n"
+            "***User terminated***\n\nTime used: 0:00 minute(s)\n\n");
+}
+
+}  // namespace
