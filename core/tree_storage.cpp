@@ -1,17 +1,21 @@
 #include "core/tree_storage.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "core/tree.h"
 #include "output/error_info.h"
 
-TParentVector EncodeTree(TTree& tree) {
-  tree.ClearInternalIds();
+namespace {
+
+// EncodeTree for a tree whose internal nodes carry no ids; leaves them so.
+TParentVector EncodeUnnumbered(TTree& tree) {
   const int n = tree.LeafCount;
   const int expected = std::max(n, 0) + std::max<int>(tree.InternalCount, 0) + 2;
-  TParentVector vector(static_cast<std::size_t>(expected), 0);
+  TParentVector vector;
   vector.reserve(static_cast<std::size_t>(expected) + 1);
+  vector.resize(static_cast<std::size_t>(expected), 0);
   // Grows the vector instead of trusting InternalCount, so a tree whose counts were not kept up
   // to date still encodes without writing out of bounds.
   auto setParent = [&vector](int node, int parent) {
@@ -19,6 +23,10 @@ TParentVector EncodeTree(TTree& tree) {
     if (at >= vector.size()) vector.resize(at + 1, 0);
     vector[at] = static_cast<uint8_t>(parent);
   };
+  // The nodes numbered here, so that their ids can be cleared again without a walk of the tree
+  // (a tree with more internal nodes than that is walked).
+  std::array<TNode*, kNodeTableSize> numbered{};
+  std::size_t numberedCount = 0;
   int next = n + 1;
   int leaf = 0;
   for (int i = 1; i < kNodeTableSize && leaf < n; ++i) {
@@ -26,6 +34,8 @@ TParentVector EncodeTree(TTree& tree) {
     int below = ++leaf;
     TNode* q = tree.Nodes[i]->Anc;
     while (q != nullptr && q->Id == 0) {
+      if (numberedCount < numbered.size()) numbered[numberedCount] = q;
+      ++numberedCount;
       q->Id = static_cast<int16_t>(next++);
       setParent(below, q->Id);
       below = q->Id;
@@ -38,8 +48,19 @@ TParentVector EncodeTree(TTree& tree) {
   vector[0] = static_cast<uint8_t>(n);
   vector[1] = static_cast<uint8_t>(m);
   vector.push_back(0);
-  tree.ClearInternalIds();
+  if (numberedCount > numbered.size()) {
+    tree.ClearInternalIds();
+  } else {
+    for (std::size_t k = 0; k < numberedCount; ++k) numbered[k]->Id = 0;
+  }
   return vector;
+}
+
+}  // namespace
+
+TParentVector EncodeTree(TTree& tree) {
+  tree.ClearInternalIds();
+  return EncodeUnnumbered(tree);
 }
 
 bool IsValidParentVector(std::span<const uint8_t> vector) {
@@ -165,6 +186,15 @@ bool TTreeList::Add(TTree& tree) {
     return false;
   }
   return AddEncoded(EncodeTree(tree));
+}
+
+bool TTreeList::AddWellFormed(TTree& tree) {
+  if (Count() >= kMaxTrees) {
+    error_ = kErrTooManyTrees;
+    return false;
+  }
+  Append(EncodeUnnumbered(tree));
+  return true;
 }
 
 bool TTreeList::AddEncoded(TParentVector vector) {

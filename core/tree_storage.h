@@ -69,6 +69,11 @@ class TTreeList {
   // (Error := 56), or for an empty tree (the list holds only vectors that decode, so that what it
   // stores it can load again).
   bool Add(TTree& tree);
+  // The same for a tree known to encode to a valid vector (leaves 1..LeafCount each placed once
+  // under one root, every internal node of two or more children: a tree a reader built and
+  // checked), which is therefore not checked again. Its internal nodes must carry no ids (Id 0,
+  // as the node pool hands them out).
+  bool AddWellFormed(TTree& tree);
   // The same for a vector already encoded, refused unless it describes a tree.
   bool AddEncoded(TParentVector vector);
   // Tree i := the tree's vector; false (nothing changed) when there is no tree i or the tree is

@@ -62,6 +62,13 @@ class TNexusInput {
   std::string_view Ahead() const {
     return failed_ ? std::string_view() : std::string_view(buffer_.data() + next_, end_ - next_);
   }
+  // `CurrentChar` followed by `Ahead()`, when the current byte still stands in the buffer as it
+  // was delivered; empty otherwise (at the start of a refilled buffer, after a lone carriage
+  // return, at the end).
+  std::string_view FromCurrent() const {
+    if (failed_ || next_ == 0 || static_cast<uint8_t>(buffer_[next_ - 1]) != current_) return {};
+    return std::string_view(buffer_.data() + next_ - 1, end_ - next_ + 1);
+  }
   // Reads the first n bytes of `Ahead()`, which must all be printable (>= ' '), exactly as n
   // calls of ReadChar would.
   void ReadPrintable(std::size_t n) {

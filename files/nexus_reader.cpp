@@ -512,7 +512,8 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser) {
       code = kErrUserInterrupt;
       break;
     }
-    if (!profile.Trees.Add(treeParser->Tree)) {
+    TTree& tree = treeParser->Tree;
+    if (!(treeParser->TreeWellFormed ? profile.Trees.AddWellFormed(tree) : profile.Trees.Add(tree))) {
       code = profile.Trees.Error() != 0 ? profile.Trees.Error() : int16_t{kErrNoMemory};
       break;
     }

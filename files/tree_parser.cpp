@@ -1,5 +1,6 @@
 #include "files/tree_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -87,9 +88,212 @@ bool TTreeParser::FailToken() { return Fail(lexer_.Kind() == tkEndOfFile ? kErrU
 
 void TTreeParser::Next() { lexer_.NextNonBlank(); }
 
+int TTreeParser::Consume(TLabelTable& labels, int state) {
+  if (plain_) return Skim(labels, state);
+  Next();
+  return state;
+}
+
+namespace {
+
+constexpr std::size_t kMaxPlainToken = 200;  // well below a full token buffer
+
+enum : uint8_t { kWordStart = 1, kWordByte = 2, kDigit = 4, kPrintable = 8 };
+
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int c = ' '; c < 256; ++c) classes[c] = kPrintable;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[c] |= kWordStart | kWordByte;
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] |= kWordStart | kWordByte;
+  for (int c = 128; c < 256; ++c) classes[c] |= kWordStart | kWordByte;
+  for (int c = '0'; c <= '9'; ++c) classes[c] |= kDigit | kWordByte;
+  classes['.'] |= kWordByte;
+  classes['_'] |= kWordByte;
+  return classes;
+}();
+
+enum class TPlain : uint8_t { None, Punctuation, Number, Word };
+
+// A token read as the lexer would read it, when that needs nothing but its bytes: it lies in
+// `text` (the current byte and the buffered ones after it), is followed there by a printable
+// byte (which the input can then make current), is no longer than kMaxPlainToken, and is
+// one of ( ) , : a word, or digits[.digits] not followed by a letter (a possible exponent).
+// Blanks, quotes, comments, line ends, signs and the buffer's end all give None.
+TPlain ScanPlain(std::string_view text, std::size_t& length) {
+  if (text.empty()) return TPlain::None;
+  const auto has = [text](std::size_t i, uint8_t what) {
+    return (kByteClasses[static_cast<uint8_t>(text[i])] & what) != 0;
+  };
+  const std::size_t size = text.size();
+  const char first = text[0];
+  std::size_t i = 1;
+  TPlain kind = TPlain::Punctuation;
+  if (has(0, kWordStart)) {
+    while (i < size && has(i, kWordByte)) ++i;
+    kind = TPlain::Word;
+  } else if (has(0, kDigit)) {
+    while (i < size && has(i, kDigit)) ++i;
+    if (i < size && text[i] == '.') {
+      ++i;
+      while (i < size && has(i, kDigit)) ++i;
+    }
+    if (i < size && has(i, kWordStart)) return TPlain::None;
+    kind = TPlain::Number;
+  } else if (first != '(' && first != ')' && first != ',' && first != ':') {
+    return TPlain::None;
+  }
+  if (i >= size || !has(i, kPrintable) || i > kMaxPlainToken) return TPlain::None;
+  length = i;
+  return kind;
+}
+
+// Branch lengths of digits[.digits], at most 15 digits counting leading zeros, straight from the
+// bytes, with ParsePlainReal's value: false (nothing read) unless the number ends before the
+// text does, at a printable byte that cannot continue it. Anything else goes to the lexer.
+bool ScanLength(std::string_view text, std::size_t& length, double& value) {
+  const char* const begin = text.data();
+  const char* const end = begin + std::min(text.size(), kMaxPlainToken + 1);
+  const auto isDigit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
+  // Wraps only for numbers of more than 15 digits, which are refused below.
+  uint64_t mantissa = 0;
+  const char* p = begin;
+  for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  if (p == begin) return false;
+  std::ptrdiff_t digits = p - begin;
+  std::ptrdiff_t fractionDigits = 0;
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    fractionDigits = p - fraction;
+    digits += fractionDigits;
+  }
+  if (digits > 15 || p >= end) return false;
+  const uint8_t next = kByteClasses[static_cast<uint8_t>(*p)];
+  if ((next & kPrintable) == 0 || (next & kWordStart) != 0) return false;
+  length = static_cast<std::size_t>(p - begin);
+  value = static_cast<double>(mantissa);
+  if (fractionDigits > 0) value /= kPowersOfTen[static_cast<std::size_t>(fractionDigits)];
+  return true;
+}
+
+}  // namespace
+
+// ReadLeafText, with the usual leaf numbers of translated trees (one to three digits, known
+// leaves) placed without a conversion.
+bool TTreeParser::SkimLeaf(TLabelTable& labels, std::string_view text, bool word) {
+  if (!word && text.size() <= 3 && labels.HasLabels()) {
+    int n = 0;
+    for (const char c : text) {
+      if (c == '.') return ReadLeafText(labels, text, word);
+      n = n * 10 + (c - '0');
+    }
+    if (n >= 1 && n <= labels.LabelCount) return PlaceLeaf(n);
+  }
+  return ReadLeafText(labels, text, word);
+}
+
+// Mirrors Parse and the NEXUS AfterLeaf and AfterClose token by token. The input stands just past
+// the token the parser is done with, so the next token begins at the input's current byte. A
+// token is handled here only when Parse would handle it the same way without an error that
+// needs the lexer; at any other token the lexer reads it and Parse takes over in `state`. An
+// action that fails (a duplicate leaf, a full tree, ...) leaves the tree as Parse would; the
+// lexer then reads the token so that the error stands at it. The bytes handled are passed to
+// the input in one step before the lexer reads on.
+int TTreeParser::Skim(TLabelTable& labels, int state) {
+  TNexusInput& input = lexer_.Input();
+  const std::string_view all = input.FromCurrent();
+  std::size_t at = 0;  // the next token's first byte in `all`
+  const auto leave = [this, &input, &at](int result) {
+    input.ReadPrintable(at);
+    Next();
+    return result;
+  };
+  // A `:` and a plain branch length at `at` go to the node just read, as AfterLeaf would take them.
+  const auto takeLength = [this](std::string_view bytes, std::size_t& from) {
+    if (from >= bytes.size() || bytes[from] != ':') return false;
+    std::size_t numberLength = 0;
+    double value = 0;
+    if (!ScanLength(bytes.substr(from + 1), numberLength, value)) return false;
+    cursor_->Length = value;
+    from += 1 + numberLength;
+    return true;
+  };
+  for (;;) {
+    const std::string_view text = all.substr(at);
+    std::size_t length = 0;
+    const TPlain kind = ScanPlain(text, length);
+    if (kind == TPlain::None) return leave(state);
+    const char c = text[0];
+    const bool item = kind == TPlain::Word || kind == TPlain::Number;
+    switch (state) {
+      case 0:
+        if (c == '(' && kind == TPlain::Punctuation) {
+          if (!OpenNode()) return leave(-1);
+        } else if (item) {
+          if (!SkimLeaf(labels, text.substr(0, length), kind == TPlain::Word)) return leave(-1);
+          at += length;
+          state = takeLength(all, at) ? 2 : 1;
+          break;
+        } else {
+          return leave(state);
+        }
+        at += length;
+        break;
+      case 1:
+        if (c == ':') {
+          if (!takeLength(all, at)) return leave(state);
+          state = 2;
+        } else if (c == ')' || c == ',') {
+          state = 2;
+        } else {
+          return leave(state);
+        }
+        break;
+      case 2:
+        if (c == ',') {
+          at += length;
+          state = 3;
+        } else if (c == ')') {
+          state = 4;
+        } else {
+          return leave(state);
+        }
+        break;
+      case 3:
+        if (c == ')') {
+          state = 4;
+        } else if (item || c == '(') {
+          if (!CanAddSibling()) return leave(-1);
+          state = 0;
+        } else {
+          return leave(state);
+        }
+        break;
+      default:
+        if (c == ')') {
+          if (!CloseNode(true)) return leave(-1);
+          at += length;
+          if (takeLength(all, at)) state = 2;
+        } else if (c == ',') {
+          at += length;
+          state = 3;
+        } else if (c == ':') {
+          state = 1;
+        } else if (item && !labelled_) {
+          labelled_ = true;
+          at += length;
+        } else {
+          return leave(state);
+        }
+        break;
+    }
+  }
+}
+
 bool TTreeParser::ReadTree(TLabelTable& labels) {
   Error = 0;
   TreeUnrooted = false;
+  TreeWellFormed = false;
   if (StartOnCurrentToken) {
     StartOnCurrentToken = false;
   } else {
@@ -99,6 +303,7 @@ bool TTreeParser::ReadTree(TLabelTable& labels) {
   Tree.Init();
   cursor_ = nullptr;
   labelled_ = false;
+  plain_ = HasPlainGrammar();
   return Parse(labels);
 }
 
@@ -200,8 +405,10 @@ bool TTreeParser::ReadHeader() {
 // only words go through it. A tree that meets undefined labels defines them: words in order of
 // appearance, numbers as themselves.
 bool TTreeParser::ReadLeaf(TLabelTable& labels) {
-  const std::string_view text = lexer_.TokenView();
-  const bool word = lexer_.Kind() == tkWord;
+  return ReadLeafText(labels, lexer_.TokenView(), lexer_.Kind() == tkWord);
+}
+
+bool TTreeParser::ReadLeafText(TLabelTable& labels, std::string_view text, bool word) {
   int n = 0;
   if (labels.HasLabels()) {
     if (word) {
@@ -272,6 +479,7 @@ int TTreeParser::AfterClose() {
 bool TTreeParser::Finish(TLabelTable& labels) {
   if (!CheckComplete()) return false;
   labels.SetHasLabels();
+  TreeWellFormed = true;
   return true;
 }
 
@@ -284,11 +492,10 @@ bool TTreeParser::Parse(TLabelTable& labels) {
       case 0:
         if (kind == tkLeftParen) {
           if (!OpenNode()) return false;
-          Next();
+          state = Consume(labels, 0);
         } else if (kind == tkWord || kind == tkNumber) {
           if (!ReadLeaf(labels)) return false;
-          Next();
-          state = 1;
+          state = Consume(labels, 1);
         } else {
           return FailToken();
         }
@@ -298,8 +505,7 @@ bool TTreeParser::Parse(TLabelTable& labels) {
         break;
       case 2:
         if (kind == tkComma) {
-          Next();
-          state = 3;
+          state = Consume(labels, 3);
         } else if (kind == tkRightParen) {
           state = 4;
         } else if (kind == tkSemicolon) {
@@ -339,6 +545,7 @@ class TPhylipTreeParser : public TTreeParser {
   bool Finish(TLabelTable& labels) override {
     if (!TTreeParser::Finish(labels)) return false;
     if (Tree.Root->Degree == 2) return true;
+    TreeWellFormed = false;
     TreeUnrooted = true;
     Tree.SetFlags(tfRooted, false);
     Tree.MakeRootBinary();
@@ -353,6 +560,7 @@ class TContreeTreeParser : public TTreeParser {
   using TTreeParser::TTreeParser;
 
  protected:
+  bool HasPlainGrammar() const override { return false; }
   bool ReadHeader() override { return true; }
   int AfterLeaf() override {
     switch (lexer_.Kind()) {
@@ -392,6 +600,7 @@ class TOldTreeParser : public TTreeParser {
   using TTreeParser::TTreeParser;
 
  protected:
+  bool HasPlainGrammar() const override { return false; }
   bool ReadHeader() override { return true; }
   bool ReadLeaf(TLabelTable& labels) override {
     int n = 0;

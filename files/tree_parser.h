@@ -40,6 +40,9 @@ class TTreeParser {
   TTree Tree;
   TLeafSet LeavesSeen;
   bool StartOnCurrentToken = false;
+  // The last tree passed the NEXUS checks (every leaf 1..LeafCount placed once, every internal
+  // node of two or more children) and was not changed after them.
+  bool TreeWellFormed = false;
   // The last tree was given unrooted (PHYLIP: its root did not have two children).
   bool TreeUnrooted = false;
 
@@ -49,6 +52,9 @@ class TTreeParser {
   // `[*] name =`, leaving the first token of the description current.
   virtual bool ReadHeader();
   virtual bool ReadLeaf(TLabelTable& labels);
+  // Whether the description follows the NEXUS grammar with the NEXUS leaf rules, so that plain
+  // tokens may be read straight from the input (`Consume`).
+  virtual bool HasPlainGrammar() const { return true; }
   // The state after a leaf or a branch length, and the state after a `)`: the next state, or -1
   // after an error.
   virtual int AfterLeaf();
@@ -64,6 +70,11 @@ class TTreeParser {
     return -1;
   }
   void Next();
+  // Done with the current token: reads on to the next one and returns `state`, the state for it.
+  // With the plain grammar, the tokens that need nothing of the tokenizer but their bytes are
+  // read and handled straight from the input's buffer first; the result is then the state for
+  // the token the lexer stops at, or -1 after an error (the lexer at the offending token).
+  int Consume(TLabelTable& labels, int state);
   // A new internal node under the innermost open one (or as the root), pushed.
   bool OpenNode();
   // Pops the innermost open node; with `requireTwo` a node of fewer than two children is an error.
@@ -74,14 +85,19 @@ class TTreeParser {
   bool CanAddSibling();
   // Adds the token as label n for a tree that defines the labels (errors 33, 32, 1).
   bool AddNewLabel(TLabelTable& labels, std::string_view text, int n);
+  // The NEXUS leaf rules for a word or number token.
+  bool ReadLeafText(TLabelTable& labels, std::string_view text, bool word);
   bool CheckComplete();
 
   TNexusLexer& lexer_;
   TNode* cursor_ = nullptr;  // the node just read or closed: branch lengths go to it
   bool labelled_ = false;    // a label or support value already followed the last `)`
+  bool plain_ = false;       // HasPlainGrammar, taken once per tree
 
  private:
   void Append(TNode* node);
+  int Skim(TLabelTable& labels, int state);
+  bool SkimLeaf(TLabelTable& labels, std::string_view text, bool word);
   std::array<TNode*, TNodeStack::kCapacity + 1> last_child_{};  // by stack depth
 };
 

@@ -372,6 +372,36 @@ TEST(TreeList, RefusesWhatIsNoTree) {
   EXPECT_EQ(list.Error(), 0);
 }
 
+TEST(TreeList, WellFormedTreesAreStoredAsAddStoresThem) {
+  std::string caterpillar = "1";
+  for (int k = 2; k <= 100; ++k) caterpillar = "(" + caterpillar + "," + std::to_string(k) + ")";
+  std::string star = "(1";
+  for (int k = 2; k <= 100; ++k) star += "," + std::to_string(k);
+  star += ")";
+  TTreeList checked;
+  TTreeList trusted;
+  for (const std::string& text : {caterpillar, star, std::string("((1,2),(3,(4,5)))"), std::string("(2,(3,1))")}) {
+    SCOPED_TRACE(text);
+    auto tree = Tree(text);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(checked.Add(*tree));
+    ASSERT_TRUE(trusted.AddWellFormed(*tree));
+    const std::span<const uint8_t> a = checked.Vector(checked.Count());
+    const std::span<const uint8_t> b = trusted.Vector(trusted.Count());
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
+    for (const TNode* v : Preorder(tree->Root)) {
+      if (v->IsInternal()) {
+        EXPECT_EQ(v->Id, 0);
+      }
+    }
+  }
+  EXPECT_EQ(trusted.ActiveCount(), 4);
+  auto tree = Tree("((1,2),(3,4))");
+  while (trusted.Count() < TTreeList::kMaxTrees) ASSERT_TRUE(trusted.AddWellFormed(*tree));
+  EXPECT_FALSE(trusted.AddWellFormed(*tree));
+  EXPECT_EQ(trusted.Error(), kErrTooManyTrees);
+}
+
 TEST(TreeList, SelectTreeWithEveryTreeActiveTakesTreeK) {
   TTreeList list = ListOf(kFive);
   TTree tree;

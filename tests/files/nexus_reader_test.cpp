@@ -145,6 +145,83 @@ TEST_F(NexusReaderTest, EveryReaderErrorIsReportedWithItsPlaceAndToken) {
   }
 }
 
+// Tree descriptions are mostly read straight from the input's buffer; whatever stands before a
+// faulty leaf (nothing, a blank, a comment, a tab), the error must carry the leaf's own place,
+// computed here from the text alone.
+TEST_F(NexusReaderTest, FaultyLeafIsReportedAtItsOwnPlaceWhateverPrecedesIt) {
+  const std::vector<std::string> leaves = {"1", "2", "3", "4"};
+  const auto description = [&leaves](int at, const std::string& before, const std::string& leaf) {
+    std::string text = "((";
+    for (int i = 0; i < 4; ++i) {
+      if (i == 2) text += "):1.5,(";
+      if (i % 2 == 1) text += ",";
+      text += i == at ? before + leaf : leaves[static_cast<std::size_t>(i)];
+      text += i == 3 ? ":2" : ":0.125";
+    }
+    return text + "))[&U];\n";
+  };
+  struct TFault {
+    std::string leaf;
+    int code;
+  };
+  const std::vector<TFault> faults = {{"9", kErrInvalidLeafNumber}, {"Z", kErrUnknownLabel}, {"1.5", kErrInvalidLeafNumber}};
+  for (int at = 1; at < 4; ++at) {
+    for (const std::string before : {"", " ", "[c]", "\t", "[!x]"}) {
+      for (const TFault& fault : faults) {
+        const std::string line = "TREE t = " + description(at, before, fault.leaf);
+        const std::string text = WithTrees(line);
+        SCOPED_TRACE(line);
+        const std::size_t start = text.find(before + fault.leaf + ":") + before.size();
+        const std::size_t lineStart = text.rfind('\n', start) + 1;
+        TTreeFile file;
+        ResetErrorInfo();
+        ReadNexusText(file, text, "t.nex");
+        EXPECT_EQ(ErrorInfo().Code, fault.code);
+        EXPECT_EQ(ErrorInfo().Token, fault.leaf);
+        EXPECT_EQ(ErrorInfo().Line, 7);
+        EXPECT_EQ(ErrorInfo().TokenStart, static_cast<int32_t>(start));
+        EXPECT_EQ(ErrorInfo().Position, static_cast<int32_t>(start + fault.leaf.size()));
+        const std::string head = line.substr(0, start - lineStart);
+        const int tabExtra = head.find('\t') == std::string::npos ? 0 : 7 - static_cast<int>(head.find('\t')) % 8;
+        EXPECT_EQ(ErrorInfo().Column, static_cast<int>(start - lineStart + fault.leaf.size()) + 1 + tabExtra);
+      }
+    }
+  }
+  // A leaf given twice is reported at its second appearance.
+  const std::string twice = WithTrees("TREE t = ((1:1,2:1):1,(3:1,2:1));\n");
+  TTreeFile file;
+  ReadNexusText(file, twice, "t.nex");
+  EXPECT_EQ(ErrorInfo().Code, kErrDuplicateLabel);
+  EXPECT_EQ(ErrorInfo().TokenStart, static_cast<int32_t>(twice.rfind("2:")));
+}
+
+// The same trees written with nothing between their tokens and with blanks, tabs, comments,
+// line breaks, quotes and exponents there must be stored alike.
+TEST_F(NexusReaderTest, TreesReadTheSameWhateverSeparatesTheirTokens) {
+  struct TPair {
+    std::string plain;
+    std::string spaced;
+  };
+  const std::vector<TPair> pairs = {
+      {"((1:0.5,2:0.25):1.5,(3:0.125,4:2));", "( (1 : 0.5 , 2:0.25 ) :1.5,\t(3:1.25e-1,4:2) ) ;"},
+      {"(((1,2)90:0.1,3)0.7,4);", "(((1,[x]2)90: 0.1,3)0.7\n,4);"},
+      {"((A:1,B:2):3,(C,D));", "(('A':1,B:2.0):3e0,(C,'D'));"},
+      {"(4,(3,(2,1)));", "(4,(3,(2,[!note]1)));"},
+      {"((1,2),(3,4));", "((1,2),\r\n(3,4));"},
+  };
+  for (const TPair& pair : pairs) {
+    SCOPED_TRACE(pair.spaced);
+    TTreeFile plain;
+    ReadNexusText(plain, WithTrees("TREE t = " + pair.plain + "\n"), "t.nex");
+    ASSERT_EQ(ErrorInfo().Code, 0);
+    TTreeFile spaced;
+    ReadNexusText(spaced, WithTrees("TREE t = " + pair.spaced + "\n"), "t.nex");
+    ASSERT_EQ(ErrorInfo().Code, 0);
+    ASSERT_EQ(spaced.Main()->TreeCount(), 1);
+    EXPECT_EQ(TreeText(*spaced.Main(), 1), TreeText(*plain.Main(), 1));
+  }
+}
+
 TEST_F(NexusReaderTest, MissingFileIsReportedWithItsName) {
   ReadFile(document, "/nonexistent/trees.nex");
   EXPECT_EQ(ErrorInfo().Code, 30);
