@@ -147,17 +147,21 @@ std::string TLabelTable::DisplayText(int n) const {
 }
 
 std::string TLabelTable::QuotedLabel(int n) const {
-  const std::string label = LabelText(n);
+  if (n < 1 || n > kMaxLabels) return {};
+  // Every leaf of every written tree comes through here: look at the stored text, don't copy it.
+  const std::string& label = labels_[static_cast<std::size_t>(n)];
   if (label.empty()) return {};
   const bool quote =
       (label[0] >= '0' && label[0] <= '9') || !std::all_of(label.begin(), label.end(), IsBareCharacter);
+  if (!quote) return label;
   std::string out;
-  if (quote) out += '\'';
+  out.reserve(label.size() + 4);
+  out += '\'';
   for (char c : label) {
     out += c;
     if (c == '\'') out += '\'';
   }
-  if (quote) out += '\'';
+  out += '\'';
   return out;
 }
 

@@ -148,8 +148,18 @@ bool BuildFromVector(std::span<const uint8_t> vector, TTree& tree) {
       append(p, node);
     }
   }
-  tree.ComputeWeights();
-  tree.ComputeClusters();
+  // Weights and clusters in one pass (what ComputeWeights and ComputeClusters give); the degrees
+  // were counted while linking.
+  for (TNode* v : Postorder(tree.Root)) {
+    if (v->IsLeaf()) {
+      v->Weight = 1;
+      v->Cluster.Include(v->Index);
+    }
+    if (TNode* parent = v->Anc) {
+      parent->Weight = static_cast<int16_t>(parent->Weight + v->Weight);
+      AddTo(v->Cluster, parent->Cluster);
+    }
+  }
   return true;
 }
 

@@ -18,7 +18,7 @@ void AppendSubtree(std::string& out, const TNode* top, std::string_view separato
   const TNode* v = top;
   while (true) {
     if (v->IsLeaf()) {
-      out += leafText(v);
+      leafText(out, v);
     } else {
       out += '(';
       if (v->Child != nullptr) {
@@ -45,14 +45,14 @@ constexpr std::string_view kHennig = "";
 void TTree::WriteNewick(TTextSink& sink, const TLabelTable& labels) const {
   if (Root == nullptr) return;
   std::string text;
-  AppendSubtree(text, Root, kNewick, [&](const TNode* leaf) { return labels.QuotedLabel(leaf->Label); });
+  AppendSubtree(text, Root, kNewick, [&](std::string& out, const TNode* leaf) { out += labels.QuotedLabel(leaf->Label); });
   sink.Put(text);
 }
 
 void TTree::WriteNumbered(TTextSink& sink) const {
   if (Root == nullptr) return;
   std::string text;
-  AppendSubtree(text, Root, kNewick, [](const TNode* leaf) { return std::to_string(leaf->Index); });
+  AppendSubtree(text, Root, kNewick, [](std::string& out, const TNode* leaf) { AppendInt(out, leaf->Index); });
   sink.Put(text);
 }
 
@@ -60,7 +60,10 @@ void TTree::WriteHennig(TTextSink& sink) {
   if (Root == nullptr) return;
   Order(2);
   std::string text;
-  AppendSubtree(text, Root, kHennig, [](const TNode* leaf) { return std::to_string(leaf->Index - 1) + ' '; });
+  AppendSubtree(text, Root, kHennig, [](std::string& out, const TNode* leaf) {
+    AppendInt(out, leaf->Index - 1);
+    out += ' ';
+  });
   sink.Put(text);
 }
 
@@ -70,7 +73,7 @@ void TTree::WriteHennig(TTextSink& sink) {
 // internal, and the heavier one (the second on equal weights, as Unroot chooses) when both are.
 void TTree::WritePhylip(TTextSink& sink, const TLabelTable& labels) const {
   if (Root == nullptr) return;
-  auto quoted = [&](const TNode* leaf) { return labels.QuotedLabel(leaf->Label); };
+  auto quoted = [&](std::string& out, const TNode* leaf) { out += labels.QuotedLabel(leaf->Label); };
   std::string text;
   const TNode* first = Root->Child;
   const TNode* second = first != nullptr ? first->Sib : nullptr;
@@ -136,12 +139,12 @@ void TTree::WriteParentVector(TTextSink& sink) {
   for (int i = 1; i <= kMaxNodes && written < LeafCount - 1; ++i) {
     const TNode* leaf = Nodes[i];
     if (leaf == nullptr || !leaf->IsLeaf()) continue;
-    text += IntText(leaf->Anc != nullptr ? leaf->Anc->Id : 0, 3);
+    AppendInt(text, leaf->Anc != nullptr ? leaf->Anc->Id : 0, 3);
     ++written;
   }
-  text += IntText(2 * LeafCount - 2, 3);
+  AppendInt(text, 2 * LeafCount - 2, 3);
   for (const TNode* v : Postorder(Root)) {
-    if (v->IsInternal() && v != Root && v != Root->Child) text += IntText(v->Anc->Id, 3);
+    if (v->IsInternal() && v != Root && v != Root->Child) AppendInt(text, v->Anc->Id, 3);
   }
   text += '\n';
   sink.Put(text);

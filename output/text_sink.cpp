@@ -1,5 +1,7 @@
 #include "output/text_sink.h"
 
+#include <charconv>
+
 #include <algorithm>
 
 #include "output/error_info.h"
@@ -19,7 +21,19 @@ void TFileSink::Put(std::string_view text) {
   }
 }
 
-std::string IntText(long long value, int width) { return PadLeft(std::to_string(value), width); }
+std::string IntText(long long value, int width) {
+  std::string text;
+  AppendInt(text, value, width);
+  return text;
+}
+
+void AppendInt(std::string& out, long long value, int width) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const int length = static_cast<int>(end - digits);
+  if (width > length) out.append(static_cast<std::size_t>(width - length), ' ');
+  out.append(digits, end);
+}
 
 std::string RealText(double value, int width, int decimals) {
   decimals = std::clamp(decimals, 0, 30);

@@ -44,6 +44,8 @@ class TFileSink : public TTextSink {
 
 // `value` right-aligned in `width` characters (never cut).
 std::string IntText(long long value, int width = 0);
+// Appends IntText(value, width) to `out` without building a string (tree writers run it per node).
+void AppendInt(std::string& out, long long value, int width = 0);
 // `value` with `decimals` decimals, right-aligned in `width` characters.
 std::string RealText(double value, int width, int decimals);
 // `text` padded on the right with blanks to `width` characters (characters, not bytes, for UTF-8).
