@@ -1,0 +1,260 @@
+#include "files/object_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "core/labels.h"
+#include "core/leaf_set.h"
+#include "core/tree_storage.h"
+#include "output/error_info.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxText = 0xffff;
+constexpr std::size_t kTextHeader = 2;
+
+// The largest stream the limits allow; a bigger file is refused before it is read.
+constexpr std::size_t kMaxTreeListBytes = 6 + std::size_t{TTreeList::kMaxTrees} * (2 + kMaxParentVector - 1) +
+                                          1 + 2 + 2 * std::size_t{TTreeList::kBitWords};
+constexpr std::size_t kMaxLabelBytes =
+    3 + 3 * TLabelTable::kHashSize + 2 * TLabelTable::kMaxLabels * (1 + TLabelTable::kMaxLabelLength);
+constexpr std::size_t kMaxProfileBytes = kMaxTreeListBytes + kMaxLabelBytes + 5 + 2 * kLeafSetBytes +
+                                         (kTextHeader + kMaxText) + (kTextHeader + TProfile::kMaxTitle) + 2 +
+                                         1 + 10 + std::size_t{kMaxLeaves} * kLeafSetBytes;
+constexpr std::size_t kHeaderBytes = 2 + kTextHeader + TTreeFile::kMaxFileName;
+constexpr std::size_t kMaxStreamBytes = kHeaderBytes + 4 + TTreeFile::kMaxProfiles * kMaxProfileBytes;
+
+bool TextFits(std::string_view text, std::size_t limit) { return text.size() <= limit; }
+
+void StoreText(std::string_view text, TByteWriter& out) {
+  out.U16(static_cast<uint16_t>(text.size()));
+  out.Bytes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// Fails the reader for a length above `limit` or beyond the bytes that are left.
+std::string LoadText(TByteReader& in, std::size_t limit) {
+  const std::size_t length = in.U16();
+  if (!in.Ok() || length > limit || length > in.Remaining()) {
+    in.Fail();
+    return {};
+  }
+  std::string text(length, '\0');
+  in.Bytes(std::span(reinterpret_cast<uint8_t*>(text.data()), length));
+  return text;
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+// At most `limit` bytes of the file; false when it cannot be opened or read.
+bool ReadFileBytes(const std::string& path, std::size_t limit, std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  bytes.clear();
+  std::vector<uint8_t> chunk(1 << 16);
+  bool ok = true;
+  while (bytes.size() < limit) {
+    const std::size_t want = std::min(chunk.size(), limit - bytes.size());
+    const std::size_t got = std::fread(chunk.data(), 1, want, file);
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    if (got < want) {
+      ok = std::ferror(file) == 0;
+      break;
+    }
+  }
+  std::fclose(file);
+  return ok;
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data = data.subspan(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Writes the bytes to a new temporary file in the stream's folder, gives it the time and renames
+// it over the stream, so that a failure at any step leaves the old stream as it was.
+int ReplaceFile(const fs::path& target, std::span<const uint8_t> data, fs::file_time_type time) {
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string temp;
+  int fd = -1;
+  for (int n = 0; n < 1000 && fd < 0; ++n) {
+    temp =
+        (folder / (".trevisk-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tvs.tmp")).string();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return kErrDiskWrite;
+  bool ok = WriteAll(fd, data);
+  // Some file systems cannot sync a file; that is no write failure.
+  if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) ok = false;
+  ok = ::close(fd) == 0 && ok;
+  std::error_code ec;
+  if (ok) fs::last_write_time(temp, time, ec);
+  ok = ok && !ec && std::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    std::remove(temp.c_str());
+    return kErrDiskWrite;
+  }
+  return kErrNone;
+}
+
+bool StreamTimeMatches(const std::string& nexusPath, const std::string& streamPath) {
+  std::error_code ec;
+  if (!fs::is_regular_file(streamPath, ec)) return false;
+  const fs::file_time_type nexusTime = fs::last_write_time(nexusPath, ec);
+  if (ec) return false;
+  const fs::file_time_type streamTime = fs::last_write_time(streamPath, ec);
+  return !ec && streamTime == nexusTime;
+}
+
+}  // namespace
+
+std::string StreamFileName(const std::string& nexusPath) {
+  fs::path path(nexusPath);
+  // path::extension never takes a leading "." of the name for an extension, nor a "." of a folder.
+  if (path.extension() == ".tvs") return nexusPath + ".tvs";
+  path.replace_extension(".tvs");
+  return path.string();
+}
+
+void StoreProfile(const TProfile& profile, TByteWriter& out) {
+  profile.Trees.Store(out);
+  profile.Labels.Store(out);
+  profile.Selection.Store(out);
+  StoreText(profile.Notes, out);
+  StoreText(profile.Title, out);
+  out.U16(profile.Flags);
+  out.U8(profile.OutgroupValid ? 1 : 0);
+  out.U8(profile.Generation.Model);
+  out.U32(static_cast<uint32_t>(profile.Generation.Seed));
+  out.I16(profile.Generation.TreeTotal);
+  out.I16(profile.Generation.LeafTotal);
+  out.U8(profile.Generation.Rooting);
+  for (int i = 1; i <= profile.Selection.LeafTotal; ++i)
+    profile.Ranges[static_cast<std::size_t>(i)].Store(out);
+}
+
+void LoadProfile(TByteReader& in, TProfile& profile) {
+  profile.Trees.Load(in);
+  profile.Labels.Load(in);
+  profile.Selection.Load(in);
+  profile.Notes = LoadText(in, kMaxText);
+  profile.Title = LoadText(in, TProfile::kMaxTitle);
+  profile.Flags = in.U16();
+  const uint8_t outgroupValid = in.U8();
+  if (outgroupValid > 1) in.Fail();
+  profile.OutgroupValid = outgroupValid == 1;
+  profile.Generation.Model = in.U8();
+  profile.Generation.Seed = static_cast<int32_t>(in.U32());
+  profile.Generation.TreeTotal = in.I16();
+  profile.Generation.LeafTotal = in.I16();
+  profile.Generation.Rooting = in.U8();
+  // A failed selection keeps LeafTotal 0, so a damaged count never drives this loop.
+  const TLeafSet leaves(LeafRange(kMaxLeaves));
+  for (int i = 1; in.Ok() && i <= profile.Selection.LeafTotal; ++i) {
+    TLeafSet& range = profile.Ranges[static_cast<std::size_t>(i)];
+    range.Load(in);
+    if (!ContainsSet(leaves, range)) in.Fail();
+  }
+}
+
+bool StoreDocument(const TTreeFile& document, TByteWriter& out) {
+  if (!TextFits(document.FileName, TTreeFile::kMaxFileName) || document.LastProfile < -1 ||
+      document.LastProfile >= TTreeFile::kMaxProfiles) {
+    return false;
+  }
+  out.U16(kDocumentStreamType);
+  StoreText(document.FileName, out);
+  out.U16(document.Flags);
+  out.I16(document.LastProfile);
+  for (int i = 0; i <= document.LastProfile; ++i) {
+    const TProfile* profile = document.Profile(i);
+    if (profile == nullptr || !TextFits(profile->Notes, kMaxText) ||
+        !TextFits(profile->Title, TProfile::kMaxTitle)) {
+      return false;
+    }
+    StoreProfile(*profile, out);
+  }
+  return true;
+}
+
+bool LoadDocument(std::span<const uint8_t> bytes, TTreeFile& document) {
+  try {
+    TByteReader in(bytes);
+    TTreeFile loaded;
+    if (in.U16() != kDocumentStreamType) return false;
+    loaded.FileName = LoadText(in, TTreeFile::kMaxFileName);
+    loaded.Flags = in.U16();
+    const int last = in.I16();
+    if (!in.Ok() || last < -1 || last >= TTreeFile::kMaxProfiles) return false;
+    for (int i = 0; in.Ok() && i <= last; ++i) {
+      TProfile* profile = loaded.AddProfile();
+      if (profile == nullptr) return false;
+      LoadProfile(in, *profile);
+    }
+    if (!in.Ok() || in.Remaining() != 0) return false;
+    loaded.CurrentIndex = last >= 0 ? 0 : -1;
+    document = std::move(loaded);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+int WriteStream(const TTreeFile& document) {
+  try {
+    TByteWriter out;
+    if (!StoreDocument(document, out)) return kErrDiskWrite;
+    std::error_code ec;
+    const fs::file_time_type time = fs::last_write_time(document.FileName, ec);
+    if (ec) return kErrDiskRead;
+    return ReplaceFile(StreamFileName(document.FileName), out.Data(), time);
+  } catch (const std::bad_alloc&) {
+    return kErrDiskWrite;
+  }
+}
+
+bool CanQuickOpen(const std::string& nexusPath) {
+  const std::string streamPath = StreamFileName(nexusPath);
+  if (!StreamTimeMatches(nexusPath, streamPath)) return false;
+  std::vector<uint8_t> header;
+  if (!ReadFileBytes(streamPath, kHeaderBytes, header)) return false;
+  TByteReader in(header);
+  if (in.U16() != kDocumentStreamType) return false;
+  const std::string stored = LoadText(in, TTreeFile::kMaxFileName);
+  return in.Ok() && SameFileName(stored, nexusPath);
+}
+
+bool ReadStream(const std::string& nexusPath, TTreeFile& document) {
+  try {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(StreamFileName(nexusPath), kMaxStreamBytes + 1, bytes) ||
+        bytes.size() > kMaxStreamBytes) {
+      return false;
+    }
+    TTreeFile loaded;
+    if (!LoadDocument(bytes, loaded) || !SameFileName(loaded.FileName, nexusPath)) return false;
+    document = std::move(loaded);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
