@@ -1,12 +1,15 @@
 #include "app/commands/file_commands.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "app/commands/report_steps.h"
 #include "app/commands/session.h"
 #include "files/import.h"
 #include "files/nexus_reader.h"
 #include "files/nexus_writer.h"
+#include "files/object_stream.h"
 #include "files/tree_file.h"
 #include "generate/all_trees.h"
 #include "generate/random_trees.h"
@@ -64,6 +67,44 @@ TCommandResult FinishGenerating(TSession& session, std::unique_ptr<TTreeFile> do
   ResetErrorInfo();
   DisplayBuffer().ReportTimeUsed();
   return result;
+}
+
+// File Open from a current stream. The stream's name is written as it is: upper-casing a path
+// would name another file here.
+TCommandResult QuickOpen(TSession& session, const std::string& fileName) {
+  WriteLn(Output(), "   (Quick open of stream ", StreamFileName(fileName), ")");
+  std::unique_ptr<TTreeFile> document;
+  bool loaded = false;
+  RunComputation([&] {
+    document = std::make_unique<TTreeFile>();
+    loaded = ReadStream(fileName, *document);
+  });
+  if (!loaded) {
+    WriteLn(Output(), kStreamReadFailure);
+    DisplayBuffer().ReportTimeUsed();
+    ResetErrorInfo();
+    return {TOutcome::Failed, kErrDiskRead, std::string(kStreamReadFailure), 0, 0};
+  }
+  DisplayBuffer().ReportTimeUsed();
+  return AddDocument(session, std::move(document));
+}
+
+// The stream after a save, with its report line. Its failure leaves the saved NEXUS file as it is
+// and only disables quick open (an older stream no longer carries the NEXUS file's time).
+void SaveStream(const TTreeFile& document) {
+  const std::string streamName = StreamFileName(document.FileName);
+  if (WriteStream(document) != 0) {
+    WriteLn(Output(), kStreamWriteFailure);
+    return;
+  }
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(streamName, ec);
+  if (ec) {
+    WriteLn(Output(), kStreamWriteFailure);
+    return;
+  }
+  WriteLn(Output(), "   (", IntText(static_cast<long long>(size)), " bytes written to stream ", streamName,
+          ")");
 }
 
 // A document whose main profile waits for generated trees; nullptr (error 1) when memory ran out.
@@ -134,6 +175,7 @@ TCommandResult OpenFile(TSession& session, const TOpenOptions& options) {
   ResetErrorInfo();
   DisplayBuffer().StartTiming();
   EchoCommandWithFile("COMMAND: File Open ", options.FileName);
+  if (options.Quick && CanQuickOpen(options.FileName)) return QuickOpen(session, options.FileName);
   TProgressScope progress(session.Progress(), "READING_TREES");
   std::unique_ptr<TTreeFile> document;
   RunComputation([&] {
@@ -208,7 +250,13 @@ TCommandResult SaveDocument(TSession& session, const TSaveOptions& options) {
     });
   }
   const TCommandResult result = ResultFromErrorInfo();
-  if (!result.Ok()) WriteLn(Output(), result.Message);
+  // A stream beside a NEXUS file that failed to be written would quick-open a document the file
+  // does not hold.
+  if (result.Ok()) {
+    SaveStream(*document);
+  } else {
+    WriteLn(Output(), result.Message);
+  }
   DisplayBuffer().ReportTimeUsed();
   ResetErrorInfo();
   return result;

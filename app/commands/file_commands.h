@@ -16,8 +16,8 @@ class TSession;
 
 struct TOpenOptions {
   std::string FileName;
-  // Quick open from the object stream when it is current; the stream does not exist yet, so every
-  // open reads the NEXUS text.
+  // Load the document from its object stream when the stream is current (written by the last
+  // Save of this file); false reads the NEXUS text whatever stream there is.
   bool Quick = true;
 };
 
@@ -53,9 +53,13 @@ struct TSaveOptions {
 const char* ImportFormatText(TImportFormat format);
 int ImportFormatCode(TImportFormat format);
 
+// A stream that is current but cannot be read fails the command (code 100) and opens nothing: the
+// NEXUS text is not read in its place.
 [[nodiscard]] TCommandResult OpenFile(TSession& session, const TOpenOptions& options);
 [[nodiscard]] TCommandResult ImportTrees(TSession& session, const TImportOptions& options);
 [[nodiscard]] TCommandResult GenerateRandom(TSession& session, const TRandomOptions& options);
 [[nodiscard]] TCommandResult GenerateAll(TSession& session, const TAllOptions& options);
 // Save of the active document: refused for a document without a file name when no name is given.
+// The NEXUS file is written when the document needs it (or for Save As), then the object stream;
+// a stream that cannot be written is reported without failing the save.
 [[nodiscard]] TCommandResult SaveDocument(TSession& session, const TSaveOptions& options);

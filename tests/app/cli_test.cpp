@@ -261,6 +261,33 @@ TEST_F(CliTest, CancelPressedBetweenCommandsStopsTheRun) {
   for (std::FILE* file : {in, out, err}) std::fclose(file);
 }
 
+TEST_F(CliTest, OpenUsesTheStreamOfTheLastSaveUnlessQuickIsNo) {
+  // Each run starts with a fresh buffer, as each process would.
+  ASSERT_EQ(Run({"-e", "open primates.nex; save"}).status, kExitOk);
+  DisplayBuffer().Init("TREVISK 2.0");
+  const TRun quick = Run({"-e", "open primates.nex; show to=1"});
+  EXPECT_EQ(quick.status, kExitOk) << quick.err;
+  EXPECT_NE(quick.out.find("COMMAND: File Open PRIMATES.NEX\n\n   (Quick open of stream primates.tvs)\n"),
+            std::string::npos);
+  DisplayBuffer().Init("TREVISK 2.0");
+  const TRun text = Run({"-e", "open primates.nex quick=no; show to=1"});
+  EXPECT_EQ(text.status, kExitOk) << text.err;
+  EXPECT_EQ(text.out.find("Quick open"), std::string::npos);
+  EXPECT_EQ(quick.out.substr(quick.out.find("COMMAND: Trees Show")),
+            text.out.substr(text.out.find("COMMAND: Trees Show")));
+
+  // A damaged stream that is still current fails the run; quick=no still reads the file.
+  fs::resize_file("primates.tvs", fs::file_size("primates.tvs") - 1);
+  fs::last_write_time("primates.tvs", fs::last_write_time("primates.nex"));
+  DisplayBuffer().Init("TREVISK 2.0");
+  const TRun damaged = Run({"-e", "open primates.nex; show"});
+  EXPECT_EQ(damaged.status, kExitFailed);
+  EXPECT_NE(damaged.out.find("\nError reading stream\n"), std::string::npos);
+  EXPECT_EQ(damaged.out.find("COMMAND: Trees Show"), std::string::npos);
+  EXPECT_EQ(damaged.err, "trevisk-cli: line 1: open primates.nex: Error reading stream\n");
+  EXPECT_EQ(Run({"-e", "open primates.nex quick=no"}).status, kExitOk);
+}
+
 // The built program, run in `folder` with `arguments`; standard error is not a terminal.
 TRun RunProgram(const fs::path& folder, const std::vector<std::string>& arguments) {
   const fs::path out = fs::path(::testing::TempDir()) / ("trevisk_cli_out_" + std::to_string(::getpid()));

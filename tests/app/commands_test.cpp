@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,7 +17,9 @@
 #include "app/commands/progress_front_end.h"
 #include "app/commands/session.h"
 #include "app/commands/trees_commands.h"
+#include "core/byte_stream.h"
 #include "files/nexus_reader.h"
+#include "files/object_stream.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/progress.h"
@@ -410,6 +413,179 @@ TEST_F(CommandsTest, CancellingExportWritesUserTerminated) {
   EXPECT_EQ(TextAfter(start),
             "\nCOMMAND: Trees Save to file CUT.TRE\n\n   File format = Hennig86 tree file\n\n"
             "***User terminated***\n\nTime used: 0:00 minute(s)\n\n");
+}
+
+// What a document's stream holds: equal bytes mean equal trees, labels, selections, ranges, titles,
+// notes and flags in every profile.
+std::vector<uint8_t> StreamForm(const TTreeFile& document) {
+  TByteWriter out;
+  EXPECT_TRUE(StoreDocument(document, out));
+  return out.Data();
+}
+
+// Whether every command of a script ran, and what it wrote.
+struct TReport {
+  bool ran;
+  std::string text;
+};
+
+// gophers.nex: a main profile and two DISTRIBUTION profiles ("lice" and "BLOCK 2").
+class QuickOpenTest : public CommandsTest {
+ protected:
+  // Opens and saves gophers.nex with notes and a changed selection that its text does not hold,
+  // so that a document from the stream can be told from one read from the text.
+  void SaveChangedGophers() {
+    ASSERT_TRUE(Run(saver_, "open gophers.nex; block lice"));
+    TProfile& lice = *saver_.CurrentProfile();
+    lice.Notes = "written only to the stream";
+    TLeafSet active;
+    active.FillTo(lice.Selection.LeafTotal);
+    active.Exclude(2);
+    lice.Selection.SetActive(active);
+    saver_.ActiveDocument()->Main()->Notes = "main notes";
+    ASSERT_TRUE(SaveDocument(saver_, {}).Ok());
+  }
+
+  TReport Open(TSession& session, const std::string& command) {
+    const size_t start = DisplayBuffer().Text().size();
+    const bool ran = Run(session, command);
+    return {ran, DisplayBuffer().Text().substr(start)};
+  }
+
+  TSession saver_;
+};
+
+TEST_F(QuickOpenTest, SaveWritesTheStreamWithTheNexusFilesTime) {
+  SaveChangedGophers();
+  ASSERT_TRUE(fs::exists("gophers.tvs"));
+  EXPECT_EQ(fs::last_write_time("gophers.tvs"), fs::last_write_time("gophers.nex"));
+  const std::string saveReport = DisplayBuffer().Text().substr(DisplayBuffer().Text().rfind("\nCOMMAND:"));
+  EXPECT_EQ(saveReport, "\nCOMMAND: File Save GOPHERS.NEX\n\n   (" + std::to_string(fs::file_size("gophers.tvs")) +
+                            " bytes written to stream gophers.tvs)\n\nTime used: 0:00 minute(s)\n\n");
+}
+
+TEST_F(QuickOpenTest, OpenAfterSaveLoadsTheSavedDocumentFromTheStream) {
+  SaveChangedGophers();
+  TCancellingFrontEnd frontEnd(0);
+  TSession session(&frontEnd);
+  const TReport report = Open(session, "open gophers.nex");
+  ASSERT_TRUE(report.ran) << report.text;
+  EXPECT_EQ(report.text,
+            "\nCOMMAND: File Open GOPHERS.NEX\n\n   (Quick open of stream gophers.tvs)\n\n"
+            "Time used: 0:00 minute(s)\n\n");
+  EXPECT_TRUE(frontEnd.names.empty()) << "a quick open reads nothing, so it shows no reading progress";
+
+  const TTreeFile& saved = *saver_.ActiveDocument();
+  const TTreeFile& loaded = *session.ActiveDocument();
+  EXPECT_EQ(StreamForm(loaded), StreamForm(saved));
+  EXPECT_EQ(loaded.CurrentIndex, 0) << "the block chosen before the save is not kept";
+  EXPECT_EQ(BlockList(loaded), (std::vector<std::string>{"Trees", "lice", "BLOCK 2"}));
+  EXPECT_EQ(session.Title(1), "Tree - [gophers.nex]");
+  EXPECT_EQ(loaded.Main()->Notes, "main notes");
+  EXPECT_EQ(loaded.Profile(1)->Notes, "written only to the stream");
+  EXPECT_FALSE(loaded.Profile(1)->Selection.IsLeafActive(2));
+  for (int p = 0; p <= saved.LastProfile; ++p) {
+    ASSERT_EQ(loaded.Profile(p)->TreeCount(), saved.Profile(p)->TreeCount()) << "profile " << p;
+    for (int i = 1; i <= saved.Profile(p)->TreeCount(); ++i) {
+      EXPECT_EQ(StoredTree(*loaded.Profile(p), i), StoredTree(*saved.Profile(p), i)) << p << ", " << i;
+    }
+  }
+  // The loaded document is a working one: it lists its trees as the read one does.
+  EXPECT_TRUE(Run(session, "show"));
+}
+
+TEST_F(QuickOpenTest, QuickNoAndAStaleStreamReadTheNexusText) {
+  SaveChangedGophers();
+  TTreeFile fromText;
+  ReadFile(fromText, "gophers.nex");
+  ASSERT_EQ(ErrorInfo().Code, 0);
+  const std::vector<uint8_t> textForm = StreamForm(fromText);
+  ASSERT_NE(textForm, StreamForm(*saver_.ActiveDocument()));
+
+  struct TCase {
+    const char* name;
+    const char* command;
+    std::chrono::seconds streamShift;  // the stream's time against the NEXUS file's
+  };
+  const std::vector<TCase> cases = {
+      {"quick=no beside a current stream", "open gophers.nex quick=no", std::chrono::seconds(0)},
+      {"stream one second older", "open gophers.nex", std::chrono::seconds(-1)},
+      {"stream one second newer", "open gophers.nex", std::chrono::seconds(1)},
+  };
+  const fs::file_time_type nexusTime = fs::last_write_time("gophers.nex");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::last_write_time("gophers.tvs", nexusTime + c.streamShift);
+    TCancellingFrontEnd frontEnd(0);
+    TSession session(&frontEnd);
+    const TReport report = Open(session, c.command);
+    ASSERT_TRUE(report.ran) << report.text;
+    EXPECT_EQ(report.text.find("Quick open"), std::string::npos) << report.text;
+    EXPECT_EQ(frontEnd.names, (std::vector<std::string>{"READING_TREES"}));
+    EXPECT_EQ(StreamForm(*session.ActiveDocument()), textForm);
+  }
+}
+
+TEST_F(QuickOpenTest, DamagedStreamOpensNothingAndDoesNotFallBackToTheText) {
+  SaveChangedGophers();
+  const std::vector<uint8_t> good = StreamForm(*saver_.ActiveDocument());
+  struct TCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> cut(good.begin(), good.end() - 5);
+  std::vector<uint8_t> longer = good;
+  longer.push_back(0);
+  std::vector<uint8_t> badProfileCount = good;
+  // After the type number, the file name text and the flags comes LastProfile.
+  const size_t lastProfile = 2 + 2 + saver_.ActiveDocument()->FileName.size() + 2;
+  badProfileCount[lastProfile] = 50;
+  const std::vector<TCase> cases = {
+      {"cut short", cut}, {"a byte after the last profile", longer}, {"too many profiles", badProfileCount}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream("gophers.tvs", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    fs::last_write_time("gophers.tvs", fs::last_write_time("gophers.nex"));
+    ASSERT_TRUE(CanQuickOpen("gophers.nex"));
+    TCancellingFrontEnd frontEnd(0);
+    TSession session(&frontEnd);
+    const size_t start = DisplayBuffer().Text().size();
+    const TCommandResult result = OpenFile(session, {"gophers.nex"});
+    EXPECT_EQ(result.Outcome, TOutcome::Failed);
+    EXPECT_EQ(result.Code, 100);
+    EXPECT_EQ(result.Message, "Error reading stream");
+    EXPECT_EQ(session.DocumentCount(), 0);
+    EXPECT_TRUE(frontEnd.names.empty()) << "the text is not read instead";
+    EXPECT_EQ(TextAfter(start),
+              "\nCOMMAND: File Open GOPHERS.NEX\n\n   (Quick open of stream gophers.tvs)\n"
+              "Error reading stream\n\nTime used: 0:00 minute(s)\n\n");
+    EXPECT_EQ(ErrorInfo().Code, 0);
+  }
+  // quick=no still opens the file.
+  EXPECT_TRUE(OpenFile(session_, {"gophers.nex", false}).Ok());
+}
+
+TEST_F(QuickOpenTest, StreamThatCannotBeWrittenLeavesTheSaveDone) {
+  fs::create_directory("primates.tvs");  // the stream's name is taken by a folder
+  ASSERT_TRUE(Run(session_, "open primates.nex"));
+  const std::string before = ReadText("primates.nex");
+  const size_t start = DisplayBuffer().Text().size();
+  EXPECT_TRUE(SaveDocument(session_, {}).Ok());
+  EXPECT_EQ(TextAfter(start),
+            "\nCOMMAND: File Save PRIMATES.NEX\n\n   Error writing stream\n\nTime used: 0:00 minute(s)\n\n");
+  EXPECT_EQ(ReadText("primates.nex"), before);
+  EXPECT_EQ(ErrorInfo().Code, 0);
+  EXPECT_TRUE(fs::is_directory("primates.tvs"));
+}
+
+TEST_F(QuickOpenTest, FailedNexusSaveWritesNoStream) {
+  ASSERT_TRUE(Run(session_, "generate all leaves=4"));
+  const size_t start = DisplayBuffer().Text().size();
+  const TCommandResult result = SaveDocument(session_, {"no/such/folder/all.nex"});
+  EXPECT_EQ(result.Outcome, TOutcome::Failed);
+  EXPECT_EQ(TextAfter(start).find("stream"), std::string::npos) << TextAfter(start);
+  EXPECT_FALSE(fs::exists("no/such/folder/all.tvs"));
 }
 
 }  // namespace
