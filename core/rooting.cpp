@@ -77,6 +77,13 @@ void OrderBelow(const TTree& tree, int mode, TNode* top) {
   }
 }
 
+// Nodes from `v` up to, not including, `top`.
+int PathLength(const TNode* v, const TNode* top) {
+  int length = 0;
+  for (; v != top; v = v->Anc) ++length;
+  return length;
+}
+
 }  // namespace
 
 // The path from a's parent p up to the root is turned around: p becomes the root with children a
@@ -94,9 +101,16 @@ void TTree::Reroot(TNode* a) {
     return;
   }
 
+  // A root of three or more children is a vertex of the tree, and its split must survive: it stays
+  // as a node holding the children that are not on the path. A root of two children is only an
+  // anchor and is dissolved.
+  int rootChildren = 0;
+  for (const TNode* c = Root->Child; c != nullptr; c = c->Sib) ++rootChildren;
+  const bool keepOldRoot = rootChildren > 2;
+
   // The spare nodes are chained through Sib until used.
   TNode* spare = nullptr;
-  for (TNode* v = p; v != Root; v = v->Anc) {
+  for (int needed = PathLength(p, Root) + (keepOldRoot ? 1 : 0); needed > 0; --needed) {
     TNode* const n = NewNode();
     if (n == nullptr) {
       while (spare != nullptr) {
@@ -129,7 +143,7 @@ void TTree::Reroot(TNode* a) {
       if (c != below) AppendChild(receiving, tail, c);
       c = next;
     }
-    if (up != nullptr && up != Root) {
+    if (up != nullptr && (up != Root || keepOldRoot)) {
       TNode* const n = takeSpare();
       AppendChild(receiving, tail, n);
       receiving = n;
@@ -173,6 +187,7 @@ void TTree::Reroot(TNode* a) {
   if (top != nullptr) top->Anc = p;
   Root = p;
   Cursor = Root;
+  if (keepOldRoot) IncInternalCount();
 
   ComputeClusters();
   ComputeWeights();

@@ -96,12 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // ((((1,2),3),4),5) above 1: the caterpillar turns into its mirror image.
         RerootCase{"((((1,2),3),4),5)", true, {1}, "(1,(2,(3,(4,5))))"},
-        // An unrooted basal trichotomy: the old root's other children join the last new node.
-        RerootCase{"((1,2),3,4)", false, {1}, "(1,(2,3,4))"},
+        // An unrooted basal trichotomy: the old root is a vertex of the tree and stays, holding its
+        // other children, so the split {1,2}|{3,4} survives.
+        RerootCase{"((1,2),3,4)", false, {1}, "(1,(2,(3,4)))"},
         // Above a leaf of a binary rooted tree: still binary, the old root is gone.
         RerootCase{"((1,2),(3,4))", true, {3}, "(3,(4,(1,2)))"},
         RerootCase{"((1,(2,3)),(4,5))", true, {2}, "(2,(3,(1,(4,5))))"},
-        RerootCase{"((1,2,3),4,(5,6))", false, {2}, "(2,(1,3,4,(5,6)))"},
+        RerootCase{"((1,2,3),4,(5,6))", false, {2}, "(2,(1,3,(4,(5,6))))"},
         // Above an internal node.
         RerootCase{"(((1,2),3),(4,5))", true, {1, 2}, "((1,2),(3,(4,5)))"},
         RerootCase{"((((1,2),3),4),(5,6))", true, {1, 2}, "((1,2),(3,(4,(5,6))))"},
@@ -160,6 +161,39 @@ TEST(Reroot, KeepsInternalCountForEveryPossibleBranch) {
     ASSERT_NE(back, nullptr);
     tree.Reroot(back);
     EXPECT_EQ(tree_test::CanonicalText(tree), tree_test::CanonicalText(*probe));
+  }
+}
+
+// The splits of an unrooted tree, each as the side without leaf 1.
+std::set<std::string> Splits(const TTree& tree) {
+  std::set<std::string> splits;
+  const TLeafSet all(LeafRange(tree.LeafCount));
+  for (const TNode* v : Postorder(static_cast<const TNode*>(tree.Root))) {
+    if (v == tree.Root) continue;
+    TLeafSet side = v->Cluster;
+    if (side.Contains(1)) Difference(all, v->Cluster, side);
+    if (side.Count() < 2 || side.Count() > tree.LeafCount - 2) continue;
+    std::string key;
+    for (int i = 1; i <= tree.LeafCount; ++i) key += side.Contains(i) ? '*' : '.';
+    splits.insert(key);
+  }
+  return splits;
+}
+
+// Rerooting an unrooted tree changes where it hangs, never which splits it has, whatever the
+// degree of its root.
+TEST(Reroot, KeepsEverySplitOfAnUnrootedTree) {
+  for (uint32_t seed = 1; seed <= 80; ++seed) {
+    const int n = 4 + static_cast<int>(seed % 12);
+    const std::string text = tree_test::RandomTreeText(n, seed, 2 + static_cast<int>(seed % 4));
+    for (int leaf = 1; leaf <= n; ++leaf) {
+      auto tree = tree_test::MakeTree(text, false);
+      ASSERT_NE(tree, nullptr) << text;
+      const std::set<std::string> before = Splits(*tree);
+      tree->Reroot(tree->Nodes[leaf]);
+      ASSERT_EQ(tree_test::CheckTree(*tree), "") << text << " above " << leaf;
+      EXPECT_EQ(Splits(*tree), before) << text << " above " << leaf;
+    }
   }
 }
 
