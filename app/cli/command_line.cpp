@@ -171,6 +171,32 @@ bool ParseRooted(TArguments& arguments) {
   return !unrooted;
 }
 
+// One bare keyword among `choices`, required: its index, or -1 after a usage error.
+int KeywordPositional(TArguments& arguments, const std::string& word,
+                      const std::vector<std::string_view>& choices) {
+  std::string list;
+  for (std::string_view choice : choices) list += (list.empty() ? "" : "|") + std::string(choice);
+  const std::optional<TArgument> given = arguments.Positional();
+  if (given && !given->Quoted) {
+    const std::string lower = Lower(given->Value);
+    for (size_t i = 0; i < choices.size(); ++i) {
+      if (lower == choices[i]) return static_cast<int>(i);
+    }
+  }
+  arguments.Fail(given ? "\"" + word + " " + given->Value + "\": not one of " + list
+                       : "\"" + word + "\" needs one of " + list);
+  return -1;
+}
+
+// Every bare word and quoted string left, in order (labels; a quoted one may hold blanks).
+std::vector<std::string> AllPositionals(TArguments& arguments) {
+  std::vector<std::string> values;
+  while (std::optional<TArgument> argument = arguments.Positional()) {
+    values.push_back(std::move(argument->Value));
+  }
+  return values;
+}
+
 TCliCommand ParseGenerate(TArguments& arguments) {
   const std::optional<TArgument> kind = arguments.Positional();
   const std::string what = kind ? Lower(kind->Value) : "";
@@ -276,6 +302,44 @@ TCliCommand ParseCommand(const std::string& word, TArguments& arguments) {
                                                  TExportFormat::Freqpars};
     options.Format =
         kFormats[arguments.Choice("format", {"nexus", "trees", "hennig86", "phylip", "freqpars"}, 0)];
+    return options;
+  }
+  if (word == "statistics") return TStatisticsCommand{};
+  if (word == "duplicates") return TDuplicatesCommand{};
+  if (word == "select") {
+    TSelectOptions options;
+    std::vector<TArgument> items;
+    while (std::optional<TArgument> item = arguments.Positional()) items.push_back(std::move(*item));
+    if (items.empty()) {
+      arguments.Fail("\"select\" needs \"all\" or RANGES");
+    } else if (items.size() == 1 && !items.front().Quoted && Lower(items.front().Value) == "all") {
+      options.All = true;
+    } else {
+      for (const TArgument& item : items) options.Ranges += (options.Ranges.empty() ? "" : " ") + item.Value;
+    }
+    return options;
+  }
+  if (word == "order") {
+    static constexpr TOrderChoice kMethods[] = {TOrderChoice::Input, TOrderChoice::LadderizeLeft,
+                                                TOrderChoice::LadderizeRight, TOrderChoice::LeftLightRooted};
+    const int method = KeywordPositional(arguments, word, {"input", "left", "right", "llr"});
+    return TOrderOptions{kMethods[method < 0 ? 0 : method]};
+  }
+  if (word == "rooting") {
+    static constexpr TRootingChoice kRootings[] = {TRootingChoice::Rooted, TRootingChoice::Unrooted,
+                                                   TRootingChoice::Outgroup};
+    const int rooting = KeywordPositional(arguments, word, {"rooted", "unrooted", "outgroup"});
+    return TRootingOptions{kRootings[rooting < 0 ? 0 : rooting]};
+  }
+  if (word == "outgroup") return TOutgroupOptions{AllPositionals(arguments)};
+  if (word == "prune") return TPruneOptions{AllPositionals(arguments)};
+  if (word == "notes") {
+    TNotesOptions options;
+    std::vector<std::string> words = AllPositionals(arguments);
+    if (!words.empty()) {
+      options.Text.emplace();
+      for (const std::string& text : words) *options.Text += (options.Text->empty() ? "" : " ") + text;
+    }
     return options;
   }
   if (word == "buffer") {
@@ -424,6 +488,9 @@ const char* UsageText() {
          "  use N | block N|NAME | tree N\n"
          "  show [from=N] [to=M] [compress] [inactive]\n"
          "  export FILE format=nexus|trees|hennig86|phylip|freqpars\n"
+         "  statistics | duplicates | select all|RANGES | order input|left|right|llr\n"
+         "  rooting rooted|unrooted|outgroup | outgroup [LABEL ...] | prune [LABEL ...]\n"
+         "  notes [TEXT]\n"
          "  buffer save FILE | buffer clear\n"
          "  echo FILE [append] | echo on|off\n";
 }

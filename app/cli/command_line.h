@@ -17,6 +17,7 @@
 
 #include "app/commands/buffer_commands.h"
 #include "app/commands/file_commands.h"
+#include "app/commands/profile_commands.h"
 #include "app/commands/trees_commands.h"
 
 enum class TScriptSource { StandardInput, File, Inline };
@@ -54,8 +55,10 @@ struct TEchoSwitchCommand {
 
 using TCliCommand =
     std::variant<TOpenOptions, TImportOptions, TRandomOptions, TAllOptions, TSaveOptions, TUseCommand,
-                 TBlockCommand, TTreeCommand, TShowOptions, TExportOptions, TBufferSaveOptions,
-                 TBufferClearCommand, TEchoFileOptions, TEchoSwitchCommand>;
+                 TBlockCommand, TTreeCommand, TShowOptions, TExportOptions, TStatisticsCommand,
+                 TDuplicatesCommand, TSelectOptions, TOrderOptions, TRootingOptions, TOutgroupOptions,
+                 TPruneOptions, TNotesOptions, TBufferSaveOptions, TBufferClearCommand, TEchoFileOptions,
+                 TEchoSwitchCommand>;
 
 struct TScriptCommand {
   int Line = 0;      // 1-based line of the script

@@ -95,6 +95,16 @@ TCommandResult RunCommand(TSession& session, const TCliCommand& command) {
                           [&](const TTreeCommand& tree) { return session.SelectTree(tree.Number); },
                           [&](const TShowOptions& options) { return ShowTrees(session, options); },
                           [&](const TExportOptions& options) { return ExportActiveTrees(session, options); },
+                          [&](const TStatisticsCommand&) { return ShowStatistics(session); },
+                          [&](const TDuplicatesCommand&) { return RemoveDuplicateTrees(session); },
+                          [&](const TSelectOptions& options) { return SelectActiveTrees(session, options); },
+                          [&](const TOrderOptions& options) { return ChooseOrder(session, options); },
+                          [&](const TRootingOptions& options) { return ChooseRooting(session, options); },
+                          [&](const TOutgroupOptions& options) {
+                            return ChooseOutgroupLeaves(session, options);
+                          },
+                          [&](const TPruneOptions& options) { return PruneLeaves(session, options); },
+                          [&](const TNotesOptions& options) { return AboutTrees(session, options); },
                           [&](const TBufferSaveOptions& options) { return SaveDisplayBuffer(options); },
                           [&](const TBufferClearCommand&) { return ClearDisplayBuffer(); },
                           [&](const TEchoFileOptions& options) { return ChooseEchoFile(session, options); },
@@ -171,7 +181,13 @@ int CliMain(const std::vector<std::string>& arguments, std::FILE* in, std::FILE*
     }
     const TCommandResult result = RunCommand(session, command.Command);
     std::fflush(out);
-    if (!result.Ok()) status = ReportProblem(err, command, result);
+    if (!result.Ok()) {
+      status = ReportProblem(err, command, result);
+    } else if (!result.Message.empty()) {
+      // What the program shows in a message box without failing the command.
+      std::fprintf(err, "trevisk-cli: line %d: %s: %s\n", command.Line, command.Text.c_str(),
+                   std::string(WithoutMargin(result.Message)).c_str());
+    }
   }
   std::fflush(out);
   buffer.SetListener({});

@@ -18,7 +18,9 @@ enum class TOutcome {
 struct TCommandResult {
   TOutcome Outcome = TOutcome::Done;
   int16_t Code = 0;     // Failed: the error code
-  std::string Message;  // Failed: the error message as the program words it; Refused: why
+  // Failed: the error message as the program words it; Refused: why; Done: what the program shows
+  // in a message box without failing (empty when nothing).
+  std::string Message;
   // Failed while reading a file: where the offending token is (0 when unknown).
   int16_t Line = 0;
   int16_t Column = 0;

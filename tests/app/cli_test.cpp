@@ -323,6 +323,20 @@ TEST_F(CliTest, DemoScriptRunsEndToEnd) {
   EXPECT_EQ(ReadText("/tmp/trevisk-demo-primates.tre").rfind("tread\n", 0), 0u);
 }
 
+TEST_F(CliTest, ProfileCommandsShowTheirMessagesOnStandardErrorAndGoOn) {
+  const TRun run = RunProgram(folder_, {"-e",
+                                        "open primates.nex; outgroup Homo Gorilla; "
+                                        "outgroup 'Macaca mulatta'; rooting outgroup; prune Pongo; "
+                                        "statistics; select 2-9"});
+  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_EQ(run.err,
+            "trevisk-cli: line 1: outgroup Homo Gorilla: Unable to root trees with this outgroup.\n"
+            "trevisk-cli: line 1: select 2-9: Invalid range\n");
+  EXPECT_NE(run.out.find("COMMAND: Trees Root with outgroup"), std::string::npos);
+  EXPECT_NE(run.out.find("   1 leaves have been pruned\n"), std::string::npos);
+  EXPECT_EQ(run.out.find("COMMAND: Trees Select"), std::string::npos) << run.out;
+}
+
 TEST_F(CliTest, ProgramExitStatusesFollowTheOutcome) {
   EXPECT_EQ(RunProgram(folder_, {"-e", "generate all leaves=4; show"}).status, kExitOk);
   const TRun failed = RunProgram(folder_, {"-e", "open missing.nex"});

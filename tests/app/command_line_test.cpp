@@ -164,10 +164,75 @@ TEST(CommandLine, ArgumentsFillTheOptions) {
   EXPECT_FALSE(std::get<TEchoSwitchCommand>(Only("echo OFF")).On);
 }
 
+TEST(CommandLine, ProfileCommandsTakeTheirChoicesAndLabels) {
+  EXPECT_TRUE(std::holds_alternative<TStatisticsCommand>(Only("Statistics")));
+  EXPECT_TRUE(std::holds_alternative<TDuplicatesCommand>(Only("duplicates")));
+
+  struct TSelectCase {
+    std::string text;
+    bool all;
+    std::string ranges;
+  };
+  const std::vector<TSelectCase> selects = {
+      {"select all", true, ""},
+      {"select ALL", true, ""},
+      {"select 1-10 15 20-.", false, "1-10 15 20-."},
+      {"select '3 - 5'", false, "3 - 5"},
+      {"select 'all'", false, "all"},  // quoted: a range text for the check to judge
+      {"select 2 all", false, "2 all"},
+  };
+  for (const TSelectCase& c : selects) {
+    const TSelectOptions options = std::get<TSelectOptions>(Only(c.text));
+    EXPECT_EQ(options.All, c.all) << c.text;
+    EXPECT_EQ(options.Ranges, c.ranges) << c.text;
+  }
+
+  const std::vector<std::pair<std::string, TOrderChoice>> orders = {
+      {"input", TOrderChoice::Input},
+      {"left", TOrderChoice::LadderizeLeft},
+      {"Right", TOrderChoice::LadderizeRight},
+      {"LLR", TOrderChoice::LeftLightRooted}};
+  for (const auto& [word, method] : orders) {
+    EXPECT_EQ(std::get<TOrderOptions>(Only("order " + word)).Method, method) << word;
+  }
+  const std::vector<std::pair<std::string, TRootingChoice>> rootings = {
+      {"rooted", TRootingChoice::Rooted},
+      {"UNROOTED", TRootingChoice::Unrooted},
+      {"outgroup", TRootingChoice::Outgroup}};
+  for (const auto& [word, rooting] : rootings) {
+    EXPECT_EQ(std::get<TRootingOptions>(Only("rooting " + word)).Rooting, rooting) << word;
+  }
+
+  EXPECT_EQ(std::get<TOutgroupOptions>(Only("outgroup 'Macaca mulatta' Hylobates")).Labels,
+            (std::vector<std::string>{"Macaca mulatta", "Hylobates"}));
+  EXPECT_TRUE(std::get<TOutgroupOptions>(Only("outgroup")).Labels.empty());
+  EXPECT_EQ(std::get<TPruneOptions>(Only("prune Homo \"Pan paniscus\"")).Labels,
+            (std::vector<std::string>{"Homo", "Pan paniscus"}));
+  EXPECT_TRUE(std::get<TPruneOptions>(Only("prune")).Labels.empty());
+
+  EXPECT_FALSE(std::get<TNotesOptions>(Only("notes")).Text.has_value());
+  EXPECT_EQ(std::get<TNotesOptions>(Only("notes Apes and  a monkey")).Text, "Apes and a monkey");
+  EXPECT_EQ(std::get<TNotesOptions>(Only("notes 'Apes and  a monkey; #1'")).Text, "Apes and  a monkey; #1");
+  EXPECT_EQ(std::get<TNotesOptions>(Only("notes ''")).Text, "");
+}
+
 TEST(CommandLine, UsageErrorsNameTheLineAndTheProblem) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"frobnicate", "line 1: unknown command \"frobnicate\""},
-      {"show\n\nstatistics", "line 3: unknown command \"statistics\""},
+      {"show\n\nstatistic", "line 3: unknown command \"statistic\""},
+      {"select", "\"select\" needs \"all\" or RANGES"},
+      {"select all range=1-3", "\"select\" does not take range="},
+      {"order", "\"order\" needs one of input|left|right|llr"},
+      {"order ladderize", "\"order ladderize\": not one of input|left|right|llr"},
+      {"order 'left'", "\"order left\": not one of"},
+      {"order left right", "\"order\" does not take \"right\""},
+      {"rooting", "\"rooting\" needs one of rooted|unrooted|outgroup"},
+      {"rooting yes", "\"rooting yes\": not one of rooted|unrooted|outgroup"},
+      {"statistics all", "\"statistics\" does not take \"all\""},
+      {"duplicates 2", "\"duplicates\" does not take \"2\""},
+      {"outgroup leaf=Homo", "\"outgroup\" does not take leaf="},
+      {"prune 'Homo", "unterminated quote"},
+      {"notes text=x", "\"notes\" does not take text="},
       {"open", "\"open\" needs a FILE"},
       {"open a.nex b.nex", "\"open\" does not take \"b.nex\""},
       {"show every", "\"show\" does not take \"every\""},

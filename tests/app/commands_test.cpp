@@ -14,6 +14,7 @@
 #include "app/cli/runner.h"
 #include "app/commands/buffer_commands.h"
 #include "app/commands/file_commands.h"
+#include "app/commands/profile_commands.h"
 #include "app/commands/progress_front_end.h"
 #include "app/commands/session.h"
 #include "app/commands/trees_commands.h"
@@ -413,6 +414,172 @@ TEST_F(CommandsTest, CancellingExportWritesUserTerminated) {
   EXPECT_EQ(TextAfter(start),
             "\nCOMMAND: Trees Save to file CUT.TRE\n\n   File format = Hennig86 tree file\n\n"
             "***User terminated***\n\nTime used: 0:00 minute(s)\n\n");
+}
+
+// The profile commands below work on primates.nex (1 Homo, 2 Pan, 3 Gorilla, 4 Pongo, 5 Hylobates,
+// 6 Macaca mulatta):
+//   tree 1 (6,(5,(4,(3,(1,2)))))   tree 2 (6,(5,(4,(2,(1,3)))))   tree 3 (6,(5,(4,((1,3),2))))
+//   tree 4 (6,(5,((1,2),(3,4))))   tree 5 (6,(5,(4,3,(1,2))))  (the only one not fully resolved)
+
+TEST_F(CommandsTest, OutgroupThatDoesNotRootEveryTreeIsShownAndLeavesTheTreesUnrooted) {
+  ASSERT_TRUE(Run(session_, "open primates.nex; outgroup Hylobates 'Macaca mulatta'; rooting outgroup"));
+  TProfile& profile = *session_.CurrentProfile();
+  ASSERT_EQ(profile.RootingState(), rsOutgroup);
+  const TLeafSet previous = profile.Selection.Outgroup;
+
+  // Homo and Gorilla form a clade of tree 2 only.
+  const TCommandResult refused = ChooseOutgroupLeaves(session_, {{"Homo", "Gorilla"}});
+  EXPECT_TRUE(refused.Ok());
+  EXPECT_EQ(refused.Message, "Unable to root trees with this outgroup.");
+  EXPECT_FALSE(profile.OutgroupValid);
+  EXPECT_TRUE(profile.Selection.Outgroup == previous);
+  EXPECT_EQ(profile.RootingState(), rsUnrooted);
+  EXPECT_EQ(ChooseRooting(session_, {TRootingChoice::Outgroup}).Outcome, TOutcome::Refused);
+
+  // A single leaf is valid without looking at the trees.
+  const TCommandResult single = ChooseOutgroupLeaves(session_, {{"Pongo"}});
+  EXPECT_TRUE(single.Ok());
+  EXPECT_EQ(single.Message, "");
+  EXPECT_TRUE(profile.OutgroupValid);
+  EXPECT_TRUE(ChooseRooting(session_, {TRootingChoice::Outgroup}).Ok());
+  EXPECT_EQ(profile.RootingState(), rsOutgroup);
+}
+
+TEST_F(CommandsTest, PruningOrGraftingThatLosesTheOutgroupFallsBackToUnrootedAndSaysSo) {
+  // Without Gorilla, Homo and Pan are a clade of every tree.
+  ASSERT_TRUE(Run(session_, "open primates.nex; prune Gorilla; outgroup Homo Pan; rooting outgroup"));
+  TProfile& profile = *session_.CurrentProfile();
+  ASSERT_EQ(profile.RootingState(), rsOutgroup);
+  const TCommandResult kept = PruneLeaves(session_, {{"Gorilla", "Hylobates"}});
+  EXPECT_TRUE(kept.Ok());
+  EXPECT_EQ(kept.Message, "");
+  EXPECT_EQ(profile.RootingState(), rsOutgroup);
+  EXPECT_EQ(profile.Selection.ActiveCount, 4);
+
+  // Gorilla back: tree 2 has (Pan,(Homo,Gorilla)).
+  const TCommandResult lost = PruneLeaves(session_, {{"Pongo"}});
+  EXPECT_TRUE(lost.Ok());
+  EXPECT_EQ(lost.Message, "No longer able to root trees with outgroup.");
+  EXPECT_FALSE(profile.OutgroupValid);
+  EXPECT_EQ(profile.RootingState(), rsUnrooted);
+  EXPECT_EQ(profile.Selection.ActiveCount, 5);
+
+  EXPECT_TRUE(PruneLeaves(session_, {}).Ok());
+  EXPECT_EQ(profile.Selection.ActiveCount, 6) << "no labels regraft every leaf";
+}
+
+TEST_F(CommandsTest, PruningTheWholeOutgroupInvalidatesIt) {
+  ASSERT_TRUE(Run(session_, "open primates.nex; outgroup Homo; rooting rooted"));
+  const TCommandResult result = PruneLeaves(session_, {{"Homo"}});
+  EXPECT_TRUE(result.Ok());
+  EXPECT_NE(result.Message, "");
+  EXPECT_FALSE(session_.CurrentProfile()->OutgroupValid);
+  EXPECT_EQ(session_.CurrentProfile()->RootingState(), rsRooted)
+      << "only a rooting with the outgroup falls back";
+}
+
+TEST_F(CommandsTest, ChoicesTheDialogsWouldNotOfferAreRefusedWithNothingWritten) {
+  // Tree 5 stays unresolved without Hylobates.
+  ASSERT_TRUE(Run(session_, "open primates.nex; prune Hylobates"));
+  const TProfile& profile = *session_.CurrentProfile();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"outgroup Hylobates", "\"Hylobates\" is not an active leaf"},
+      {"outgroup Gibbon", "\"Gibbon\" is not an active leaf"},
+      {"outgroup homo", "\"homo\" is not an active leaf"},
+      {"outgroup Homo Pan Homo", "\"Homo\" is given twice"},
+      {"outgroup Homo Pan Gorilla Pongo", "at least 2 leaves must stay in the ingroup"},
+      {"prune Gibbon", "\"Gibbon\" is not a leaf of the profile"},
+      {"prune Homo Homo", "\"Homo\" is given twice"},
+      {"prune Homo Pan Gorilla Pongo", "at least 3 leaves must stay unpruned"},
+      {"select 0-2", "Invalid range"},
+      {"select 6", "Invalid range"},
+      {"select 3-1", "Invalid range"},
+      {"select 1,2", "Invalid range"},
+      {"rooting outgroup", "no valid outgroup"},
+      {"order llr", "Left light Rooted is offered only"},
+      {"notes " + std::string(kMaxNotes + 1, 'x'), "notes have at most 1024 characters"},
+  };
+  for (const auto& [script, message] : cases) {
+    const size_t start = DisplayBuffer().Text().size();
+    const TScriptParse parse = ParseScript(script);
+    ASSERT_EQ(parse.Commands.size(), 1u) << script;
+    const TCommandResult result = RunCommand(session_, parse.Commands.front().Command);
+    EXPECT_EQ(result.Outcome, TOutcome::Refused) << script;
+    EXPECT_NE(result.Message.find(message), std::string::npos) << script << " gave: " << result.Message;
+    EXPECT_EQ(TextAfter(start), "") << script;
+  }
+  EXPECT_EQ(profile.Selection.ActiveCount, 5);
+  EXPECT_EQ(profile.ActiveCount(), 5);
+  EXPECT_TRUE(profile.Selection.Outgroup.IsEmpty());
+  EXPECT_TRUE(profile.Notes.size() <= kMaxNotes);
+  EXPECT_TRUE(Run(session_, "notes " + std::string(kMaxNotes, 'x')));
+}
+
+TEST_F(CommandsTest, SelectingTreesRechecksFullResolution) {
+  ASSERT_TRUE(Run(session_, "open primates.nex"));
+  const TProfile& profile = *session_.CurrentProfile();
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+  ASSERT_TRUE(Run(session_, "select 1-3 4"));
+  EXPECT_EQ(profile.ActiveCount(), 4);
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+  EXPECT_TRUE(Run(session_, "order llr")) << "offered once every active tree is binary";
+  ASSERT_TRUE(Run(session_, "select all"));
+  EXPECT_EQ(profile.ActiveCount(), 5);
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+}
+
+TEST_F(CommandsTest, DuplicatesOfTheActiveTreesBecomeInactive) {
+  ASSERT_TRUE(Run(session_, "open primates.nex; duplicates"));
+  const TProfile& profile = *session_.CurrentProfile();
+  EXPECT_EQ(profile.ActiveCount(), 4);
+  EXPECT_FALSE(profile.Trees.IsActive(3)) << "tree 3 has the shape of tree 2";
+  // Without Gorilla every tree has the shape (6,(5,(4,(1,2)))).
+  ASSERT_TRUE(Run(session_, "select all; prune Gorilla; duplicates"));
+  EXPECT_EQ(profile.ActiveCount(), 1);
+  EXPECT_TRUE(profile.Trees.IsActive(1));
+}
+
+TEST_F(CommandsTest, ProfileCommandsOpenTheirProgressDialogs) {
+  TCancellingFrontEnd frontEnd(0);
+  TSession session(&frontEnd);
+  ASSERT_TRUE(Run(session, "open primates.nex; statistics; duplicates; select 1-4; outgroup Homo Pan; "
+                           "outgroup Pongo; prune Gorilla; order left; rooting unrooted; notes"));
+  EXPECT_EQ(frontEnd.names,
+            (std::vector<std::string>{"READING_TREES", "TREES_STATISTICS_INFO_DIALOG",
+                                      "REMOVE_DUPLICATES_INFO_DIALOG", "CHECK_OUTGRP_DIALOG",
+                                      "CHECK_OUTGRP_DIALOG", "CHECK_OUTGRP_DIALOG"}));
+  EXPECT_EQ(frontEnd.displays[1]->Text(piStatus), "Successful");
+  EXPECT_EQ(frontEnd.displays[2]->Text(piStatus), "Successful");
+  EXPECT_EQ(frontEnd.open, 0);
+  EXPECT_EQ(CurrentProgress(), nullptr);
+}
+
+TEST_F(CommandsTest, CancellingStatisticsWritesUserTerminated) {
+  TCancellingFrontEnd frontEnd(0);
+  TSession session(&frontEnd);
+  ASSERT_TRUE(Run(session, "generate all leaves=5"));  // 105 trees
+  frontEnd.cancelAt = 3;
+  const size_t start = DisplayBuffer().Text().size();
+  const TCommandResult result = ShowStatistics(session);
+  EXPECT_TRUE(result.UserTerminated());
+  EXPECT_EQ(frontEnd.displays.back()->Text(piStatus), "User terminated");
+  const std::string report = TextAfter(start);
+  EXPECT_EQ(report.find("   105\t"), std::string::npos) << "the table went on after the cancel";
+  EXPECT_NE(report.find("***User terminated***\n\nTime used: 0:00 minute(s)\n\n"), std::string::npos)
+      << report;
+  EXPECT_EQ(ErrorInfo().Code, 0);
+}
+
+TEST_F(CommandsTest, NotesAreWrittenWithoutTheEditorsSoftLineBreaks) {
+  ASSERT_TRUE(Run(session_, "open primates.nex"));
+  session_.CurrentProfile()->Notes = "Hominoid trees for \r\r\nthe examples\r\nsecond line";
+  const size_t start = DisplayBuffer().Text().size();
+  ASSERT_TRUE(AboutTrees(session_, {}).Ok());
+  EXPECT_EQ(TextAfter(start), "Hominoid trees for the examples\nsecond line\n");
+  ASSERT_TRUE(AboutTrees(session_, {std::string()}).Ok());
+  const TCommandResult none = AboutTrees(session_, {});
+  EXPECT_TRUE(none.Ok());
+  EXPECT_EQ(none.Message, "the profile has no notes");
 }
 
 // What a document's stream holds: equal bytes mean equal trees, labels, selections, ranges, titles,
