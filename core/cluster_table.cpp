@@ -1,48 +1,155 @@
 #include "core/cluster_table.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
 #include "core/tree.h"
 #include "output/text_sink.h"
 
-TClusterTable::TClusterTable() : slots_(kSlots) {}
+namespace {
+
+bool IsPrime(int64_t k) {
+  if (k < 2) return false;
+  for (int64_t d = 2; d * d <= k; ++d) {
+    if (k % d == 0) return false;
+  }
+  return true;
+}
+
+uint64_t Mix(const TLeafBits& bits) {
+  uint64_t x = bits.W[0] * 0x9E3779B97F4A7C15u ^ (bits.W[1] + 0x632BE59BD9B4E019u) * 0xC2B2AE3D27D4EB4Fu;
+  x ^= x >> 31;
+  x *= 0xBF58476D1CE4E5B9u;
+  return x ^ (x >> 29);
+}
+
+}  // namespace
+
+TClusterTable::TClusterTable(int maxSlots) : max_slots_(maxSlots < kSlots ? kSlots : maxSlots) { Reset(kSlots); }
 
 void TClusterTable::Init() { Done(); }
 
 // The counts go with the records, so a table is never left counting clusters it no longer holds.
 void TClusterTable::Done() {
-  for (auto& slot : slots_) slot.reset();
+  try {
+    Reset(kSlots);
+  } catch (const std::bad_alloc&) {
+    // Without room for fresh tables the current ones are emptied in place.
+    for (auto& record : slots_) record = TClusterRecord();
+    for (std::size_t i = 0; i < skip_.size(); ++i) skip_[i] = static_cast<int32_t>(i);
+    for (auto& entry : index_) entry = 0;
+    cluster_count_ = 0;
+    visited_ = 0;
+    cursor_ = -1;
+  }
+}
+
+void TClusterTable::Reset(int size) {
+  std::size_t index_size = 1;
+  while (index_size <= 2 * static_cast<std::size_t>(size)) index_size *= 2;
+  std::vector<TClusterRecord> slots(static_cast<std::size_t>(size));
+  std::vector<int32_t> skip(static_cast<std::size_t>(size));
+  std::vector<int32_t> index(index_size, 0);
+  for (int i = 0; i < size; ++i) skip[static_cast<std::size_t>(i)] = i;
+  slots_.swap(slots);
+  skip_.swap(skip);
+  index_.swap(index);
   cluster_count_ = 0;
   visited_ = 0;
   cursor_ = -1;
 }
 
-int TClusterTable::Add(const TLeafSet& cluster) {
+int TClusterTable::FirstFreeFrom(int from) {
   const int size = SlotCount();
-  const int h = cluster.Hash(size);
-  int i = h;
-  do {
-    auto& slot = slots_[static_cast<std::size_t>(i)];
-    if (slot == nullptr) {
-      try {
-        slot = std::make_unique<TClusterRecord>();
-      } catch (const std::bad_alloc&) {
-        return -2;
-      }
-      slot->Frequency = 1;
-      slot->Cluster.Members = cluster.Members;
-      ++cluster_count_;
-      return 0;
-    }
-    if (slot->Cluster == cluster) {
-      // A tree with one-child nodes can add a cluster more than once; the count stops at the top.
-      if (slot->Frequency < std::numeric_limits<int16_t>::max()) ++slot->Frequency;
-      return 0;
-    }
-    i = i + 1 == size ? 0 : i + 1;
-  } while (i != h);
+  int r = from;
+  while (r < size && skip_[static_cast<std::size_t>(r)] != r) r = skip_[static_cast<std::size_t>(r)];
+  for (int v = from; v < size && skip_[static_cast<std::size_t>(v)] != v;) {
+    const int next = skip_[static_cast<std::size_t>(v)];
+    skip_[static_cast<std::size_t>(v)] = r;
+    v = next;
+  }
+  return r;
+}
+
+int TClusterTable::Find(const TLeafBits& cluster) const {
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t pos = Mix(cluster) & mask; index_[pos] != 0; pos = (pos + 1) & mask) {
+    const int slot = index_[pos] - 1;
+    if (slots_[static_cast<std::size_t>(slot)].Cluster.Members == cluster) return slot;
+  }
   return -1;
+}
+
+// Linear probing from the hash: the cluster's slot, else the first empty slot after the hash,
+// cyclically.
+int TClusterTable::Probe(const TLeafSet& cluster) {
+  const int found = Find(cluster.Members);
+  if (found >= 0) return found;
+  const int size = SlotCount();
+  int slot = FirstFreeFrom(cluster.Hash(size));
+  if (slot == size) slot = FirstFreeFrom(0);
+  return slot == size ? -1 : slot;
+}
+
+void TClusterTable::Place(int slot, const TLeafBits& cluster, int16_t freq) {
+  TClusterRecord& record = slots_[static_cast<std::size_t>(slot)];
+  record.Frequency = freq;
+  record.Cluster.Members = cluster;
+  skip_[static_cast<std::size_t>(slot)] = slot + 1;
+  const std::size_t mask = index_.size() - 1;
+  std::size_t pos = Mix(cluster) & mask;
+  while (index_[pos] != 0) pos = (pos + 1) & mask;
+  index_[pos] = slot + 1;
+  ++cluster_count_;
+}
+
+int TClusterTable::Grow() {
+  // Room for four times the clusters, so the grown table starts a quarter full.
+  int64_t size = std::max<int64_t>(4 * int64_t{cluster_count_ + 1}, 2 * int64_t{SlotCount()} + 1);
+  while (!IsPrime(size)) ++size;
+  if (size > max_slots_) {
+    size = max_slots_;
+    while (!IsPrime(size)) --size;
+  }
+  if (size <= SlotCount()) return -1;
+  std::vector<TClusterRecord> old;
+  old.swap(slots_);
+  try {
+    Reset(static_cast<int>(size));
+  } catch (const std::bad_alloc&) {
+    slots_.swap(old);
+    return -2;
+  }
+  const int n = static_cast<int>(size);
+  for (const TClusterRecord& record : old) {
+    if (record.Frequency == 0) continue;
+    int slot = FirstFreeFrom(record.Cluster.Hash(n));
+    if (slot == n) slot = FirstFreeFrom(0);
+    Place(slot, record.Cluster.Members, record.Frequency);
+  }
+  return 0;
+}
+
+int TClusterTable::Add(const TLeafSet& cluster) {
+  const int slot = Probe(cluster);
+  if (slot >= 0 && !SlotIsEmpty(slot)) {
+    TClusterRecord& record = slots_[static_cast<std::size_t>(slot)];
+    // A tree with one-child nodes can add a cluster more than once; the count stops at the top.
+    if (record.Frequency < std::numeric_limits<int16_t>::max()) ++record.Frequency;
+    return 0;
+  }
+  if (slot >= 0 && !WantsToGrow()) {
+    Place(slot, cluster.Members, 1);
+    return 0;
+  }
+  const int grown = Grow();
+  if (grown == -2) return -2;
+  // At the size limit a table takes clusters until its last slot is used.
+  const int free = grown == 0 ? Probe(cluster) : slot;
+  if (free < 0) return -1;
+  Place(free, cluster.Members, 1);
+  return 0;
 }
 
 int TClusterTable::NextUsed(int from) const {
@@ -53,7 +160,7 @@ int TClusterTable::NextUsed(int from) const {
 }
 
 bool TClusterTable::Take(int slot, TLeafSet& set, int& freq) {
-  cursor_ = static_cast<int16_t>(slot);
+  cursor_ = slot;
   if (slot >= SlotCount()) {
     set.Clear();
     freq = 0;

@@ -1,14 +1,21 @@
 // The cluster table: every distinct cluster of a set of trees with the number of trees it occurs
 // in, for the consensus methods and the "Cluster table" report.
 //
-// Open addressing with linear probing over a fixed number of slots (1991, a prime), keyed by the
-// cluster's hash (TLeafSet::Hash). Each distinct cluster has its own small record. Iteration visits
-// the used slots in slot order, so clusters come out in hash order, not in order of first
-// occurrence. A slot index i passed to the accessors must lie in 0..SlotCount()−1.
+// Open addressing with linear probing, keyed by the cluster's hash (TLeafSet::Hash) over the
+// current number of slots, which is always a prime. A table starts with 1991 slots and fills them
+// all before it grows; when it grows it takes a larger prime size and places every cluster again
+// by the same rule, walking the old slots in order. A grown table grows again once it is half
+// full, so probe runs stay short however many clusters arrive. Iteration visits the used slots in
+// slot order, so clusters come out in hash order, not in order of first occurrence. A slot index i
+// passed to the accessors must lie in 0..SlotCount()−1.
+//
+// The hash keys of many clusters are equal or close, so probe runs of tens of thousands of slots
+// occur in large tables. Two side structures give the same placement without walking them: an
+// index by a well-mixed hash of the leaf bits finds a stored cluster, and a skip list over used
+// slots (path-compressed) finds the first empty slot of a run.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "core/leaf_set.h"
@@ -16,6 +23,7 @@
 class TTextSink;
 class TTree;
 
+// Frequency 0 marks an empty slot.
 struct TClusterRecord {
   int16_t Frequency = 0;
   TLeafSet Cluster;
@@ -24,23 +32,26 @@ struct TClusterRecord {
 class TClusterTable {
  public:
   static constexpr int kSlots = 1991;
+  // Holds more than the distinct clusters of 32767 trees of 100 leaves at half load.
+  static constexpr int kMaxSlots = 1 << 23;
 
-  TClusterTable();
+  // A table that never grows beyond maxSlots slots (at least kSlots).
+  explicit TClusterTable(int maxSlots = kMaxSlots);
 
-  // Both free every record and leave all slots empty, no clusters and no iteration.
+  // Both free every cluster and leave kSlots empty slots, no clusters and no iteration.
   void Init();
   void Done();
 
-  // 0 when the cluster was added or counted; -1 when the table is full; -2 when memory ran out
-  // (the table is then as it was).
+  // 0 when the cluster was added or counted; -1 when the table is full and cannot grow within
+  // its limit; -2 when memory ran out (the table is then as it was). Growing ends an iteration.
   [[nodiscard]] int Add(const TLeafSet& cluster);
 
   int SlotCount() const { return static_cast<int>(slots_.size()); }
   int ClusterCount() const { return cluster_count_; }
-  bool SlotIsEmpty(int i) const { return slots_[static_cast<std::size_t>(i)] == nullptr; }
+  bool SlotIsEmpty(int i) const { return slots_[static_cast<std::size_t>(i)].Frequency == 0; }
   // Assumes the slot is used.
-  int FrequencyOf(int i) const { return slots_[static_cast<std::size_t>(i)]->Frequency; }
-  const TLeafSet& ClusterOf(int i) const { return slots_[static_cast<std::size_t>(i)]->Cluster; }
+  int FrequencyOf(int i) const { return slots_[static_cast<std::size_t>(i)].Frequency; }
+  const TLeafSet& ClusterOf(int i) const { return slots_[static_cast<std::size_t>(i)].Cluster; }
 
   // The cluster of the lowest used slot; false (set empty, freq 0) when the table is empty.
   bool FirstCluster(TLeafSet& set, int& freq);
@@ -53,14 +64,34 @@ class TClusterTable {
   void Report(TTextSink& sink, int n) const;
 
  private:
+  // The slot holding `cluster`, else the first empty slot of its probe run, else -1 (full).
+  int Probe(const TLeafSet& cluster);
+  // The slot holding `cluster`, or -1.
+  int Find(const TLeafBits& cluster) const;
+  // A grown table is kept at most half full; the first size is filled completely.
+  bool WantsToGrow() const { return SlotCount() > kSlots && 2 * (cluster_count_ + 1) > SlotCount(); }
+  // 0 grown, -1 no larger size within the limit, -2 out of memory (nothing changed).
+  int Grow();
+  // The first empty slot at or after `from`, or SlotCount() when there is none up to the end.
+  int FirstFreeFrom(int from);
+  // Stores a new cluster (frequency `freq`) in empty slot `slot`.
+  void Place(int slot, const TLeafBits& cluster, int16_t freq);
+  // Empty tables of `size` slots; throws std::bad_alloc before anything changed.
+  void Reset(int size);
   // The used slot after `from`, or SlotCount().
   int NextUsed(int from) const;
   bool Take(int slot, TLeafSet& set, int& freq);
 
-  std::vector<std::unique_ptr<TClusterRecord>> slots_;
-  int16_t cluster_count_ = 0;
-  int16_t visited_ = 0;
-  int16_t cursor_ = -1;
+  std::vector<TClusterRecord> slots_;
+  // For a used slot a later slot with every slot between used (SlotCount() past the end); for an
+  // empty slot the slot itself.
+  std::vector<int32_t> skip_;
+  // slot + 1 of every cluster, 0 where free; the size is a power of two above twice SlotCount().
+  std::vector<int32_t> index_;
+  int max_slots_;
+  int cluster_count_ = 0;
+  int visited_ = 0;
+  int cursor_ = -1;
 };
 
 // Adds the cluster of every internal node of the tree except the root (the tree's clusters must

@@ -94,34 +94,132 @@ TEST(ClusterTable, ProbesFromTheLastSlotToSlotZero) {
   EXPECT_EQ(table.ClusterCount(), 2);
 }
 
-TEST(ClusterTable, WhenFullRefusesNewClustersButStillCountsKnownOnes) {
-  TClusterTable table;
-  std::vector<TLeafSet> added;
-  for (int i = 1; i <= kMaxLeaves && static_cast<int>(added.size()) < TClusterTable::kSlots; ++i) {
-    for (int j = i + 1; j <= kMaxLeaves && static_cast<int>(added.size()) < TClusterTable::kSlots; ++j) {
-      added.push_back(TLeafSet({i, j}));
-      ASSERT_EQ(table.Add(added.back()), 0);
+std::string Key(const TLeafSet& s) {
+  std::string key;
+  for (int m = s.Members.NextMember(1); m > 0; m = s.Members.NextMember(m + 1)) key += std::to_string(m) + " ";
+  return key;
+}
+
+// Every cluster sits in its own probe run: the slots from its hash to its slot are all used.
+std::string MisplacedCluster(const TClusterTable& table) {
+  const int size = table.SlotCount();
+  for (int slot = 0; slot < size; ++slot) {
+    if (table.SlotIsEmpty(slot)) continue;
+    for (int i = table.ClusterOf(slot).Hash(size); i != slot; i = i + 1 == size ? 0 : i + 1) {
+      if (table.SlotIsEmpty(i)) return Key(table.ClusterOf(slot));
     }
   }
+  return "";
+}
+
+// The first `count` two-leaf clusters, {1,2}, {1,3}, ..., the k-th added 1 + k mod 3 times.
+std::map<std::string, int> FillWithPairs(TClusterTable& table, int count, std::vector<TLeafSet>& added) {
+  std::map<std::string, int> expected;
+  for (int i = 1; i <= kMaxLeaves && static_cast<int>(added.size()) < count; ++i) {
+    for (int j = i + 1; j <= kMaxLeaves && static_cast<int>(added.size()) < count; ++j) {
+      added.push_back(TLeafSet({i, j}));
+      const int times = 1 + static_cast<int>(added.size()) % 3;
+      for (int t = 0; t < times; ++t) EXPECT_EQ(table.Add(added.back()), 0);
+      expected[Key(added.back())] = times;
+    }
+  }
+  return expected;
+}
+
+std::map<std::string, int> Contents(const TClusterTable& table) {
+  std::map<std::string, int> counts;
+  for (int i = 0; i < table.SlotCount(); ++i) {
+    if (!table.SlotIsEmpty(i)) counts[Key(table.ClusterOf(i))] = table.FrequencyOf(i);
+  }
+  return counts;
+}
+
+TEST(ClusterTable, FillsEverySlotBeforeGrowing) {
+  TClusterTable table;
+  std::vector<TLeafSet> added;
+  const std::map<std::string, int> expected = FillWithPairs(table, TClusterTable::kSlots, added);
   EXPECT_EQ(table.ClusterCount(), 1991);
+  EXPECT_EQ(table.SlotCount(), 1991);
+  EXPECT_EQ(Contents(table), expected);
+  EXPECT_EQ(MisplacedCluster(table), "");
+}
+
+TEST(ClusterTable, The1992ndClusterGrowsTheTableAndEveryClusterKeepsItsFrequency) {
+  TClusterTable table;
+  std::vector<TLeafSet> added;
+  std::map<std::string, int> expected = FillWithPairs(table, TClusterTable::kSlots, added);
+  TLeafSet set;
+  int freq = 0;
+  ASSERT_TRUE(table.FirstCluster(set, freq));
+
+  EXPECT_EQ(table.Add({1, 2, 3}), 0);
+  expected[Key(TLeafSet({1, 2, 3}))] = 1;
+  EXPECT_EQ(table.ClusterCount(), 1992);
+  EXPECT_GT(table.SlotCount(), 1991);
+  for (int d = 2; d * d <= table.SlotCount(); ++d) ASSERT_NE(table.SlotCount() % d, 0) << "not a prime";
+  EXPECT_EQ(Contents(table), expected);
+  EXPECT_EQ(MisplacedCluster(table), "");
+  // Growing ended the walk begun before; a new one visits the new slot order.
+  EXPECT_TRUE(table.HasMoreClusters());
+  EXPECT_EQ(Iterated(table), SlotScan(table));
+  EXPECT_EQ(Iterated(table).size(), 1992u);
+
+  EXPECT_EQ(table.Add(added.front()), 0);
+  EXPECT_EQ(table.ClusterCount(), 1992);
+}
+
+TEST(ClusterTable, KeepsGrowingAndCountsAsABruteForceMapDoes) {
+  TClusterTable table;
+  std::map<std::string, int> expected;
+  uint32_t state = 12345;
+  for (int k = 0; k < 60000; ++k) {
+    state = state * 1103515245u + 12345u;
+    TLeafSet s;
+    // Few leaves and a skewed choice of them, so that many clusters repeat.
+    for (int m = 0; m < 3; ++m) s.Include(1 + static_cast<int>((state >> (8 + 6 * m)) % 40));
+    ASSERT_EQ(table.Add(s), 0);
+    ++expected[Key(s)];
+  }
+  EXPECT_EQ(table.ClusterCount(), static_cast<int>(expected.size()));
+  EXPECT_EQ(Contents(table), expected);
+  EXPECT_EQ(MisplacedCluster(table), "");
+  EXPECT_LE(2 * table.ClusterCount(), table.SlotCount());
+  EXPECT_EQ(Iterated(table), SlotScan(table));
+  table.Init();
+  EXPECT_EQ(table.SlotCount(), 1991);
+  EXPECT_EQ(table.ClusterCount(), 0);
+}
+
+TEST(ClusterTable, ThatCannotGrowRefusesNewClustersButStillCountsKnownOnes) {
+  TClusterTable table(TClusterTable::kSlots);
+  std::vector<TLeafSet> added;
+  FillWithPairs(table, TClusterTable::kSlots, added);
   EXPECT_EQ(table.Add({1, 2, 3}), -1);
   EXPECT_EQ(table.ClusterCount(), 1991);
+  EXPECT_EQ(table.SlotCount(), 1991);
   EXPECT_EQ(table.Add(added.back()), 0);
 
-  // Iteration visits every cluster once, in slot order.
   const std::vector<TLeafSet> visited = Iterated(table);
   EXPECT_EQ(visited, SlotScan(table));
   std::map<std::string, int> seen;
-  for (const TLeafSet& s : visited) {
-    std::string key;
-    for (int m = s.Members.NextMember(1); m > 0; m = s.Members.NextMember(m + 1)) key += std::to_string(m) + " ";
-    ++seen[key];
-  }
+  for (const TLeafSet& s : visited) ++seen[Key(s)];
   EXPECT_EQ(seen.size(), added.size());
 
   auto tree = MakeTree("((1,2,3),4)");
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(AddTreeClusters(table, *tree), -1);
+}
+
+TEST(ClusterTable, AtItsSizeLimitUsesTheLastFreeSlotsBeforeRefusing) {
+  // The limit allows one growth, to the largest prime up to 3000 (2999).
+  TClusterTable table(3000);
+  std::vector<TLeafSet> added;
+  FillWithPairs(table, 2999, added);
+  EXPECT_EQ(table.SlotCount(), 2999);
+  EXPECT_EQ(table.ClusterCount(), 2999);
+  EXPECT_EQ(MisplacedCluster(table), "");
+  EXPECT_EQ(table.Add({1, 2, 3}), -1);
+  EXPECT_EQ(table.Add(added[7]), 0);
 }
 
 TEST(ClusterTable, IteratesInSlotOrder) {

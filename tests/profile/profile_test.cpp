@@ -326,9 +326,9 @@ TEST_F(ProfileTest, GetClustersReportsProgressAndStopsOnCancel) {
   EXPECT_EQ(profile.ClusterTable, nullptr);
 }
 
-// Caterpillars over 100 leaves with every leaf order: far more distinct clusters than the table's
-// 1991 slots.
-TEST_F(ProfileTest, GetClustersReportsAFullTable) {
+// Caterpillars over 100 leaves in 30 leaf orders: far more distinct clusters than the table's first
+// 1991 slots, so it grows while the pass runs.
+TEST_F(ProfileTest, GetClustersGrowsTheTableAndCountsEveryCluster) {
   std::vector<std::string> trees;
   for (int shift = 0; shift < 30; ++shift) {
     std::string text;
@@ -346,9 +346,13 @@ TEST_F(ProfileTest, GetClustersReportsAFullTable) {
     ASSERT_TRUE(BuildTree(tree, text));
     profile.Trees.Add(tree);
   }
-  EXPECT_FALSE(profile.GetClusters());
-  EXPECT_EQ(profile.Error, kErrClusterOverflow);
-  EXPECT_EQ(ErrorMessage(), " Cluster hashtable overflow.");
+  for (const int rooting : {rsRooted, rsUnrooted}) {
+    profile.SetRooting(rooting);
+    ASSERT_TRUE(profile.GetClusters());
+    ASSERT_NE(profile.ClusterTable, nullptr);
+    EXPECT_GT(profile.ClusterTable->ClusterCount(), TClusterTable::kSlots);
+    EXPECT_EQ(TableClusters(*profile.ClusterTable), BruteClusters(profile)) << "rooting " << rooting;
+  }
 }
 
 }  // namespace

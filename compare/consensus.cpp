@@ -1,0 +1,261 @@
+#include "compare/consensus.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "output/error_info.h"
+#include "output/progress.h"
+#include "profile/profile.h"
+#include "profile/text_drawing.h"
+
+void TConsensusTree::WriteLeafMark(TTextRow& row, const TNode* v, int column) const {
+  const bool rootSplit = !HasAll(tfRooted) && v->Cluster.Count() == LeafCount - 1;
+  if (v == Root || rootSplit || HasAll(tfTextMode)) {
+    TTree::WriteLeafMark(row, v, column);
+    return;
+  }
+  row.PutNumber(column, v->Symbol);
+}
+
+namespace {
+
+// A node's leaves as positions, gathered children first.
+struct TSpan {
+  int Low = 0;
+  int High = 0;
+  int Size = 0;
+  bool Numbered = true;
+};
+
+int LeavesOf(const TTree& tree) {
+  int leaves = 0;
+  for (const TNode* v : Preorder(static_cast<const TNode*>(tree.Root))) {
+    if (v->IsLeaf()) ++leaves;
+  }
+  return leaves;
+}
+
+}  // namespace
+
+bool TIntervalTable::Fill(const TTree& tree) {
+  *this = TIntervalTable();
+  if (tree.Root == nullptr) return true;
+  const int total = LeavesOf(tree);
+  if (total > kMaxLeaves) return false;
+  std::vector<int> sizes;  // leaf counts of the subtrees finished and not yet joined
+  for (const TNode* v : Postorder(static_cast<const TNode*>(tree.Root))) {
+    if (v->IsLeaf()) {
+      const int leaf = v->Index;
+      if (leaf < 1 || leaf > kMaxLeaves || Rows[static_cast<std::size_t>(leaf)].PositionOfLeaf != 0) {
+        *this = TIntervalTable();
+        return false;
+      }
+      ++Position;
+      Rows[static_cast<std::size_t>(leaf)].PositionOfLeaf = Position;
+      Rows[Position].LeafAtPosition = static_cast<uint8_t>(leaf);
+      sizes.push_back(1);
+      continue;
+    }
+    int size = 0;
+    for (const TNode* c = v->Child; c != nullptr; c = c->Sib) {
+      size += sizes.back();
+      sizes.pop_back();
+    }
+    sizes.push_back(size);
+    if (v == tree.Root || size < 2 || size >= total) continue;
+    Right = Position;
+    Left = static_cast<uint8_t>(Right - size + 1);
+    TRow& row = Rows[tree.IsFirstChild(v) ? Right : Left];
+    row.RowLeft = Left;
+    row.RowRight = Right;
+    row.Marked = 0;
+  }
+  // One-child nodes repeat a cluster in the same row, so the rows are counted, not the nodes.
+  for (int j = 1; j <= kMaxLeaves; ++j) {
+    if (Rows[static_cast<std::size_t>(j)].RowLeft != 0) ++Count;
+  }
+  return true;
+}
+
+bool TIntervalTable::RowHolds(int row) const {
+  const TRow& r = Rows[static_cast<std::size_t>(row)];
+  return r.RowLeft == Left && r.RowRight == Right;
+}
+
+template <typename Visit>
+void TIntervalTable::ForEachNode(const TTree& tree, Visit visit) {
+  if (tree.Root == nullptr) return;
+  std::vector<TSpan> spans;
+  for (const TNode* v : Postorder(static_cast<const TNode*>(tree.Root))) {
+    if (v->IsLeaf()) {
+      const int leaf = v->Index;
+      const int position = leaf >= 1 && leaf <= kMaxLeaves ? Rows[static_cast<std::size_t>(leaf)].PositionOfLeaf : 0;
+      spans.push_back({position, position, 1, position != 0});
+      continue;
+    }
+    TSpan span{kMaxLeaves + 1, 0, 0, true};
+    for (const TNode* c = v->Child; c != nullptr; c = c->Sib) {
+      const TSpan& part = spans.back();
+      span.Low = std::min(span.Low, part.Low);
+      span.High = std::max(span.High, part.High);
+      span.Size += part.Size;
+      span.Numbered = span.Numbered && part.Numbered;
+      spans.pop_back();
+    }
+    spans.push_back(span);
+    if (v == tree.Root || span.Size == 0) continue;
+    const bool interval = span.Numbered && span.High - span.Low + 1 == span.Size;
+    Left = static_cast<uint8_t>(interval ? span.Low : 0);
+    Right = static_cast<uint8_t>(interval ? span.High : 0);
+    visit(v, span.Size, interval);
+  }
+}
+
+void TIntervalTable::KeepClustersOf(const TTree& tree) {
+  ForEachNode(tree, [this](const TNode*, int, bool interval) {
+    if (!interval) return;
+    if (Left != 1 && RowHolds(Left)) Rows[Left].Marked = 1;
+    if (RowHolds(Right)) Rows[Right].Marked = 1;
+  });
+  for (TRow& row : Rows) {
+    if (row.RowLeft == 0) continue;
+    if (row.Marked != 0) {
+      row.Marked = 0;
+    } else {
+      row.RowLeft = 0;
+      row.RowRight = 0;
+      --Count;
+    }
+  }
+}
+
+int TIntervalTable::SharedClusters(const TTree& tree, int& clusters) {
+  clusters = 0;
+  int shared = 0;
+  const int total = LeavesOf(tree);
+  ForEachNode(tree, [&](const TNode*, int size, bool interval) {
+    if (size < 2 || size >= total) return;
+    ++clusters;
+    if (interval && ((Left != 1 && RowHolds(Left)) || RowHolds(Right))) ++shared;
+  });
+  return shared;
+}
+
+TLeafSet TIntervalTable::ClusterOfRow(int j) const {
+  TLeafSet set;
+  if (j < 1 || j > kMaxLeaves) return set;
+  const TRow& row = Rows[static_cast<std::size_t>(j)];
+  if (row.RowLeft == 0) return set;
+  for (int k = row.RowLeft; k <= row.RowRight; ++k) set.Include(Rows[static_cast<std::size_t>(k)].LeafAtPosition);
+  return set;
+}
+
+int TConsensus::LeafTotal() const { return Profile->Selection.ActiveCount; }
+
+bool TConsensus::ReadTree(int i, TTree& tree) const {
+  if (!Profile->GetTree(i, tree, true)) return false;
+  if (!Profile->HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
+  if (tree.Error != 0) {
+    SetErrorCode(kErrNoMemory);
+    return false;
+  }
+  return true;
+}
+
+void TConsensus::Finish(TTextSink& sink) {
+  Tree->LabelTable = &Profile->Labels;
+  Tree->AssignLabelsFromSet(Profile->Selection.Active);
+  const int mode = Profile->Selection.OrderMode;
+  if (mode != omLeftLightRooted || Tree->LeafCount < 21) Tree->Order(mode);
+  if (!Profile->HasAll(pfRooted)) Tree->SetFlags(tfRooted, false);
+  SetName();
+  Tree->WriteText(sink, Profile->Labels);
+}
+
+bool TStrictConsensus::Compute(TTextSink& sink) {
+  Table = TIntervalTable();
+  TTree work;
+  int i = Profile->Trees.NextActiveAfter(0);
+  if (i != 0) {
+    if (!ReadTree(i, work)) return false;
+    if (!Table.Fill(work)) {
+      SetErrorCode(kErrInvalidLeafNumber);
+      return false;
+    }
+    for (i = Profile->Trees.NextActiveAfter(i); i != 0 && Table.Count > 0; i = Profile->Trees.NextActiveAfter(i)) {
+      if (!ReadTree(i, work)) return false;
+      Table.KeepClustersOf(work);
+      ProgressNumber(piTreeNumber, i);
+      if (CheckCancel()) return false;
+    }
+  }
+  try {
+    Tree = std::make_unique<TTree>();
+  } catch (const std::bad_alloc&) {
+    SetErrorCode(kErrNoMemory);
+    return false;
+  }
+  Tree->MakeStar(LeafTotal());
+  for (int j = 1; j <= kMaxLeaves && Tree->Error == 0; ++j) {
+    if (Table.Rows[static_cast<std::size_t>(j)].RowLeft != 0) Tree->InsertCluster(Table.ClusterOfRow(j));
+  }
+  if (Tree->Error != 0) {
+    SetErrorCode(kErrNoMemory);
+    return false;
+  }
+  Finish(sink);
+  return true;
+}
+
+void TStrictConsensus::SetName() { Tree->SetName("Strict"); }
+
+TMajorityRule::TMajorityRule(TProfile& profile, double fraction) : TConsensus(profile) {
+  const int active = profile.ActiveCount();
+  Threshold = static_cast<int16_t>(fraction == 0.5 ? active / 2 + 1 : static_cast<int>(active * fraction));
+}
+
+bool TMajorityRule::Include() { return Frequency >= Threshold; }
+
+bool TMajorityRule::Process() {
+  if (!Include()) return true;
+  Tree->Cursor = nullptr;
+  Tree->InsertCluster(Cluster);
+  if (Tree->Error != 0) return false;
+  // Integer arithmetic gives the exact truncation of the percentage (29 of 100 is 29).
+  if (Tree->Cursor != nullptr) Tree->Cursor->Symbol = static_cast<int16_t>(Frequency * 100 / Profile->ActiveCount());
+  return true;
+}
+
+bool TMajorityRule::Compute(TTextSink& sink) {
+  if (Profile->ClusterTable == nullptr && !Profile->GetClusters()) return false;
+  try {
+    Tree = std::make_unique<TConsensusTree>();
+  } catch (const std::bad_alloc&) {
+    SetErrorCode(kErrNoMemory);
+    return false;
+  }
+  Tree->MakeStar(LeafTotal());
+  TClusterTable& table = *Profile->ClusterTable;
+  int freq = 0;
+  bool ok = Tree->Error == 0;
+  if (ok && table.FirstCluster(Cluster, freq)) {
+    Frequency = static_cast<int16_t>(freq);
+    ok = Process();
+    while (ok && table.HasMoreClusters() && table.NextCluster(Cluster, freq)) {
+      Frequency = static_cast<int16_t>(freq);
+      ok = Process();
+      ++Step;
+      ProgressNumber(piCluster, Step);
+      if (CheckCancel()) return false;
+    }
+  }
+  if (!ok) {
+    SetErrorCode(kErrNoMemory);
+    return false;
+  }
+  Finish(sink);
+  return true;
+}
+
+void TMajorityRule::SetName() { Tree->SetName(Threshold == Profile->ActiveCount() ? "Strict" : "MajRule"); }

@@ -1,0 +1,297 @@
+#include "compare/consensus.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/tree.h"
+#include "output/error_info.h"
+#include "output/progress.h"
+#include "output/text_sink.h"
+#include "profile/profile.h"
+#include "tests/core/tree_builder.h"
+
+namespace {
+
+using tree_test::BuildTree;
+using tree_test::RandomTreeText;
+
+using TBitsKey = std::pair<uint64_t, uint64_t>;
+
+TBitsKey KeyOf(const TLeafSet& s) { return {s.Members.W[0], s.Members.W[1]}; }
+
+void Fill(TProfile& profile, int n, const std::vector<std::string>& trees, bool rooted) {
+  profile.Init();
+  profile.Labels.DefaultLabels(n);
+  profile.LeafCount = static_cast<int16_t>(n);
+  profile.Selection.Init(n);
+  TTree tree;
+  for (const std::string& text : trees) {
+    ASSERT_TRUE(BuildTree(tree, text)) << text;
+    ASSERT_TRUE(profile.Trees.Add(tree));
+  }
+  profile.SetRooting(rooted ? rsRooted : rsUnrooted);
+}
+
+// For each non-trivial cluster of the working copies, the number of active trees holding it:
+// counted from the trees themselves, one set of clusters per tree.
+std::map<TBitsKey, int> BruteCounts(const TProfile& profile) {
+  std::map<TBitsKey, int> counts;
+  const int n = profile.Selection.ActiveCount;
+  TTree tree;
+  for (int i = 1; i <= profile.TreeCount(); ++i) {
+    if (!profile.Trees.IsActive(i)) continue;
+    EXPECT_TRUE(profile.GetTree(i, tree, true));
+    if (!profile.HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
+    std::set<TBitsKey> own;
+    for (const TNode* v : Preorder(static_cast<const TNode*>(tree.Root))) {
+      if (v->IsInternal() && v != tree.Root && v->Cluster.Count() >= 2 && v->Cluster.Count() < n)
+        own.insert(KeyOf(v->Cluster));
+    }
+    for (const TBitsKey& k : own) ++counts[k];
+  }
+  return counts;
+}
+
+// The clusters of the consensus tree's internal nodes below the root, with their Symbol.
+std::map<TBitsKey, int> TreeClusters(const TTree& tree) {
+  std::map<TBitsKey, int> clusters;
+  for (const TNode* v : Preorder(static_cast<const TNode*>(tree.Root))) {
+    if (v->IsInternal() && v != tree.Root) clusters[KeyOf(v->Cluster)] = v->Symbol;
+  }
+  return clusters;
+}
+
+std::string Draw(TConsensus& method) {
+  TStringSink sink;
+  EXPECT_TRUE(method.Compute(sink));
+  return sink.Text();
+}
+
+class ConsensusTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetErrorInfo(); }
+  void TearDown() override {
+    SetCurrentProgress(nullptr);
+    SetCancelRequested(false);
+  }
+  TProfile profile;
+};
+
+// Many profiles: small ones whose random trees share clusters by chance, larger ones whose trees
+// are drawn from a pool of three, so clusters occur in some, most or all of the trees.
+TEST_F(ConsensusTest, StrictAndMajorityRuleTreesHoldExactlyTheClustersOfAllAndOfMoreThanHalf) {
+  for (int round = 0; round < 160; ++round) {
+    const bool rooted = round % 2 == 0;
+    const int n = round < 80 ? 4 + round % 5 : 10 + round % 40;
+    const int count = 1 + round % 9;
+    std::vector<std::string> trees;
+    for (int t = 0; t < count; ++t) {
+      const uint32_t seed = round < 80 ? static_cast<uint32_t>(round * 31 + t) : static_cast<uint32_t>(round * 7 + t % 3);
+      trees.push_back(RandomTreeText(n, seed, 2 + round % 3));
+    }
+    Fill(profile, n, trees, rooted);
+    if (round % 5 == 3 && count > 2) profile.Trees.Deactivate(2);
+    if (round % 7 == 4) profile.SetPresentLeaves(TLeafSet(LeafRange(n) - TLeafSet({2}).Members));
+    const int active = profile.ActiveCount();
+    const std::map<TBitsKey, int> counts = BruteCounts(profile);
+    SCOPED_TRACE("round " + std::to_string(round));
+
+    std::map<TBitsKey, int> strict;
+    std::map<TBitsKey, int> majority;
+    for (const auto& [cluster, c] : counts) {
+      if (c == active) strict[cluster] = 0;
+      if (2 * c > active) majority[cluster] = c * 100 / active;
+    }
+
+    TStrictConsensus day(profile);
+    Draw(day);
+    EXPECT_EQ(TreeClusters(*day.Tree), strict);
+    EXPECT_EQ(day.Tree->Name, "Strict");
+    EXPECT_EQ(day.Tree->HasAll(tfRooted), rooted);
+    EXPECT_EQ(tree_test::CheckTree(*day.Tree), "");
+    EXPECT_EQ(day.Tree->LeafCount, profile.Selection.ActiveCount);
+
+    ASSERT_TRUE(profile.GetClusters());
+    TMajorityRule rule(profile);
+    Draw(rule);
+    EXPECT_EQ(TreeClusters(*rule.Tree), majority);
+    EXPECT_EQ(rule.Tree->Name, rule.Threshold == active ? "Strict" : "MajRule");
+    EXPECT_EQ(tree_test::CheckTree(*rule.Tree), "");
+
+    TMajorityRule all(profile, 1.0);
+    Draw(all);
+    std::map<TBitsKey, int> hundred = strict;
+    for (auto& [cluster, percent] : hundred) percent = 100;
+    EXPECT_EQ(TreeClusters(*all.Tree), hundred);
+    EXPECT_EQ(all.Tree->Name, "Strict");
+    profile.FreeClusters();
+  }
+}
+
+TEST_F(ConsensusTest, ThresholdsKeepClustersOfMoreThanHalfTheTrees) {
+  const std::vector<std::pair<int, int>> cases = {{1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 3}, {6, 4}};
+  for (const auto& [active, threshold] : cases) {
+    Fill(profile, 4, std::vector<std::string>(static_cast<std::size_t>(active), "((1,2),3,4)"), true);
+    EXPECT_EQ(TMajorityRule(profile).Threshold, threshold) << active;
+    EXPECT_EQ(TMajorityRule(profile, 1.0).Threshold, active) << active;
+  }
+}
+
+// {1,2} in 3 of 4 trees stays, {3,4} in 2 of 4 goes; over 5 trees {1,2} in 3 stays at 60.
+TEST_F(ConsensusTest, MajorityRuleOfFourAndFiveTrees) {
+  Fill(profile, 5, {"((1,2),(3,4),5)", "((1,2),(3,4),5)", "((1,2),3,4,5)", "(1,2,3,4,5)"}, true);
+  TMajorityRule four(profile);
+  Draw(four);
+  EXPECT_EQ(TreeClusters(*four.Tree), (std::map<TBitsKey, int>{{KeyOf({1, 2}), 75}}));
+  EXPECT_EQ(four.Tree->Name, "MajRule");
+
+  Fill(profile, 5, {"((1,2),(3,4),5)", "((1,2),(3,4),5)", "((1,2),3,4,5)", "(1,2,3,4,5)", "(1,(2,3),4,5)"}, true);
+  TMajorityRule five(profile);
+  Draw(five);
+  EXPECT_EQ(TreeClusters(*five.Tree), (std::map<TBitsKey, int>{{KeyOf({1, 2}), 60}}));
+}
+
+TEST_F(ConsensusTest, OneTreeGivesThatTreeEverywhereWithAllPercentagesAt100) {
+  Fill(profile, 6, {"(((1,2),3),(4,(5,6)))"}, true);
+  TStrictConsensus day(profile);
+  Draw(day);
+  EXPECT_EQ(tree_test::CanonicalText(*day.Tree), "(((1,2),3),(4,(5,6)))");
+  TMajorityRule rule(profile);
+  Draw(rule);
+  EXPECT_EQ(tree_test::CanonicalText(*rule.Tree), "(((1,2),3),(4,(5,6)))");
+  for (const auto& [cluster, percent] : TreeClusters(*rule.Tree)) EXPECT_EQ(percent, 100);
+  EXPECT_EQ(rule.Tree->Name, "Strict");
+}
+
+TEST_F(ConsensusTest, BushesGiveTheBush) {
+  Fill(profile, 4, {"(1,2,3,4)", "(1,2,3,4)"}, true);
+  TStrictConsensus day(profile);
+  Draw(day);
+  EXPECT_EQ(tree_test::TreeText(*day.Tree), "(1,2,3,4)");
+  TMajorityRule rule(profile);
+  Draw(rule);
+  EXPECT_EQ(tree_test::TreeText(*rule.Tree), "(1,2,3,4)");
+  EXPECT_EQ(rule.Profile->ClusterTable->ClusterCount(), 0);
+}
+
+// Leaf k of the consensus tree is the k-th active leaf: with leaf 2 pruned, label 3 follows 1.
+TEST_F(ConsensusTest, LeavesStandForTheActiveLeaves) {
+  Fill(profile, 5, {"((1,3),(2,4,5))", "((1,(2,3)),(4,5))"}, true);
+  profile.SetPresentLeaves(TLeafSet({1, 3, 4, 5}));
+  profile.SetOrderMethod(omNone);
+  TStrictConsensus day(profile);
+  Draw(day);
+  EXPECT_EQ(tree_test::CanonicalText(*day.Tree), "((1,3),(4,5))");
+  EXPECT_EQ(day.Tree->LeafCount, 4);
+}
+
+// Percentages at internal nodes; in the unrooted drawing the node of all leaves but leaf 1 is
+// drawn as a plain branch.
+TEST_F(ConsensusTest, MajorityRuleDrawsPercentages) {
+  Fill(profile, 4, {"((1,2),(3,4))", "((1,2),(3,4))", "((1,2),3,4)"}, true);
+  TMajorityRule rule(profile);
+  EXPECT_EQ(Draw(rule),
+            "\nTREE MajRule = \n\n"
+            "  ┌─a\n"
+            "┌─100\n"
+            "│ └─b\n"
+            "┤\n"
+            "│ ┌─c\n"
+            "└─66\n"
+            "  └─d\n\n");
+
+  Fill(profile, 4, {"(1,(2,(3,4)))", "(1,(2,(3,4)))", "(1,((2,3),4))"}, false);
+  TMajorityRule unrooted(profile);
+  EXPECT_EQ(Draw(unrooted),
+            "\nUTREE MajRule = \n\n"
+            "┌───a\n"
+            "│\n"
+            "│┌──b\n"
+            "└┤\n"
+            " │┌─c\n"
+            " └66\n"
+            "  └─d\n\n");
+
+  TStrictConsensus day(profile);
+  const std::string plain = Draw(day);
+  EXPECT_NE(plain.find("UTREE Strict = "), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("100"), std::string::npos) << plain;
+}
+
+// The strict method stops reading trees once no cluster is left.
+TEST_F(ConsensusTest, StrictStopsReadingWhenNoClusterIsLeft) {
+  Fill(profile, 4, {"((1,2),(3,4))", "((1,3),(2,4))", "((1,2),(3,4))", "((1,2),(3,4))"}, true);
+  TRecordingProgress progress;
+  SetCurrentProgress(&progress);
+  TStrictConsensus day(profile);
+  Draw(day);
+  EXPECT_EQ(progress.Number(piTreeNumber), 2);
+  EXPECT_EQ(day.Table.Count, 0);
+}
+
+TEST_F(ConsensusTest, CancellingStopsWithError99) {
+  Fill(profile, 4, std::vector<std::string>(5, "((1,2),(3,4))"), true);
+  TRecordingProgress progress;
+  SetCurrentProgress(&progress);
+  progress.CancelAtUpdate(2);
+  TStrictConsensus day(profile);
+  TStringSink sink;
+  EXPECT_FALSE(day.Compute(sink));
+  EXPECT_EQ(ErrorInfo().Code, kErrUserInterrupt);
+
+  ResetErrorInfo();
+  SetCurrentProgress(nullptr);
+  SetCancelRequested(false);
+  ASSERT_TRUE(profile.GetClusters());
+  TRecordingProgress again;
+  SetCurrentProgress(&again);
+  again.CancelAtUpdate(1);
+  TMajorityRule rule(profile);
+  EXPECT_FALSE(rule.Compute(sink));
+  EXPECT_EQ(ErrorInfo().Code, kErrUserInterrupt);
+}
+
+//        ┌─ 1        Leaves get positions 1..5 in postorder (here their numbers).
+//   ┌────┤            {1,2} is a first child: row 2 (its right end).
+//   │    └─ 2         {3,4,5} is a second child: row 3 (its left end).
+// ──┤  ┌─ 3           {4,5} is a second child: row 4.
+//   └──┤  ┌─ 4
+//      └──┤
+//         └─ 5
+TEST(IntervalTable, StoresEachClusterInItsOwnRow) {
+  TTree tree;
+  ASSERT_TRUE(BuildTree(tree, "((1,2),(3,(4,5)))"));
+  TIntervalTable table;
+  ASSERT_TRUE(table.Fill(tree));
+  EXPECT_EQ(table.Count, 3);
+  EXPECT_EQ(table.ClusterOfRow(2), TLeafSet({1, 2}));
+  EXPECT_EQ(table.ClusterOfRow(3), TLeafSet({3, 4, 5}));
+  EXPECT_EQ(table.ClusterOfRow(4), TLeafSet({4, 5}));
+  EXPECT_TRUE(table.ClusterOfRow(1).IsEmpty());
+  EXPECT_TRUE(table.ClusterOfRow(5).IsEmpty());
+
+  TTree other;
+  ASSERT_TRUE(BuildTree(other, "((4,5),(1,2,3))"));
+  int clusters = 0;
+  EXPECT_EQ(table.SharedClusters(other, clusters), 1);
+  EXPECT_EQ(clusters, 2);
+  table.KeepClustersOf(other);
+  EXPECT_EQ(table.Count, 1);
+  EXPECT_EQ(table.ClusterOfRow(4), TLeafSet({4, 5}));
+}
+
+TEST(IntervalTable, RefusesLeafNumbersOutsideTheRange) {
+  TTree tree;
+  ASSERT_TRUE(BuildTree(tree, "((1,2),3)"));
+  tree.Nodes[3]->Index = 0;
+  TIntervalTable table;
+  EXPECT_FALSE(table.Fill(tree));
+  EXPECT_EQ(table.Count, 0);
+}
+
+}  // namespace
