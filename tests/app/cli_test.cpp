@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "tests/clock_variable.h"
+#include "tests/app/example_folder.h"
 
 namespace {
 
@@ -122,23 +124,14 @@ class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
-    saved_path_ = fs::current_path();
-    folder_ =
-        fs::path(::testing::TempDir()) / ("trevisk_cli_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    for (const fs::directory_entry& entry : fs::directory_iterator(TREVISK_EXAMPLES)) {
-      fs::copy_file(entry.path(), folder_ / entry.path().filename());
-    }
-    fs::current_path(folder_);
+    examples_ = std::make_unique<TExampleFolder>("trevisk_cli_");
+    folder_ = examples_->Path();
     DisplayBuffer().Init("TREVISK 2.0");
     ResetErrorInfo();
     SetCancelRequested(false);
   }
   void TearDown() override {
-    fs::current_path(saved_path_);
-    fs::remove_all(folder_);
+    examples_.reset();
     DisplayBuffer().Init("TREVISK 2.0");
     SetCancelRequested(false);
   }
@@ -156,7 +149,7 @@ class CliTest : public ::testing::Test {
   }
 
   ClockVariable clock_;
-  fs::path saved_path_;
+  std::unique_ptr<TExampleFolder> examples_;
   fs::path folder_;
 };
 

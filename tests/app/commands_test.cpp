@@ -28,6 +28,7 @@
 #include "profile/profile.h"
 #include "tests/app/golden_cases.h"
 #include "tests/clock_variable.h"
+#include "tests/app/example_folder.h"
 
 namespace {
 
@@ -55,23 +56,14 @@ class CommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
-    saved_path_ = fs::current_path();
-    folder_ =
-        fs::path(::testing::TempDir()) / ("trevisk_app_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    for (const fs::directory_entry& entry : fs::directory_iterator(TREVISK_EXAMPLES)) {
-      fs::copy_file(entry.path(), folder_ / entry.path().filename());
-    }
-    fs::current_path(folder_);
+    examples_ = std::make_unique<TExampleFolder>("trevisk_app_");
+    folder_ = examples_->Path();
     ResetErrorInfo();
     SetCancelRequested(false);
     DisplayBuffer().Init("TREVISK 2.0");
   }
   void TearDown() override {
-    fs::current_path(saved_path_);
-    fs::remove_all(folder_);
+    examples_.reset();
     DisplayBuffer().Init("TREVISK 2.0");
     ResetErrorInfo();
     SetCancelRequested(false);
@@ -88,7 +80,7 @@ class CommandsTest : public ::testing::Test {
   }
 
   ClockVariable clock_;
-  fs::path saved_path_;
+  std::unique_ptr<TExampleFolder> examples_;
   fs::path folder_;
   TSession session_;
 };
