@@ -6,6 +6,7 @@
 
 #include "output/error_info.h"
 #include "output/progress.h"
+#include "output/text_sink.h"
 #include "profile/profile.h"
 #include "profile/text_drawing.h"
 
@@ -259,3 +260,78 @@ bool TMajorityRule::Compute(TTextSink& sink) {
 }
 
 void TMajorityRule::SetName() { Tree->SetName(Threshold == Profile->ActiveCount() ? "Strict" : "MajRule"); }
+
+bool TSemiStrict::Compute(TTextSink& sink) {
+  if (Matrix->Status != TCompatibilityMatrix::msNormal) return false;
+  ClusterNumber = 0;
+  return TMajorityRule::Compute(sink);
+}
+
+void TSemiStrict::SetName() { Tree->SetName("SemiStrict"); }
+
+bool TSemiStrict::Include() {
+  ++ClusterNumber;
+  return ClusterNumber <= Matrix->ClusterCount && !Matrix->Conflicts(ClusterNumber);
+}
+
+bool TNelson::ReadClique(std::FILE* file, TClusterSet& set) {
+  set.reset();
+  int c = std::fgetc(file);
+  if (c == EOF) return false;
+  int number = -1;
+  for (; c != EOF && c != '\n'; c = std::fgetc(file)) {
+    if (c >= '0' && c <= '9') {
+      number = (number < 0 ? 0 : number * 10) + (c - '0');
+      if (number > kMaxMatrixClusters) number = kMaxMatrixClusters + 1;
+      continue;
+    }
+    if (number >= 1 && number <= kMaxMatrixClusters) set.set(static_cast<std::size_t>(number));
+    number = -1;
+  }
+  if (number >= 1 && number <= kMaxMatrixClusters) set.set(static_cast<std::size_t>(number));
+  return true;
+}
+
+bool TNelson::Compute(TTextSink& sink) {
+  if (Matrix->Status != TCompatibilityMatrix::msNormal) return false;
+  ProgressText(piStatus, "Finding cliques");
+  if (!Matrix->FindCliques()) {
+    SetErrorCode(kErrDiskWrite);
+    return false;
+  }
+  ProgressText(piStatus, "Computing");
+  Write(sink, "\n");
+  WriteLn(sink, "Largest cliques");
+  WriteLn(sink, "");
+  std::FILE* file = Matrix->CliqueFile();
+  // An empty file still gives one (empty) line, as reading past its end gives an empty set.
+  ReadClique(file, AllCliques);
+  PrintClusterSet(sink, "     ", AllCliques);
+  Union = AllCliques;
+  while (ReadClique(file, WorkSet)) {
+    PrintClusterSet(sink, "     ", WorkSet);
+    Union |= WorkSet;
+    AllCliques &= WorkSet;
+  }
+  Matrix->CloseCliques();
+  WriteLn(sink, "");
+  NoClique.reset();
+  for (int i = 1; i <= Matrix->ClusterCount; ++i) NoClique.set(static_cast<std::size_t>(i));
+  NoClique &= ~Union;
+  SomeCliques = Union & ~AllCliques;
+  WriteLn(sink, "Cluster partitions");
+  WriteLn(sink, "");
+  PrintClusterSet(sink, "   T:", AllCliques);
+  PrintClusterSet(sink, "   A:", SomeCliques);
+  PrintClusterSet(sink, "   F:", NoClique);
+  ClusterNumber = 0;
+  return TMajorityRule::Compute(sink);
+}
+
+void TNelson::SetName() { Tree->SetName("Nelson"); }
+
+bool TNelson::Include() {
+  ++ClusterNumber;
+  return ClusterNumber >= 1 && ClusterNumber <= kMaxMatrixClusters &&
+         AllCliques.test(static_cast<std::size_t>(ClusterNumber));
+}

@@ -1,5 +1,6 @@
 // Consensus trees of a profile's active trees: strict consensus by an interval table (one pass over
-// the trees, no cluster table) and majority-rule consensus from the profile's cluster table.
+// the trees, no cluster table), and majority-rule, semi-strict and Nelson consensus from the
+// profile's cluster table (the last two also from the compatibility matrix built over it).
 //
 // A consensus tree has the profile's active leaves: leaf k stands for the k-th active leaf. The
 // trees are read as working copies (selection applied, unrooted trees rerooted above their first
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "compare/compatibility.h"
 #include "core/leaf_set.h"
 #include "core/tree.h"
 
@@ -118,4 +120,46 @@ class TMajorityRule : public TConsensus {
  private:
   // false when memory ran out.
   bool Process();
+};
+
+// The clusters compatible with every cluster of every active tree. Assumes the matrix was built
+// from the profile's current cluster table, so that cluster numbers follow its slot order.
+class TSemiStrict : public TMajorityRule {
+ public:
+  TSemiStrict(TProfile& profile, const TCompatibilityMatrix& matrix) : TMajorityRule(profile), Matrix(&matrix) {}
+
+  const TCompatibilityMatrix* Matrix;  // not owned
+  int16_t& ClusterNumber = Threshold;  // 1-based, in cluster-table order
+
+  // False with Tree empty and ErrorInfo untouched when the matrix is not usable (Status ≠ 0).
+  [[nodiscard]] bool Compute(TTextSink& sink) override;
+  void SetName() override;
+  bool Include() override;
+};
+
+// The clusters shared by every best clique of mutually compatible clusters, a clique scoring the
+// trees holding each member but one. Assumes the matrix was built from the profile's current
+// cluster table.
+class TNelson : public TMajorityRule {
+ public:
+  TNelson(TProfile& profile, TCompatibilityMatrix& matrix) : TMajorityRule(profile), Matrix(&matrix) {}
+
+  TCompatibilityMatrix* Matrix;  // not owned
+  int16_t& ClusterNumber = Threshold;  // 1-based, in cluster-table order
+  TClusterSet Union;
+  TClusterSet AllCliques;   // T
+  TClusterSet SomeCliques;  // A
+  TClusterSet NoClique;     // F
+  TClusterSet WorkSet;
+
+  // Writes the best cliques and the partition of the clusters, then the tree. False with Tree
+  // empty and ErrorInfo untouched when the matrix is not usable (Status ≠ 0); false with error 101
+  // when the clique search could not use its temp file (matrix Status 1 or 2).
+  [[nodiscard]] bool Compute(TTextSink& sink) override;
+  void SetName() override;
+  bool Include() override;
+
+ private:
+  // The next line of the clique file; false at its end.
+  bool ReadClique(std::FILE* file, TClusterSet& set);
 };

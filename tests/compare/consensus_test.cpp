@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "compare/compatibility.h"
 #include "core/tree.h"
 #include "output/error_info.h"
 #include "output/progress.h"
@@ -254,6 +255,192 @@ TEST_F(ConsensusTest, CancellingStopsWithError99) {
   TMajorityRule rule(profile);
   EXPECT_FALSE(rule.Compute(sink));
   EXPECT_EQ(ErrorInfo().Code, kErrUserInterrupt);
+}
+
+bool Overlap(const TBitsKey& a, const TBitsKey& b) {
+  const TLeafSet x(TLeafBits{{a.first, a.second}});
+  const TLeafSet y(TLeafBits{{b.first, b.second}});
+  return !Compatible(x, y);
+}
+
+// Semi-strict: the clusters of the active trees that overlap no cluster of any active tree.
+// Nelson: the clusters shared by every maximal set of mutually compatible clusters of the highest
+// total of (count − 1), found by trying every subset.
+TEST_F(ConsensusTest, SemiStrictAndNelsonMatchTheirDefinitions) {
+  int profiles = 0;
+  int scored = 0;  // profiles whose best cliques score above 0
+  int tied = 0;    // profiles with more than one best clique
+  for (int round = 0; round < 400 && profiles < 150; ++round) {
+    const bool rooted = round % 3 != 0;
+    const int n = 4 + round % 4;
+    const int count = 2 + round % 4;
+    std::vector<std::string> trees;
+    for (int t = 0; t < count; ++t) {
+      const uint32_t seed = static_cast<uint32_t>(round * 13 + (t % 2 == 0 ? 0 : t));
+      trees.push_back(RandomTreeText(n, seed, 2 + round % 3));
+    }
+    Fill(profile, n, trees, rooted);
+    const int active = profile.ActiveCount();
+    const std::map<TBitsKey, int> counts = BruteCounts(profile);
+    if (counts.size() > 16) continue;
+    ++profiles;
+    SCOPED_TRACE("round " + std::to_string(round));
+
+    std::map<TBitsKey, int> semi;
+    for (const auto& [a, ca] : counts) {
+      bool alone = true;
+      for (const auto& [b, cb] : counts) alone = alone && !Overlap(a, b);
+      if (alone) semi[a] = ca * 100 / active;
+    }
+
+    const std::vector<std::pair<TBitsKey, int>> list(counts.begin(), counts.end());
+    const int k = static_cast<int>(list.size());
+    auto fits = [&](uint32_t mask, int v) {
+      for (int u = 0; u < k; ++u)
+        if (((mask >> u) & 1u) != 0 &&
+            Overlap(list[static_cast<std::size_t>(u)].first, list[static_cast<std::size_t>(v)].first))
+          return false;
+      return true;
+    };
+    int best = -1;
+    uint32_t common = 0;
+    int bestCount = 0;
+    for (uint32_t mask = 0; mask < (1u << k); ++mask) {
+      bool clique = true;
+      bool maximal = true;
+      int score = 0;
+      for (int v = 0; v < k; ++v) {
+        const bool in = ((mask >> v) & 1u) != 0;
+        if (in) {
+          clique = clique && fits(mask & ~(1u << v), v);
+          score += list[static_cast<std::size_t>(v)].second - 1;
+        } else if (fits(mask, v)) {
+          maximal = false;
+        }
+      }
+      if (!clique || !maximal) continue;
+      if (score > best) {
+        best = score;
+        common = mask;
+        bestCount = 1;
+      } else if (score == best) {
+        common &= mask;
+        ++bestCount;
+      }
+    }
+    if (best > 0) ++scored;
+    if (bestCount > 1) ++tied;
+    std::map<TBitsKey, int> nelson;
+    for (int v = 0; v < k; ++v) {
+      const auto& [cluster, c] = list[static_cast<std::size_t>(v)];
+      if (((common >> v) & 1u) != 0) nelson[cluster] = c * 100 / active;
+    }
+
+    ASSERT_TRUE(profile.GetClusters());
+    TCompatibilityMatrix matrix;
+    matrix.Build(*profile.ClusterTable);
+    TSemiStrict semiStrict(profile, matrix);
+    Draw(semiStrict);
+    EXPECT_EQ(TreeClusters(*semiStrict.Tree), semi);
+    EXPECT_EQ(semiStrict.Tree->Name, "SemiStrict");
+    EXPECT_EQ(tree_test::CheckTree(*semiStrict.Tree), "");
+
+    TNelson nelsonMethod(profile, matrix);
+    const std::string text = Draw(nelsonMethod);
+    EXPECT_EQ(TreeClusters(*nelsonMethod.Tree), nelson);
+    EXPECT_EQ(nelsonMethod.Tree->Name, "Nelson");
+    EXPECT_EQ(tree_test::CheckTree(*nelsonMethod.Tree), "");
+    const std::size_t from = text.find("Largest cliques\n\n");
+    const std::size_t to = text.find("\nCluster partitions");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const std::string lines = text.substr(from, to - from);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '['), bestCount) << text;
+    EXPECT_EQ(matrix.Status, 0);
+    profile.FreeClusters();
+  }
+  EXPECT_GE(profiles, 100);
+  EXPECT_GE(scored, 20);
+  EXPECT_GE(tied, 20);
+}
+
+// {1,2} and {1,3} occur once each and overlap: both maximal cliques score 0 and are listed, no
+// cluster is in both, and both consensus trees are the bush.
+TEST_F(ConsensusTest, NelsonListsEveryCliqueOfScoreZeroAndTheirPartition) {
+  Fill(profile, 4, {"((1,2),3,4)", "((1,3),2,4)"}, true);
+  ASSERT_TRUE(profile.GetClusters());
+  TCompatibilityMatrix matrix;
+  matrix.Build(*profile.ClusterTable);
+  TSemiStrict semi(profile, matrix);
+  Draw(semi);
+  EXPECT_EQ(tree_test::TreeText(*semi.Tree), "(1,2,3,4)");
+  TNelson nelson(profile, matrix);
+  const std::string text = Draw(nelson);
+  EXPECT_EQ(text.substr(0, text.find("\nTREE")),
+            "\nLargest cliques\n\n"
+            "     [ 1 ]\n"
+            "     [ 2 ]\n"
+            "\n"
+            "Cluster partitions\n\n"
+            "   T:[ ]\n"
+            "   A:[ 1 2 ]\n"
+            "   F:[ ]\n");
+  EXPECT_EQ(tree_test::TreeText(*nelson.Tree), "(1,2,3,4)");
+}
+
+// No clusters: one empty clique line, every partition empty, the bush.
+TEST_F(ConsensusTest, NelsonOfBushesPrintsAnEmptyClique) {
+  Fill(profile, 4, {"(1,2,3,4)", "(1,2,3,4)"}, true);
+  ASSERT_TRUE(profile.GetClusters());
+  TCompatibilityMatrix matrix;
+  matrix.Build(*profile.ClusterTable);
+  TNelson nelson(profile, matrix);
+  const std::string text = Draw(nelson);
+  EXPECT_EQ(text.substr(0, text.find("\nTREE")),
+            "\nLargest cliques\n\n     [ ]\n\nCluster partitions\n\n   T:[ ]\n   A:[ ]\n   F:[ ]\n");
+  EXPECT_EQ(tree_test::TreeText(*nelson.Tree), "(1,2,3,4)");
+  TSemiStrict semi(profile, matrix);
+  Draw(semi);
+  EXPECT_EQ(tree_test::TreeText(*semi.Tree), "(1,2,3,4)");
+}
+
+// One tree: semi-strict and Nelson give it back with every percentage at 100.
+TEST_F(ConsensusTest, SemiStrictAndNelsonOfOneTreeGiveThatTree) {
+  Fill(profile, 6, {"(((1,2),3),(4,(5,6)))"}, true);
+  ASSERT_TRUE(profile.GetClusters());
+  TCompatibilityMatrix matrix;
+  matrix.Build(*profile.ClusterTable);
+  TSemiStrict semi(profile, matrix);
+  Draw(semi);
+  TNelson nelson(profile, matrix);
+  Draw(nelson);
+  for (const TTree* tree : {semi.Tree.get(), nelson.Tree.get()}) {
+    EXPECT_EQ(tree_test::CanonicalText(*tree), "(((1,2),3),(4,(5,6)))");
+    for (const auto& [cluster, percent] : TreeClusters(*tree)) EXPECT_EQ(percent, 100);
+  }
+}
+
+// 45 random binary trees on 12 leaves (ten clusters each, few shared) give more than 240
+// clusters: the matrix is empty with status 3 and both methods refuse without an error.
+TEST_F(ConsensusTest, MoreThan240ClustersSkipSemiStrictAndNelson) {
+  std::vector<std::string> trees;
+  for (int t = 0; t < 45; ++t) trees.push_back(RandomTreeText(12, static_cast<uint32_t>(900 + t), 2));
+  Fill(profile, 12, trees, true);
+  ASSERT_TRUE(profile.GetClusters());
+  ASSERT_GT(profile.ClusterTable->ClusterCount(), 240);
+  TCompatibilityMatrix matrix;
+  matrix.Build(*profile.ClusterTable);
+  EXPECT_EQ(matrix.Status, TCompatibilityMatrix::msTooManyClusters);
+  EXPECT_EQ(matrix.ClusterCount, 0);
+  TStringSink sink;
+  TSemiStrict semi(profile, matrix);
+  EXPECT_FALSE(semi.Compute(sink));
+  TNelson nelson(profile, matrix);
+  EXPECT_FALSE(nelson.Compute(sink));
+  EXPECT_EQ(sink.Text(), "");
+  EXPECT_EQ(semi.Tree, nullptr);
+  EXPECT_EQ(nelson.Tree, nullptr);
+  EXPECT_EQ(ErrorInfo().Code, 0);
 }
 
 //        ┌─ 1        Leaves get positions 1..5 in postorder (here their numbers).
