@@ -12,6 +12,7 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
+#include "tests/compare/profile_fixture.h"
 #include "tests/core/tree_builder.h"
 
 namespace {
@@ -20,21 +21,12 @@ using tree_test::BuildTree;
 using tree_test::CanonicalText;
 using tree_test::RandomTreeText;
 
-using TBitsKey = std::pair<uint64_t, uint64_t>;
+using compare_test::KeyOf;
+using compare_test::TBitsKey;
 
-TBitsKey KeyOf(const TLeafSet& s) { return {s.Members.W[0], s.Members.W[1]}; }
-
+// The Adams tests take working copies in their decoded child order, without reordering.
 void Fill(TProfile& profile, int n, const std::vector<std::string>& trees, bool rooted) {
-  profile.Init();
-  profile.Labels.DefaultLabels(n);
-  profile.LeafCount = static_cast<int16_t>(n);
-  profile.Selection.Init(n);
-  TTree tree;
-  for (const std::string& text : trees) {
-    ASSERT_TRUE(BuildTree(tree, text)) << text;
-    ASSERT_TRUE(profile.Trees.Add(tree));
-  }
-  profile.SetRooting(rooted ? rsRooted : rsUnrooted);
+  compare_test::Fill(profile, n, trees, rooted);
   profile.SetOrderMethod(omNone);
 }
 

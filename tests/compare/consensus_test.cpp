@@ -14,6 +14,7 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
+#include "tests/compare/profile_fixture.h"
 #include "tests/core/tree_builder.h"
 
 namespace {
@@ -21,22 +22,9 @@ namespace {
 using tree_test::BuildTree;
 using tree_test::RandomTreeText;
 
-using TBitsKey = std::pair<uint64_t, uint64_t>;
-
-TBitsKey KeyOf(const TLeafSet& s) { return {s.Members.W[0], s.Members.W[1]}; }
-
-void Fill(TProfile& profile, int n, const std::vector<std::string>& trees, bool rooted) {
-  profile.Init();
-  profile.Labels.DefaultLabels(n);
-  profile.LeafCount = static_cast<int16_t>(n);
-  profile.Selection.Init(n);
-  TTree tree;
-  for (const std::string& text : trees) {
-    ASSERT_TRUE(BuildTree(tree, text)) << text;
-    ASSERT_TRUE(profile.Trees.Add(tree));
-  }
-  profile.SetRooting(rooted ? rsRooted : rsUnrooted);
-}
+using compare_test::Fill;
+using compare_test::KeyOf;
+using compare_test::TBitsKey;
 
 // For each non-trivial cluster of the working copies, the number of active trees holding it:
 // counted from the trees themselves, one set of clusters per tree.
