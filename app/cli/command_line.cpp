@@ -197,6 +197,130 @@ std::vector<std::string> AllPositionals(TArguments& arguments) {
   return values;
 }
 
+// The value a triplet or quartet table shows: d (the dialogs' default), s, SD, SJA, or all ten.
+uint16_t ParseTripletValue(TArguments& arguments, bool allowAll) {
+  static constexpr uint16_t kValueFlags[] = {0x40, 0x80, 0x8, 0x800, 0x400};
+  const int value = allowAll ? arguments.Choice("value", {"d", "s", "sd", "sja", "all"}, 0)
+                             : arguments.Choice("value", {"d", "s", "sd", "sja"}, 0);
+  return kValueFlags[value];
+}
+
+uint16_t ParseNniVariant(TArguments& arguments) {
+  static constexpr uint16_t kVariantFlags[] = {0x1000, 0x2000, 0x4000};
+  return kVariantFlags[arguments.Choice("variant", {"dra", "drs", "dus"}, 0)];
+}
+
+// The distance flags of a measure (the submenu's items: 0 partitions ... 4 quartets).
+uint16_t MeasureFlags(TArguments& arguments, int measure, bool allowAll) {
+  switch (measure) {
+    case 0:
+      return 1;
+    case 1:
+      return 0x8000;
+    case 2:
+      return ParseNniVariant(arguments);
+    case 3:
+      return static_cast<uint16_t>(2 | ParseTripletValue(arguments, allowAll));
+    default:
+      return static_cast<uint16_t>(4 | ParseTripletValue(arguments, allowAll));
+  }
+}
+
+// "value=" belongs to triplets and quartets, "variant=" to NNI: elsewhere they are left unused
+// and so refused.
+TCliCommand ParseDistances(TArguments& arguments) {
+  TDistancesCommand command;
+  const int measure =
+      KeywordPositional(arguments, "distances", {"partitions", "agreement", "nni", "triplets", "quartets"});
+  if (measure >= 0) command.Options.Flags = MeasureFlags(arguments, measure, true);
+  command.HistogramFile = arguments.Value("histogram").value_or("");
+  return command;
+}
+
+TCliCommand ParseCompareWith(TArguments& arguments) {
+  TCompareWithCommand command;
+  command.Options.Document = static_cast<int>(
+      arguments.CheckedNumber("document ", arguments.RequiredPositional("a document number N"), 1, 9999));
+  const int measure =
+      arguments.Choice("measure", {"partitions", "agreement", "nni", "triplets", "quartets"}, 0);
+  command.Options.Flags = MeasureFlags(arguments, measure, false);
+  command.Options.Pairs = arguments.Flag("pairs");
+  if (const std::optional<std::string> histogram = arguments.Value("histogram")) {
+    if (Lower(*histogram) == "no") {
+      command.Options.Histogram = false;
+    } else {
+      command.HistogramFile = *histogram;
+    }
+  }
+  return command;
+}
+
+// Each switch word adds its bit; none gives `fallback`.
+unsigned SwitchMask(TArguments& arguments, const std::vector<std::pair<std::string_view, unsigned>>& words,
+                    unsigned fallback) {
+  unsigned mask = 0;
+  for (const auto& [word, bit] : words) {
+    if (arguments.Flag(word)) mask |= bit;
+  }
+  return mask == 0 ? fallback : mask;
+}
+
+TCliCommand ParseTreesComparison(const std::string& word, TArguments& arguments) {
+  if (word == "compare-tree") {
+    TCompareTreeOptions options;
+    options.With = static_cast<int>(arguments.CheckedNumber(
+        "tree ", arguments.RequiredPositional("a tree number N"), 1, std::numeric_limits<int16_t>::max()));
+    options.Measures = SwitchMask(arguments,
+                                  {{"partitions", kCompareTreePartitions},
+                                   {"triplets", kCompareTreeTriplets},
+                                   {"quartets", kCompareTreeQuartets},
+                                   {"nni", kCompareTreeNni},
+                                   {"agreement", kCompareTreeAgreement}},
+                                  kCompareTreePartitions);
+    return options;
+  }
+  if (word == "consensus") {
+    TConsensusOptions options;
+    options.Methods = SwitchMask(arguments,
+                                 {{"strict", kConsensusStrict},
+                                  {"majority", kConsensusMajorityRule},
+                                  {"semistrict", kConsensusSemiStrict},
+                                  {"nelson", kConsensusNelson},
+                                  {"adams", kConsensusAdams}},
+                                 kConsensusStrict);
+    options.FileName = arguments.Value("save").value_or("");
+    return options;
+  }
+  if (word == "distances") return ParseDistances(arguments);
+  return ParseCompareWith(arguments);
+}
+
+// "blocks=all" (the dialogs' default) or "blocks=current".
+bool AllBlocks(TArguments& arguments) { return arguments.Choice("blocks", {"all", "current"}, 0) == 0; }
+
+TCliCommand ParseMapping(const std::string& word, TArguments& arguments) {
+  if (word == "reconcile") return TReconcileCommand{};
+  if (word == "prune-each-leaf") return TPruneEachLeafCommand{};
+  if (word == "map-all") return TMapAllOptions{AllBlocks(arguments)};
+  if (word == "map-options") {
+    TMapOptionsChoice options;
+    if (const int absence = arguments.Choice("absence", {"missing", "absent"}, -1); absence >= 0) {
+      options.AbsenceIsMissing = absence == 0;
+    }
+    if (const int widespread = arguments.Choice("widespread", {"yes", "no"}, -1); widespread >= 0) {
+      options.MapWidespread = widespread == 0;
+    }
+    return options;
+  }
+  TSearchOptions options;
+  static constexpr int kSwapping[] = {1, 2, 0};
+  static constexpr int kCriterion[] = {1, 2, 0};
+  options.Swapping = kSwapping[arguments.Choice("swap", {"nni", "spr", "none"}, 0)];
+  options.Criterion = kCriterion[arguments.Choice("criterion", {"added", "losses", "duplications"}, 0)];
+  options.AllBlocks = AllBlocks(arguments);
+  return options;
+}
+
 TCliCommand ParseGenerate(TArguments& arguments) {
   const std::optional<TArgument> kind = arguments.Positional();
   const std::string what = kind ? Lower(kind->Value) : "";
@@ -303,6 +427,13 @@ TCliCommand ParseCommand(const std::string& word, TArguments& arguments) {
     options.Format =
         kFormats[arguments.Choice("format", {"nexus", "trees", "hennig86", "phylip", "freqpars"}, 0)];
     return options;
+  }
+  if (word == "compare-tree" || word == "consensus" || word == "distances" || word == "compare-with") {
+    return ParseTreesComparison(word, arguments);
+  }
+  if (word == "reconcile" || word == "map-all" || word == "prune-each-leaf" || word == "map-options" ||
+      word == "search") {
+    return ParseMapping(word, arguments);
   }
   if (word == "statistics") return TStatisticsCommand{};
   if (word == "duplicates") return TDuplicatesCommand{};
@@ -490,6 +621,15 @@ const char* UsageText() {
          "  export FILE format=nexus|trees|hennig86|phylip|freqpars\n"
          "  statistics | duplicates | select all|RANGES | order input|left|right|llr\n"
          "  rooting rooted|unrooted|outgroup | outgroup [LABEL ...] | prune [LABEL ...]\n"
+         "  compare-tree N [partitions] [triplets] [quartets] [nni] [agreement]\n"
+         "  consensus [strict] [majority] [semistrict] [nelson] [adams] [save=FILE]\n"
+         "  distances partitions|agreement|nni|triplets|quartets [variant=dra|drs|dus]\n"
+         "            [value=d|s|sd|sja|all] [histogram=FILE]\n"
+         "  compare-with N [measure=partitions|agreement|nni|triplets|quartets] [value=d|s|sd|sja]\n"
+         "               [variant=dra|drs|dus] [pairs] [histogram=no|FILE]\n"
+         "  reconcile | map-all [blocks=all|current] | prune-each-leaf\n"
+         "  map-options [absence=missing|absent] [widespread=yes|no]\n"
+         "  search [swap=nni|spr|none] [criterion=added|losses|duplications] [blocks=all|current]\n"
          "  notes [TEXT]\n"
          "  buffer save FILE | buffer clear\n"
          "  echo FILE [append] | echo on|off\n";

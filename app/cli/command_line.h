@@ -16,8 +16,13 @@
 #include <vector>
 
 #include "app/commands/buffer_commands.h"
+#include "app/commands/compare_with_commands.h"
+#include "app/commands/consensus_commands.h"
+#include "app/commands/distance_commands.h"
 #include "app/commands/file_commands.h"
+#include "app/commands/mapping_commands.h"
 #include "app/commands/profile_commands.h"
+#include "app/commands/search_commands.h"
 #include "app/commands/trees_commands.h"
 
 enum class TScriptSource { StandardInput, File, Inline };
@@ -52,13 +57,24 @@ struct TBufferClearCommand {};
 struct TEchoSwitchCommand {
   bool On = false;
 };
+// The front end writes a returned histogram's classes to HistogramFile (empty: nowhere).
+struct TDistancesCommand {
+  TDistancesOptions Options;
+  std::string HistogramFile;
+};
+struct TCompareWithCommand {
+  TCompareWithOptions Options;
+  std::string HistogramFile;
+};
 
 using TCliCommand =
     std::variant<TOpenOptions, TImportOptions, TRandomOptions, TAllOptions, TSaveOptions, TUseCommand,
                  TBlockCommand, TTreeCommand, TShowOptions, TExportOptions, TStatisticsCommand,
                  TDuplicatesCommand, TSelectOptions, TOrderOptions, TRootingOptions, TOutgroupOptions,
                  TPruneOptions, TNotesOptions, TBufferSaveOptions, TBufferClearCommand, TEchoFileOptions,
-                 TEchoSwitchCommand>;
+                 TEchoSwitchCommand, TCompareTreeOptions, TConsensusOptions, TDistancesCommand,
+                 TCompareWithCommand, TReconcileCommand, TMapAllOptions, TPruneEachLeafCommand,
+                 TMapOptionsChoice, TSearchOptions>;
 
 struct TScriptCommand {
   int Line = 0;      // 1-based line of the script

@@ -13,6 +13,8 @@
 #include "app/cli/ascii_output.h"
 #include "app/cli/terminal_progress.h"
 #include "app/commands/session.h"
+#include "files/safe_file.h"
+#include "output/histogram.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/progress.h"
@@ -77,6 +79,33 @@ int ReportProblem(std::FILE* err, const TScriptCommand& command, const TCommandR
 
 void OnInterrupt(int) { SetCancelRequested(true); }
 
+// The histogram window's data, the class text, written where the command line asked for it. A
+// command that made no histogram (too few trees) writes no file: that is said on standard error
+// as a message of the command.
+TCommandResult WithHistogramFile(TCommandResult result, const std::unique_ptr<THistogram>& histogram,
+                                 const std::string& fileName) {
+  if (!result.Ok() || fileName.empty()) return result;
+  if (!histogram) {
+    result.Message = "No histogram was made, so " + fileName + " was not written.";
+    return result;
+  }
+  TSafeFile file(fileName);
+  int code = file.Open();
+  if (code == kErrNone) {
+    histogram->MakeClasses();
+    Write(file.Sink(), histogram->ClassText());
+    code = file.Commit();
+  }
+  if (code != kErrNone) {
+    SetErrorCode(static_cast<int16_t>(code));
+    const std::string message = ErrorMessage() + " (" + fileName + ")";
+    ResetErrorInfo();
+    WriteLn(Output(), message);
+    return {TOutcome::Failed, static_cast<int16_t>(code), message, 0, 0};
+  }
+  return result;
+}
+
 }  // namespace
 
 TCommandResult RunCommand(TSession& session, const TCliCommand& command) {
@@ -109,6 +138,24 @@ TCommandResult RunCommand(TSession& session, const TCliCommand& command) {
                           [&](const TBufferClearCommand&) { return ClearDisplayBuffer(); },
                           [&](const TEchoFileOptions& options) { return ChooseEchoFile(session, options); },
                           [&](const TEchoSwitchCommand& echo) { return SetEchoOutput(session, echo.On); },
+                          [&](const TCompareTreeOptions& options) { return CompareTreeWith(session, options); },
+                          [&](const TConsensusOptions& options) { return ComputeConsensus(session, options); },
+                          [&](const TDistancesCommand& distances) {
+                            std::unique_ptr<THistogram> histogram;
+                            const TCommandResult result =
+                                TreeToTreeDistances(session, distances.Options, &histogram);
+                            return WithHistogramFile(result, histogram, distances.HistogramFile);
+                          },
+                          [&](const TCompareWithCommand& compare) {
+                            std::unique_ptr<THistogram> histogram;
+                            const TCommandResult result = CompareWithDocument(session, compare.Options, &histogram);
+                            return WithHistogramFile(result, histogram, compare.HistogramFile);
+                          },
+                          [&](const TReconcileCommand&) { return ReconcileWithTree(session); },
+                          [&](const TMapAllOptions& options) { return MapOntoAll(session, options); },
+                          [&](const TPruneEachLeafCommand&) { return PruneEachAssociateLeaf(session); },
+                          [&](const TMapOptionsChoice& options) { return ChooseMapOptions(session, options); },
+                          [&](const TSearchOptions& options) { return HeuristicSearch(session, options); },
                       },
                       command);
   } catch (const std::bad_alloc&) {

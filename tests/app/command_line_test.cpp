@@ -216,6 +216,83 @@ TEST(CommandLine, ProfileCommandsTakeTheirChoicesAndLabels) {
   EXPECT_EQ(std::get<TNotesOptions>(Only("notes ''")).Text, "");
 }
 
+TEST(CommandLine, ComparisonCommandsBuildTheDialogsMasksAndFlags) {
+  const TCompareTreeOptions plain = std::get<TCompareTreeOptions>(Only("compare-tree 3"));
+  EXPECT_EQ(plain.With, 3);
+  EXPECT_EQ(plain.Measures, kCompareTreePartitions);
+  EXPECT_EQ(std::get<TCompareTreeOptions>(Only("compare-tree 2 triplets NNI agreement")).Measures,
+            kCompareTreeTriplets | kCompareTreeNni | kCompareTreeAgreement);
+
+  const TConsensusOptions strict = std::get<TConsensusOptions>(Only("consensus"));
+  EXPECT_EQ(strict.Methods, kConsensusStrict);
+  EXPECT_TRUE(strict.FileName.empty());
+  const TConsensusOptions all =
+      std::get<TConsensusOptions>(Only("consensus strict majority semistrict nelson adams save='my trees.nex'"));
+  EXPECT_EQ(all.Methods, 31u);
+  EXPECT_EQ(all.FileName, "my trees.nex");
+
+  const std::vector<std::pair<std::string, uint16_t>> distances = {
+      {"distances partitions", 1},
+      {"distances agreement", 0x8000},
+      {"distances nni", 0x1000},
+      {"distances nni variant=drs", 0x2000},
+      {"distances nni variant=DUS", 0x4000},
+      {"distances triplets", 2 | 0x40},
+      {"distances triplets value=s", 2 | 0x80},
+      {"distances quartets value=sd", 4 | 0x8},
+      {"distances quartets value=sja", 4 | 0x800},
+      {"distances quartets value=all", 4 | 0x400},
+  };
+  for (const auto& [text, flags] : distances) {
+    EXPECT_EQ(std::get<TDistancesCommand>(Only(text)).Options.Flags, flags) << text;
+  }
+  EXPECT_EQ(std::get<TDistancesCommand>(Only("distances partitions histogram=d.txt")).HistogramFile, "d.txt");
+
+  const TCompareWithCommand with = std::get<TCompareWithCommand>(Only("compare-with 2"));
+  EXPECT_EQ(with.Options.Document, 2);
+  EXPECT_EQ(with.Options.Flags, 1);
+  EXPECT_FALSE(with.Options.Pairs);
+  EXPECT_TRUE(with.Options.Histogram);
+  EXPECT_TRUE(with.HistogramFile.empty());
+  const TCompareWithCommand pairs =
+      std::get<TCompareWithCommand>(Only("compare-with 1 measure=quartets value=sja pairs histogram=no"));
+  EXPECT_EQ(pairs.Options.Flags, 4 | 0x800);
+  EXPECT_TRUE(pairs.Options.Pairs);
+  EXPECT_FALSE(pairs.Options.Histogram);
+  const TCompareWithCommand nni =
+      std::get<TCompareWithCommand>(Only("compare-with 3 measure=nni variant=dus histogram=h.txt"));
+  EXPECT_EQ(nni.Options.Flags, 0x4000);
+  EXPECT_TRUE(nni.Options.Histogram);
+  EXPECT_EQ(nni.HistogramFile, "h.txt");
+}
+
+TEST(CommandLine, MappingCommandsTakeTheDialogsChoices) {
+  EXPECT_TRUE(std::holds_alternative<TReconcileCommand>(Only("reconcile")));
+  EXPECT_TRUE(std::holds_alternative<TPruneEachLeafCommand>(Only("prune-each-leaf")));
+  EXPECT_TRUE(std::get<TMapAllOptions>(Only("map-all")).AllBlocks);
+  EXPECT_FALSE(std::get<TMapAllOptions>(Only("map-all blocks=current")).AllBlocks);
+
+  const TMapOptionsChoice unchanged = std::get<TMapOptionsChoice>(Only("map-options"));
+  EXPECT_FALSE(unchanged.AbsenceIsMissing.has_value());
+  EXPECT_FALSE(unchanged.MapWidespread.has_value());
+  const TMapOptionsChoice both = std::get<TMapOptionsChoice>(Only("map-options absence=absent widespread=no"));
+  EXPECT_EQ(both.AbsenceIsMissing, false);
+  EXPECT_EQ(both.MapWidespread, false);
+  EXPECT_EQ(std::get<TMapOptionsChoice>(Only("map-options absence=missing")).AbsenceIsMissing, true);
+
+  const TSearchOptions defaults = std::get<TSearchOptions>(Only("search"));
+  EXPECT_EQ(defaults.Swapping, 1);
+  EXPECT_EQ(defaults.Criterion, 1);
+  EXPECT_TRUE(defaults.AllBlocks);
+  const TSearchOptions spr = std::get<TSearchOptions>(Only("search swap=spr criterion=duplications blocks=current"));
+  EXPECT_EQ(spr.Swapping, 2);
+  EXPECT_EQ(spr.Criterion, 0);
+  EXPECT_FALSE(spr.AllBlocks);
+  const TSearchOptions none = std::get<TSearchOptions>(Only("search swap=none criterion=losses"));
+  EXPECT_EQ(none.Swapping, 0);
+  EXPECT_EQ(none.Criterion, 2);
+}
+
 TEST(CommandLine, UsageErrorsNameTheLineAndTheProblem) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"frobnicate", "line 1: unknown command \"frobnicate\""},
@@ -260,6 +337,19 @@ TEST(CommandLine, UsageErrorsNameTheLineAndTheProblem) {
       {"echo", "\"echo\" needs a FILE"},
       {"open 'a.nex", "unterminated quote"},
       {"x=1", "must begin with its word"},
+      {"compare-tree", "\"compare-tree\" needs a tree number N"},
+      {"compare-tree 2 splits", "\"compare-tree\" does not take \"splits\""},
+      {"consensus strict loose", "\"consensus\" does not take \"loose\""},
+      {"distances", "\"distances\" needs one of partitions|agreement|nni|triplets|quartets"},
+      {"distances partitions value=d", "\"distances\" does not take value="},
+      {"distances triplets variant=dra", "\"distances\" does not take variant="},
+      {"distances quartets value=x", "value=x is not one of d|s|sd|sja|all"},
+      {"compare-with", "\"compare-with\" needs a document number N"},
+      {"compare-with 2 measure=quartets value=all", "value=all is not one of d|s|sd|sja"},
+      {"map-all blocks=some", "blocks=some is not one of all|current"},
+      {"map-options widespread=maybe", "widespread=maybe is not one of yes|no"},
+      {"search swap=tbr", "swap=tbr is not one of nni|spr|none"},
+      {"reconcile 2", "\"reconcile\" does not take \"2\""},
   };
   for (const auto& [script, error] : cases) {
     const TScriptParse parse = ParseScript(script);
