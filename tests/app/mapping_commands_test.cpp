@@ -1,0 +1,195 @@
+#include "app/commands/mapping_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/commands/progress_front_end.h"
+#include "app/commands/session.h"
+#include "files/nexus_reader.h"
+#include "files/tree_file.h"
+#include "output/display_buffer.h"
+#include "output/error_info.h"
+#include "output/histogram.h"
+#include "output/progress.h"
+
+namespace {
+
+// Records the dialogs the commands open.
+class TRecordingFrontEnd : public TProgressFrontEnd {
+ public:
+  TProgressDisplay* OpenProgress(std::string_view dialogName) override {
+    names.emplace_back(dialogName);
+    displays.push_back(std::make_unique<TRecordingProgress>());
+    displays.back()->CancelAtUpdate(cancelAt);
+    return displays.back().get();
+  }
+  void CloseProgress(TProgressDisplay&) override {}
+  int cancelAt = 0;
+  std::vector<std::string> names;
+  std::vector<std::unique_ptr<TRecordingProgress>> displays;
+};
+
+class MappingCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
+    ResetErrorInfo();
+    SetCancelRequested(false);
+    DisplayBuffer().Init("TREVISK 2.0");
+  }
+  void TearDown() override {
+    DisplayBuffer().Init("TREVISK 2.0");
+    ResetErrorInfo();
+    SetCancelRequested(false);
+  }
+
+  // Opens a file of the examples folder, its main profile current.
+  void Open(const std::string& name) {
+    auto document = std::make_unique<TTreeFile>();
+    ReadFile(*document, std::string(TREVISK_EXAMPLES) + "/" + name);
+    ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
+    session_.Add(std::move(document));
+  }
+  void OpenText(std::string_view text) {
+    auto document = std::make_unique<TTreeFile>();
+    ReadNexusText(*document, text, "text.nex");
+    ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
+    session_.Add(std::move(document));
+  }
+  static std::string Output() { return DisplayBuffer().Text(); }
+
+  TRecordingFrontEnd front_end_;
+  TSession session_{&front_end_};
+};
+
+TEST_F(MappingCommands, ReconcilesTheCurrentBlockWithTheCurrentHostTree) {
+  Open("gophers.nex");
+  ASSERT_TRUE(session_.SelectBlock("lice").Ok());
+  const TCommandResult result = ReconcileWithTree(session_);
+  ASSERT_TRUE(result.Ok()) << result.Message;
+  const std::string text = Output();
+  EXPECT_NE(text.find("\nCOMMAND: Trees Reconcile with tree\n\n"), std::string::npos);
+  EXPECT_NE(text.find("Reconciling tree 1 from block lice with tree 1 from the TREES block"),
+            std::string::npos);
+  EXPECT_NE(text.find("   Duplications = 2\n   Total leaves = 18\n   Leaves added = 13\n   Losses = 8\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   Geomydoecus b   \t->\t 9\t\t\t-\n"), std::string::npos);
+  // The drawing comes after the time used, where the window would open.
+  const auto time = text.find("Time used: ");
+  const auto drawing = text.find("Reconciled tree\n\nSymbols\n");
+  ASSERT_NE(time, std::string::npos);
+  ASSERT_NE(drawing, std::string::npos);
+  EXPECT_LT(time, drawing);
+  EXPECT_NE(text.find("Thomomys        Thomomydoecus\n"), std::string::npos) << text;
+}
+
+TEST_F(MappingCommands, MapOptionsChangeTheNextReport) {
+  Open("gophers.nex");
+  ASSERT_TRUE(session_.SelectBlock("lice").Ok());
+  ASSERT_TRUE(ChooseMapOptions(session_, TMapOptionsChoice{false, false}).Ok());
+  EXPECT_EQ(Output().find("COMMAND"), std::string::npos) << "the options write nothing";
+  EXPECT_FALSE(session_.ActiveDocument()->AbsenceIsMissing);
+  EXPECT_FALSE(session_.ActiveDocument()->MapWidespread);
+  ASSERT_TRUE(ChooseMapOptions(session_, TMapOptionsChoice{std::nullopt, true}).Ok());
+  EXPECT_FALSE(session_.ActiveDocument()->AbsenceIsMissing);
+  EXPECT_TRUE(session_.ActiveDocument()->MapWidespread);
+  ASSERT_TRUE(ReconcileWithTree(session_).Ok());
+  EXPECT_NE(Output().find("   Absence is treated as primitively absent\n   Widespread associates mapped\n"),
+            std::string::npos);
+}
+
+TEST_F(MappingCommands, RefusesWithoutADistributionBlockOrHostTrees) {
+  EXPECT_EQ(ReconcileWithTree(session_).Outcome, TOutcome::Refused);
+  EXPECT_EQ(ChooseMapOptions(session_, {}).Outcome, TOutcome::Refused);
+  Open("gophers.nex");
+  const TCommandResult onMain = ReconcileWithTree(session_);
+  EXPECT_EQ(onMain.Outcome, TOutcome::Refused);
+  EXPECT_NE(onMain.Message.find("DISTRIBUTION"), std::string::npos);
+  EXPECT_EQ(MapOntoAll(session_, {}).Outcome, TOutcome::Refused);
+  EXPECT_EQ(PruneEachAssociateLeaf(session_).Outcome, TOutcome::Refused);
+  OpenText(R"(#NEXUS
+BEGIN TAXA; DIMENSIONS NTAX=3; TAXLABELS h1 h2 h3; ENDBLOCK;
+BEGIN DISTRIBUTION; NTAX = 3; RANGE a1 : h1, a2 : h2, a3 : h3; TREE one = (a1,(a2,a3)); ENDBLOCK;
+)");
+  const TCommandResult noHosts = ReconcileWithTree(session_);
+  EXPECT_EQ(noHosts.Outcome, TOutcome::Refused);
+  EXPECT_NE(noHosts.Message.find("host trees"), std::string::npos);
+  EXPECT_EQ(Output().find("COMMAND"), std::string::npos);
+}
+
+TEST_F(MappingCommands, TooFewSharedHostsFailWithTheMessage) {
+  OpenText(R"(#NEXUS
+BEGIN TAXA; DIMENSIONS NTAX=3; TAXLABELS h1 h2 h3; ENDBLOCK;
+BEGIN DISTRIBUTION; NTAX = 4; RANGE a1 : h1, a2 : h1, a3 : h2, a4 : h3; TREE one = (a1,a2); ENDBLOCK;
+BEGIN TREES; TREE host = (h1,(h2,h3)); ENDBLOCK;
+)");
+  ASSERT_TRUE(session_.SelectBlock("BLOCK 1").Ok());
+  const TCommandResult result = ReconcileWithTree(session_);
+  EXPECT_EQ(result.Outcome, TOutcome::Failed);
+  EXPECT_EQ(result.Code, 85);
+  EXPECT_NE(Output().find(" Trees being reconciled must have at least 3 leaves in common.\n"),
+            std::string::npos);
+  EXPECT_EQ(Output().find("Reconciled tree\n"), std::string::npos);
+  EXPECT_EQ(ErrorInfo().Code, 0);
+}
+
+TEST_F(MappingCommands, MapsEveryBlockOntoAllTreesUnderItsProgressDialog) {
+  Open("gophers.nex");
+  ASSERT_TRUE(session_.SelectBlock("lice").Ok());
+  std::unique_ptr<THistogram> added, losses;
+  ASSERT_TRUE(MapOntoAll(session_, TMapAllOptions{true}, &added, &losses).Ok());
+  ASSERT_EQ(front_end_.names, std::vector<std::string>{"MAP_TREES_DIALOG"});
+  EXPECT_EQ(front_end_.displays.back()->MeterTotal(), 2);
+  EXPECT_EQ(front_end_.displays.back()->MeterDone(), 2);
+  const std::string text = Output();
+  EXPECT_NE(text.find("\nCOMMAND: Trees Map onto all trees\n\n"), std::string::npos);
+  EXPECT_NE(text.find("Reconciling(s) for all DISTRIBUTION blocks with all active trees in the TREES block\n"
+                      "   Tree    1 from block lice\n"
+                      "   Tree    1 from block BLOCK 2\n"),
+            std::string::npos)
+      << text;
+  ASSERT_NE(added, nullptr);
+  ASSERT_NE(losses, nullptr);
+  EXPECT_EQ(added->N(), 2u);
+  EXPECT_NE(text.find("Frequency distribution of losses"), std::string::npos);
+}
+
+TEST_F(MappingCommands, MapsTheCurrentBlockOnly) {
+  Open("gophers.nex");
+  ASSERT_TRUE(session_.SelectBlock("lice").Ok());
+  ASSERT_TRUE(MapOntoAll(session_, TMapAllOptions{false}).Ok());
+  EXPECT_NE(Output().find("Reconciling tree 1 from block lice with all active trees in the TREES block\n"),
+            std::string::npos);
+}
+
+TEST_F(MappingCommands, CancelledMappingEndsAsUserTerminated) {
+  Open("gophers.nex");
+  ASSERT_TRUE(session_.SelectBlock("lice").Ok());
+  front_end_.cancelAt = 2;
+  std::unique_ptr<THistogram> added, losses;
+  const TCommandResult result = MapOntoAll(session_, TMapAllOptions{true}, &added, &losses);
+  EXPECT_TRUE(result.UserTerminated());
+  EXPECT_EQ(added, nullptr);
+  EXPECT_EQ(losses, nullptr);
+  EXPECT_NE(Output().find("***User terminated***"), std::string::npos);
+}
+
+TEST_F(MappingCommands, PrunesEachAssociateLeafInTurn) {
+  Open("gophers.nex");
+  ASSERT_TRUE(session_.SelectBlock("lice").Ok());
+  ASSERT_TRUE(PruneEachAssociateLeaf(session_).Ok());
+  const std::string text = Output();
+  EXPECT_NE(text.find("\nCOMMAND: Trees Prune each leaf\n\n"), std::string::npos);
+  EXPECT_NE(text.find("Statistics for reconciled tree after pruning each leaf\n"), std::string::npos);
+  for (const char* row : {"\t  1\tGeomydoecus a   \t", "\t  5\tGeomydoecus d   \t"})
+    EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
+  EXPECT_EQ(text.find("\t  6\t"), std::string::npos);
+  EXPECT_NE(text.find("Time used: "), std::string::npos);
+}
+
+}  // namespace
