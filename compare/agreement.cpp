@@ -333,6 +333,8 @@ int UnrootedAgreement(const TTree& t1, const TTree& t2, int n, TLeafSet& leaves)
       best = size;
       bestLeaves = found;
     }
+    // No later rooting can do better than every leaf, and ties keep the earlier one.
+    if (best == all.Count()) break;
   }
   return Finish(best, bestLeaves, leaves);
 }

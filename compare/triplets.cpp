@@ -66,41 +66,6 @@ void KeyTripletLeaves(TTree& tree, TNode* a, TKeys& keys) {
   for (TNode* v = a; v != nullptr; v = v->Anc) v->SetFlags(nfMarked, false);
 }
 
-// Keys every leaf in `wanted` by the position of the node of the path between leaves a and b
-// where it hangs off (the path's nodes counted from a's parent) and the number of the off-path
-// branch there. Above a lowest common ancestor that is not the root the rest of the tree is one
-// more branch of that node, as the tree is read unrooted.
-void KeyQuartetLeaves(TTree& tree, TNode* a, TNode* b, const TLeafBits& wanted, TKeys& keys,
-                      std::vector<TNode*>& path) {
-  tree.MarkPathBetween(a, b);
-  path.clear();
-  TNode* v = a->Anc;
-  for (; v != nullptr && v->HasAny(nfMarked); v = v->Anc) path.push_back(v);
-  TNode* const lca = v;
-  const auto fromB = static_cast<std::ptrdiff_t>(path.size()) + 1;
-  if (lca != nullptr) {
-    path.push_back(lca);
-    for (TNode* w = b->Anc; w != nullptr && w->HasAny(nfMarked); w = w->Anc) path.push_back(w);
-    std::reverse(path.begin() + fromB, path.end());
-  }
-  int position = 0;
-  for (TNode* p : path) {
-    int child = 0;
-    auto branch = [&](const TLeafBits& leaves) {
-      if (leaves.IsEmpty()) return;
-      if (child == 0) ++position;
-      KeyMembers(leaves & wanted, position, ++child, keys);
-    };
-    for (TNode* c : Children(p)) {
-      if (!c->HasAny(nfMarked)) branch(c->Cluster.Members);
-    }
-    if (p == lca && p != tree.Root) branch(tree.Root->Cluster.Members - p->Cluster.Members);
-  }
-  for (TNode* w : path) w->SetFlags(nfMarked, false);
-  a->SetFlags(nfMarked, false);
-  b->SetFlags(nfMarked, false);
-}
-
 // A keyed leaf as its four keys, most significant first: first tree's level and child, second
 // tree's level and child, one byte each.
 uint32_t Record(const TKeys& first, const TKeys& second, int x) {
@@ -227,6 +192,321 @@ bool Prepare(TTree& t1, TTree& t2, TCounter& counter) {
   return true;
 }
 
+// Quartets are counted from the trees' branch structure rather than subset by subset. An unrooted
+// tree resolves ab|cd exactly when an internal edge separates {a, b} from {c, d}; those edges form
+// a path, and the inner vertices of that path are exactly the vertices with {a, b} in one branch
+// and {c, d} in another. A path has one edge more than inner vertices, so for every topology t
+//   [t resolved] = (edges separating t) - (vertices separating t),
+// and an unresolved quartet gives 0 - 0. Multiplying these sums for two trees and summing over
+// all topologies gives, pair of elements by pair of elements (an element is an internal edge or
+// vertex, seen as the branches around it), the number of quartets both trees resolve the same way;
+// summing over every way two elements may split a quartet 2|2 gives those resolved by both. Each
+// term depends only on the leaf counts of branch i of one element and branch k of the other, so a
+// pair of trees costs one pass over the pairs of their internal nodes.
+
+// An internal node as the branches around it: its children and, below the root, the rest of the
+// tree. Its vertex takes every branch; the edge above it takes the node's leaves and the rest.
+struct TQuartetUnit {
+  int Node = 0;
+  int FirstChild = 0;  // into TQuartetTree::ChildList
+  int ChildCount = 0;
+  bool HasRest = false;
+  bool Edge = false;
+};
+
+// A tree's nodes in preorder with their leaf counts, and its units. A root of two children is no
+// vertex of the unrooted tree, and the edges above its two children are one edge.
+struct TQuartetTree {
+  std::vector<TLeafBits> Leaves;
+  std::vector<int> Size;
+  std::vector<int> Parent;     // -1 at the root
+  std::vector<int> LeafIndex;  // 0 at internal nodes
+  std::vector<int> ChildList;
+  std::vector<TQuartetUnit> Units;
+
+  void Load(const TTree& tree) {
+    Leaves.clear();
+    Size.clear();
+    Parent.clear();
+    LeafIndex.clear();
+    ChildList.clear();
+    Units.clear();
+    Add(tree.Root, -1, false);
+  }
+
+  // Numbers the subtree below v and records its units; secondOfTwo marks the second child of a
+  // root of two children.
+  int Add(const TNode* v, int parent, bool secondOfTwo) {
+    const bool isRoot = parent < 0;
+    const int id = static_cast<int>(Leaves.size());
+    Leaves.push_back(v->Cluster.Members);
+    Size.push_back(v->Cluster.Count());
+    Parent.push_back(parent);
+    LeafIndex.push_back(v->Child == nullptr ? v->Index : 0);
+    if (v->Child == nullptr) return id;
+    int degree = 0;
+    for (const TNode* c = v->Child; c != nullptr; c = c->Sib) ++degree;
+    std::vector<int> children;
+    children.reserve(static_cast<std::size_t>(degree));
+    for (const TNode* c : Children(v)) children.push_back(Add(c, id, isRoot && degree == 2 && c != v->Child));
+    if (isRoot && degree == 2) return id;
+    TQuartetUnit unit;
+    unit.Node = id;
+    unit.FirstChild = static_cast<int>(ChildList.size());
+    unit.ChildCount = degree;
+    unit.HasRest = !isRoot;
+    unit.Edge = !isRoot && !secondOfTwo;
+    ChildList.insert(ChildList.end(), children.begin(), children.end());
+    Units.push_back(unit);
+    return id;
+  }
+
+  // Quartets the tree resolves: the topologies each edge separates, less those each vertex
+  // separates (two leaves from one branch, two from another).
+  int64_t Resolved(int n) const {
+    int64_t total = 0;
+    std::vector<int64_t> pairs;
+    for (const TQuartetUnit& u : Units) {
+      pairs.clear();
+      for (int k = 0; k < u.ChildCount; ++k)
+        pairs.push_back(
+            PairsOf(Size[static_cast<std::size_t>(ChildList[static_cast<std::size_t>(u.FirstChild + k)])]));
+      const int rest = n - Size[static_cast<std::size_t>(u.Node)];
+      if (u.HasRest) pairs.push_back(PairsOf(rest));
+      total -= TwoPairs(pairs);
+      if (u.Edge) total += PairsOf(Size[static_cast<std::size_t>(u.Node)]) * PairsOf(rest);
+    }
+    return total;
+  }
+
+  static int64_t PairsOf(int64_t m) { return m * (m - 1) / 2; }
+  // Pairs taken from two different branches: sum over i < j of pairs[i] * pairs[j].
+  static int64_t TwoPairs(const std::vector<int64_t>& pairs) {
+    int64_t sum = 0, squares = 0;
+    for (int64_t p : pairs) {
+      sum += p;
+      squares += p * p;
+    }
+    return (sum * sum - squares) / 2;
+  }
+};
+
+// The sums over pairs of elements of two trees.
+struct TQuartetPairs {
+  int64_t Same = 0;  // quartets both trees resolve the same way
+  int64_t Both = 0;  // quartets both trees resolve
+
+  void Count(const TQuartetTree& t1, const TQuartetTree& t2, int n) {
+    // A leaf's row marks the nodes of the second tree above it; a node's row is the sum of its
+    // children's, which come after it in preorder.
+    m2_ = t2.Leaves.size();
+    const std::size_t m1 = t1.Leaves.size();
+    shared_.assign(m1 * m2_, 0);
+    for (std::size_t a = 0; a < m1; ++a) {
+      const int leaf = t1.LeafIndex[a];
+      if (leaf == 0) continue;
+      for (std::size_t b = 0; b < m2_; ++b) shared_[a * m2_ + b] = t2.Leaves[b].Contains(leaf) ? 1 : 0;
+    }
+    for (std::size_t a = m1; a-- > 1;) {
+      const auto p = static_cast<std::size_t>(t1.Parent[a]);
+      for (std::size_t b = 0; b < m2_; ++b)
+        shared_[p * m2_ + b] = static_cast<int16_t>(shared_[p * m2_ + b] + shared_[a * m2_ + b]);
+    }
+    for (const TQuartetUnit& u : t1.Units) {
+      for (const TQuartetUnit& w : t2.Units) {
+        if (u.ChildCount == 2 && u.HasRest && w.ChildCount == 2 && w.HasRest) {
+          AddBinary(t1, u, t2, w, n);
+        } else {
+          Add(t1, u, t2, w, n);
+        }
+      }
+    }
+  }
+
+ private:
+  // Leaves in branch a of the first tree and branch b of the second; a branch is a node's leaves,
+  // or with `rest` the leaves outside the node.
+  int Cell(const TQuartetTree& t1, std::size_t a, bool restA, const TQuartetTree& t2, std::size_t b,
+           bool restB, int n) const {
+    const int shared = shared_[a * m2_ + b];
+    if (!restA) return restB ? t1.Size[a] - shared : shared;
+    return restB ? n - t1.Size[a] - t2.Size[b] + shared : t2.Size[b] - shared;
+  }
+
+  // Two internal nodes below the roots of binary trees: 3 x 3 branches, the common case.
+  void AddBinary(const TQuartetTree& t1, const TQuartetUnit& u, const TQuartetTree& t2, const TQuartetUnit& w,
+                 int n) {
+    std::array<std::size_t, 3> a{
+        static_cast<std::size_t>(t1.ChildList[static_cast<std::size_t>(u.FirstChild)]),
+        static_cast<std::size_t>(t1.ChildList[static_cast<std::size_t>(u.FirstChild + 1)]),
+        static_cast<std::size_t>(u.Node)};
+    std::array<std::size_t, 3> b{
+        static_cast<std::size_t>(t2.ChildList[static_cast<std::size_t>(w.FirstChild)]),
+        static_cast<std::size_t>(t2.ChildList[static_cast<std::size_t>(w.FirstChild + 1)]),
+        static_cast<std::size_t>(w.Node)};
+    std::array<int32_t, 9> cells{};
+#pragma GCC unroll 3
+    for (std::size_t i = 0; i < 3; ++i) {
+#pragma GCC unroll 3
+      for (std::size_t k = 0; k < 3; ++k) cells[i * 3 + k] = Cell(t1, a[i], i == 2, t2, b[k], k == 2, n);
+    }
+    // Vertices count negatively, edges positively.
+    Tally<3, 3>(cells.data(), 1);
+    const std::array<int32_t, 6> edge2{cells[0] + cells[1], cells[2], cells[3] + cells[4], cells[5],
+                                       cells[6] + cells[7], cells[8]};
+    const std::array<int32_t, 6> edge1{
+        cells[0] + cells[3], cells[1] + cells[4], cells[2] + cells[5], cells[6], cells[7], cells[8]};
+    if (w.Edge) Tally<3, 2>(edge2.data(), -1);
+    if (u.Edge) {
+      Tally<2, 3>(edge1.data(), -1);
+      if (w.Edge) {
+        const std::array<int32_t, 4> edges{edge1[0] + edge1[1], edge1[2], edge1[3] + edge1[4], edge1[5]};
+        Tally<2, 2>(edges.data(), 1);
+      }
+    }
+  }
+
+  // Any other pair of units (polytomies, a root of three or more children).
+  void Add(const TQuartetTree& t1, const TQuartetUnit& u, const TQuartetTree& t2, const TQuartetUnit& w,
+           int n) {
+    const int rows = u.ChildCount + (u.HasRest ? 1 : 0);
+    const int columns = w.ChildCount + (w.HasRest ? 1 : 0);
+    cells_.resize(static_cast<std::size_t>(rows * columns));
+    for (int i = 0; i < rows; ++i) {
+      const bool restA = i == u.ChildCount;
+      const auto a =
+          static_cast<std::size_t>(restA ? u.Node : t1.ChildList[static_cast<std::size_t>(u.FirstChild + i)]);
+      for (int k = 0; k < columns; ++k) {
+        const bool restB = k == w.ChildCount;
+        const auto b = static_cast<std::size_t>(
+            restB ? w.Node : t2.ChildList[static_cast<std::size_t>(w.FirstChild + k)]);
+        cells_[static_cast<std::size_t>(i * columns + k)] = Cell(t1, a, restA, t2, b, restB, n);
+      }
+    }
+    Tally(cells_.data(), rows, columns, 1);
+    if (w.Edge) {
+      MergeColumns(cells_, rows, columns, w.ChildCount, columnsMerged_);
+      Tally(columnsMerged_.data(), rows, 2, -1);
+    }
+    if (u.Edge) {
+      MergeRows(cells_, columns, u.ChildCount, rowsMerged_);
+      Tally(rowsMerged_.data(), 2, columns, -1);
+      if (w.Edge) {
+        MergeColumns(rowsMerged_, 2, columns, w.ChildCount, columnsMerged_);
+        Tally(columnsMerged_.data(), 2, 2, 1);
+      }
+    }
+  }
+
+  // The children's columns (the first `children`) summed into one, the rest column kept.
+  static void MergeColumns(const std::vector<int32_t>& cells, int rows, int columns, int children,
+                           std::vector<int32_t>& out) {
+    out.assign(static_cast<std::size_t>(rows * 2), 0);
+    for (int i = 0; i < rows; ++i) {
+      for (int k = 0; k < columns; ++k)
+        out[static_cast<std::size_t>(i * 2 + (k < children ? 0 : 1))] +=
+            cells[static_cast<std::size_t>(i * columns + k)];
+    }
+  }
+  static void MergeRows(const std::vector<int32_t>& cells, int columns, int children,
+                        std::vector<int32_t>& out) {
+    out.assign(static_cast<std::size_t>(2 * columns), 0);
+    for (int i = 0; i <= children; ++i) {
+      for (int k = 0; k < columns; ++k)
+        out[static_cast<std::size_t>((i < children ? 0 : 1) * columns + k)] +=
+            cells[static_cast<std::size_t>(i * columns + k)];
+    }
+  }
+
+  // Tally for a table of fixed size, which the compiler unrolls.
+  template <int Rows, int Columns>
+  void Tally(const int32_t* cells, int sign) {
+    std::array<int64_t, Rows * Columns> m{};
+#pragma GCC unroll 9
+    for (int c = 0; c < Rows * Columns; ++c) m[static_cast<std::size_t>(c)] = TQuartetTree::PairsOf(cells[c]);
+    int64_t total = 0, rowSquares = 0, columnSquares = 0, cellSquares = 0;
+#pragma GCC unroll 9
+    for (int i = 0; i < Rows; ++i) {
+      int64_t row = 0;
+#pragma GCC unroll 9
+      for (int k = 0; k < Columns; ++k) {
+        row += m[static_cast<std::size_t>(i * Columns + k)];
+        cellSquares +=
+            m[static_cast<std::size_t>(i * Columns + k)] * m[static_cast<std::size_t>(i * Columns + k)];
+      }
+      total += row;
+      rowSquares += row * row;
+    }
+#pragma GCC unroll 9
+    for (int k = 0; k < Columns; ++k) {
+      int64_t column = 0;
+#pragma GCC unroll 9
+      for (int i = 0; i < Rows; ++i) column += m[static_cast<std::size_t>(i * Columns + k)];
+      columnSquares += column * column;
+    }
+    const int64_t same = (total * total - rowSquares - columnSquares + cellSquares) / 2;
+    int64_t crossed = 0;
+#pragma GCC unroll 9
+    for (int i = 0; i < Rows; ++i) {
+#pragma GCC unroll 9
+      for (int j = i + 1; j < Rows; ++j) {
+        int64_t sum = 0, squares = 0;
+#pragma GCC unroll 9
+        for (int k = 0; k < Columns; ++k) {
+          const int64_t z = int64_t{cells[i * Columns + k]} * cells[j * Columns + k];
+          sum += z;
+          squares += z * z;
+        }
+        crossed += (sum * sum - squares) / 2;
+      }
+    }
+    Same += sign * same;
+    Both += sign * (same + crossed);
+  }
+
+  // One pair of elements, given the leaf counts of their branches.
+  void Tally(const int32_t* cells, int rows, int columns, int sign) {
+    // The same way: {a, b} in cell (i, k), {c, d} in cell (j, l) with i != j and k != l; each
+    // quartet is met twice, once from either pair.
+    int64_t total = 0, rowSquares = 0, columnSquares = 0, cellSquares = 0;
+    for (int i = 0; i < rows; ++i) {
+      int64_t row = 0;
+      for (int k = 0; k < columns; ++k) {
+        const int64_t m = TQuartetTree::PairsOf(cells[i * columns + k]);
+        row += m;
+        cellSquares += m * m;
+      }
+      total += row;
+      rowSquares += row * row;
+    }
+    for (int k = 0; k < columns; ++k) {
+      int64_t column = 0;
+      for (int i = 0; i < rows; ++i) column += TQuartetTree::PairsOf(cells[i * columns + k]);
+      columnSquares += column * column;
+    }
+    const int64_t same = (total * total - rowSquares - columnSquares + cellSquares) / 2;
+    // Differently: one leaf in each of the cells (i, k), (i, l), (j, k), (j, l).
+    int64_t crossed = 0;
+    for (int i = 0; i < rows; ++i) {
+      for (int j = i + 1; j < rows; ++j) {
+        int64_t sum = 0, squares = 0;
+        for (int k = 0; k < columns; ++k) {
+          const int64_t z = int64_t{cells[i * columns + k]} * cells[j * columns + k];
+          sum += z;
+          squares += z * z;
+        }
+        crossed += (sum * sum - squares) / 2;
+      }
+    }
+    Same += sign * same;
+    Both += sign * (same + crossed);
+  }
+
+  std::size_t m2_ = 0;
+  std::vector<int16_t> shared_;  // leaves common to node a of the first tree and node b of the second
+  std::vector<int32_t> cells_, rowsMerged_, columnsMerged_;
+};
+
 }  // namespace
 
 bool CountTriplets(TTree& t1, TTree& t2, TTripletCounts& counts) {
@@ -257,25 +537,22 @@ bool CountQuartets(TTree& t1, TTree& t2, TTripletCounts& counts) {
     return false;
   }
   const int n = t1.LeafCount;
-  std::vector<TNode*> path;
-  path.reserve(kNodeTableSize);
-  // Only leaves above a are keyed, so each resolved quartet wx|yz, w the smallest of its leaves, is
-  // met once, at the pair (w, x).
-  for (int a = 1; a < n; ++a) {
-    const TLeafBits above = LeafRange(n) - LeafRange(a);
-    for (int b = a + 1; b <= n; ++b) {
-      TLeafBits wanted = above;
-      wanted.Exclude(b);
-      KeyQuartetLeaves(t1, counter.Leaves1[a], counter.Leaves1[b], wanted, counter.Keys1, path);
-      KeyQuartetLeaves(t2, counter.Leaves2[a], counter.Leaves2[b], wanted, counter.Keys2, path);
-      counter.Items.clear();
-      for (int x = a + 1; x <= n; ++x) {
-        if (x != b) counter.Add(x);
-      }
-      counter.Scan();
-    }
-  }
-  counter.Finish(n, 4, counts);
+  TQuartetTree q1, q2;
+  q1.Load(t1);
+  q2.Load(t2);
+  TQuartetPairs pairs;
+  pairs.Count(q1, q2, n);
+  counts = TTripletCounts();
+  counts.Q = static_cast<int32_t>(Choose(n, 4));
+  const int64_t resolved1 = q1.Resolved(n);
+  const int64_t resolved2 = q2.Resolved(n);
+  counts.Resolved1 = static_cast<int32_t>(resolved1);
+  counts.s = static_cast<int32_t>(pairs.Same);
+  counts.d = static_cast<int32_t>(pairs.Both - pairs.Same);
+  counts.r1 = static_cast<int32_t>(resolved1 - pairs.Both);
+  counts.r2 = static_cast<int32_t>(resolved2 - pairs.Both);
+  counts.u = static_cast<int32_t>(counts.Q - resolved1 - counts.r2);
+  ComputeMeasures(counts);
   return true;
 }
 

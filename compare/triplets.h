@@ -3,8 +3,8 @@
 // Every three-leaf subset (rooted triplet, read with the tree's own root) or four-leaf subset
 // (unrooted quartet, the root ignored) is classified by whether each tree resolves it and whether
 // the resolutions agree. The counts never enumerate subsets: triplets take one keyed sort of the
-// leaves per reference leaf, quartets one per pair of reference leaves, so two trees of 100 leaves
-// cost 4 950 linear passes.
+// leaves per reference leaf; quartets come from the leaf counts that the branches around each
+// internal node of one tree share with those around each internal node of the other.
 //
 // Leaves are matched between the trees by Index (1..LeafCount); the trees' clusters must be
 // current. The nodes' nfMarked flag is scratch: the counting clears it on every node first and

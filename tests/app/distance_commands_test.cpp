@@ -1,0 +1,213 @@
+#include "app/commands/distance_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/commands/progress_front_end.h"
+#include "app/commands/session.h"
+#include "compare/distance_measure.h"
+#include "compare/triplets.h"
+#include "files/tree_file.h"
+#include "output/display_buffer.h"
+#include "output/error_info.h"
+#include "output/histogram.h"
+#include "output/progress.h"
+#include "tests/clock_variable.h"
+#include "tests/compare/profile_fixture.h"
+
+namespace {
+
+// Hands out recording displays and remembers which dialogs were asked for.
+class TRecordingFrontEnd : public TProgressFrontEnd {
+ public:
+  TProgressDisplay* OpenProgress(std::string_view dialogName) override {
+    names.emplace_back(dialogName);
+    displays.push_back(std::make_unique<TRecordingProgress>());
+    if (cancelAt > 0) displays.back()->CancelAtUpdate(cancelAt);
+    return displays.back().get();
+  }
+  void CloseProgress(TProgressDisplay&) override {}
+
+  std::vector<std::string> names;
+  std::vector<std::unique_ptr<TRecordingProgress>> displays;
+  int cancelAt = 0;
+};
+
+class DistanceCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
+    ResetErrorInfo();
+    SetCancelRequested(false);
+    DisplayBuffer().Init("TREVISK 2.0");
+  }
+  void TearDown() override {
+    DisplayBuffer().Init("TREVISK 2.0");
+    ResetErrorInfo();
+    SetCancelRequested(false);
+  }
+
+  // A session whose one document holds the trees as its main profile.
+  TProfile& Open(int n, const std::vector<std::string>& trees, bool rooted) {
+    auto document = std::make_unique<TTreeFile>();
+    TProfile* profile = document->AddProfile();
+    compare_test::Fill(*profile, n, trees, rooted);
+    profile->SetFlags(pfHasTrees, true);
+    session_.Add(std::move(document));
+    return *session_.CurrentProfile();
+  }
+
+  // What the command wrote, from its echo to the time used.
+  static std::string Report() {
+    const std::string text = DisplayBuffer().Text();
+    const std::size_t start = text.find("\nCOMMAND:");
+    const std::size_t end = text.find("\nTime used: ");
+    if (start == std::string::npos || end == std::string::npos) return text;
+    return text.substr(start, end - start);
+  }
+  static bool WroteCommand() { return DisplayBuffer().Text().find("COMMAND:") != std::string::npos; }
+
+  ClockVariable clock_;
+  TRecordingFrontEnd front_end_;
+  TSession session_{&front_end_};
+};
+
+TEST_F(DistanceCommandsTest, CompareTreeWithComparesTheCurrentTreeWithTreeTwo) {
+  Open(4, {"((1,2),(3,4))", "((1,3),(2,4))"}, true);
+  const TCommandResult result = CompareTreeWith(session_, TCompareTreeOptions{});
+  ASSERT_TRUE(result.Ok()) << result.Message;
+  EXPECT_EQ(Report(),
+            "\nCOMMAND: Trees Compare tree with\n\nComparing tree 1 with tree 2\n\nPartition metric\n\n"
+            "   d(1,2) = 4\n\n");
+  ASSERT_EQ(front_end_.names, std::vector<std::string>{"CTW_INFO_DIALOG"});
+  EXPECT_EQ(front_end_.displays[0]->Text(piStatus), "Successful");
+  EXPECT_EQ(front_end_.displays[0]->Text(piMethod), "Partitions");
+}
+
+TEST_F(DistanceCommandsTest, CompareTreeWithANamedTree) {
+  TProfile& profile = Open(4, {"((1,2),(3,4))", "((1,3),(2,4))", "((1,2),(3,4))"}, false);
+  profile.SetCurrentTree(3);
+  TCompareTreeOptions options;
+  options.With = 1;
+  options.Measures = kCompareTreePartitions | kCompareTreeQuartets;
+  ASSERT_TRUE(CompareTreeWith(session_, options).Ok());
+  EXPECT_EQ(Report(),
+            "\nCOMMAND: Trees Compare tree with\n\nComparing tree 3 with tree 1\n\nPartition metric\n\n"
+            "   d(3,1) = 0\n\nQuartets\n\n"
+            "       SD    EA    DC   SJA     Q     s     d    r1    r2     u\n"
+            "   ------------------------------------------------------------\n"
+            "    0.000 0.000 0.000 0.000     1     1     0     0     0     0\n\n");
+}
+
+TEST_F(DistanceCommandsTest, CompareTreeWithNoMeasureDoesNothing) {
+  Open(4, {"((1,2),(3,4))", "((1,3),(2,4))"}, true);
+  TCompareTreeOptions options;
+  options.Measures = 0;
+  EXPECT_TRUE(CompareTreeWith(session_, options).Ok());
+  EXPECT_FALSE(WroteCommand());
+  EXPECT_TRUE(front_end_.names.empty());
+}
+
+TEST_F(DistanceCommandsTest, CompareTreeWithRefusesWhatTheDialogRejects) {
+  TProfile& profile = Open(4, {"((1,2),(3,4))", "(1,2,3,4)"}, true);
+  profile.SetFlags(pfFullyResolved, false);
+  struct TCase {
+    std::optional<int> With;
+    unsigned Measures;
+  };
+  const std::vector<TCase> cases = {
+      {1, kCompareTreePartitions},  // the current tree itself
+      {3, kCompareTreePartitions},  // no such tree
+      {0, kCompareTreePartitions},
+      {2, kCompareTreeNni},  // the trees are not all binary
+      {2, kCompareTreeAgreement | kCompareTreePartitions},
+  };
+  for (const TCase& c : cases) {
+    TCompareTreeOptions options;
+    options.With = c.With;
+    options.Measures = c.Measures;
+    const TCommandResult result = CompareTreeWith(session_, options);
+    EXPECT_EQ(result.Outcome, TOutcome::Refused) << c.With.value_or(-1) << " " << c.Measures;
+    EXPECT_FALSE(result.Message.empty());
+  }
+  EXPECT_FALSE(WroteCommand());
+  TSession empty;
+  EXPECT_EQ(CompareTreeWith(empty, TCompareTreeOptions{}).Outcome, TOutcome::Refused);
+}
+
+TEST_F(DistanceCommandsTest, CompareTreeWithReportsACancel) {
+  Open(5, {"((1,2),((3,4),5))", "((1,3),((2,4),5))"}, true);
+  front_end_.cancelAt = 3;  // status, partitions, then triplets
+  TCompareTreeOptions options;
+  options.Measures = kCompareTreePartitions | kCompareTreeTriplets;
+  const TCommandResult result = CompareTreeWith(session_, options);
+  EXPECT_TRUE(result.UserTerminated());
+  EXPECT_EQ(Report(),
+            "\nCOMMAND: Trees Compare tree with\n\nComparing tree 1 with tree 2\n\nPartition metric\n\n"
+            "   d(1,2) = 6\n\n***User terminated***\n");
+  EXPECT_EQ(front_end_.displays[0]->Text(piStatus), "User terminated");
+}
+
+TEST_F(DistanceCommandsTest, TreeToTreeDistancesWritesTheTableAndHandsBackTheHistogram) {
+  Open(5, {"((1,2),((3,4),5))", "((1,3),((2,4),5))", "(((1,2),3),(4,5))"}, true);
+  std::unique_ptr<THistogram> histogram;
+  const TCommandResult result = TreeToTreeDistances(session_, TDistancesOptions{}, &histogram);
+  ASSERT_TRUE(result.Ok()) << result.Message;
+  ASSERT_NE(histogram, nullptr);
+  EXPECT_EQ(histogram->N(), 3u);
+  const std::string report = Report();
+  EXPECT_EQ(report.rfind("\nCOMMAND: Trees Tree-to-tree distances\n\nPartition measure\n\n"
+                         "  2│   6\n  3│   4  6\n",
+                         0),
+            0u)
+      << report;
+  // The histogram's text summary follows the table.
+  const std::size_t summary = report.find("Summary statistics");
+  ASSERT_NE(summary, std::string::npos) << report;
+  EXPECT_NE(report.find("   n:          3\n", summary), std::string::npos) << report;
+  ASSERT_EQ(front_end_.names, std::vector<std::string>{"TREE_TO_TREE_INFO_DIALOG"});
+  EXPECT_EQ(front_end_.displays[0]->Text(piStatus), "Successful");
+  EXPECT_EQ(front_end_.displays[0]->Text(piMethod), "Partition");
+}
+
+TEST_F(DistanceCommandsTest, TreeToTreeDistancesOfTwoTreesHasNoHistogram) {
+  Open(4, {"((1,2),(3,4))", "((1,3),(2,4))"}, true);
+  std::unique_ptr<THistogram> histogram = std::make_unique<THistogram>();
+  TDistancesOptions options;
+  options.Flags = dfAgreement;
+  ASSERT_TRUE(TreeToTreeDistances(session_, options, &histogram).Ok());
+  EXPECT_EQ(histogram, nullptr);
+  EXPECT_EQ(Report().find("Summary statistics"), std::string::npos);
+  EXPECT_NE(Report().find("Leaves to prune to get greatest agreement subtree\n\n 2│  2\n"), std::string::npos)
+      << Report();
+}
+
+TEST_F(DistanceCommandsTest, TreeToTreeDistancesRefusesWhatTheMenuDisables) {
+  TProfile& profile = Open(4, {"((1,2),(3,4))", "(1,2,3,4)"}, true);
+  profile.SetFlags(pfFullyResolved, false);
+  for (uint16_t flags : {dfNniDrs, dfAgreement}) {
+    TDistancesOptions options;
+    options.Flags = flags;
+    EXPECT_EQ(TreeToTreeDistances(session_, options).Outcome, TOutcome::Refused) << flags;
+  }
+  profile.Trees.Deactivate(2);
+  EXPECT_EQ(TreeToTreeDistances(session_, TDistancesOptions{}).Outcome, TOutcome::Refused);
+  EXPECT_FALSE(WroteCommand());
+}
+
+TEST_F(DistanceCommandsTest, TreeToTreeDistancesReportsACancel) {
+  Open(5, {"((1,2),((3,4),5))", "((1,3),((2,4),5))", "(((1,2),3),(4,5))"}, true);
+  front_end_.cancelAt = 4;  // status, measure, meter total, then the meter after the first cell
+  std::unique_ptr<THistogram> histogram;
+  const TCommandResult result = TreeToTreeDistances(session_, TDistancesOptions{}, &histogram);
+  EXPECT_TRUE(result.UserTerminated());
+  EXPECT_EQ(histogram, nullptr);
+  EXPECT_EQ(
+      Report(),
+      "\nCOMMAND: Trees Tree-to-tree distances\n\nPartition measure\n\n  2│   6\n***User terminated***\n");
+}
+
+}  // namespace

@@ -151,6 +151,27 @@ TEST(TripletsAndQuartets, AgreeWithEveryTripletAndQuartetOfRandomTreePairs) {
   EXPECT_EQ(compared, 9 * 4 * 6 * 2);
 }
 
+// Larger trees reach the shapes small ones rarely have: long paths between polytomies, roots
+// of two children one of which is a leaf.
+TEST(TripletsAndQuartets, QuartetsAgreeWithEveryQuartetOfLargerTrees) {
+  for (int n : {17, 30}) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+      const std::string text1 = RandomTreeText(n, seed * 31, 2 + static_cast<int>(seed % 4));
+      const std::string text2 = seed % 2 == 0
+                                    ? "(" + std::to_string(n) + "," + RandomTreeText(n - 1, seed * 37) + ")"
+                                    : RandomTreeText(n, seed * 37, 2);
+      TTree t1, t2;
+      ASSERT_TRUE(BuildTree(t1, text1, false));
+      ASSERT_TRUE(BuildTree(t2, text2, false));
+      TTripletCounts counts;
+      ASSERT_TRUE(CountQuartets(t1, t2, counts));
+      ExpectCounts(BruteQuartets(t1, t2), counts, "quartets " + text1 + " vs " + text2);
+      ASSERT_TRUE(CountQuartets(t2, t1, counts));
+      ExpectCounts(BruteQuartets(t2, t1), counts, "quartets " + text2 + " vs " + text1);
+    }
+  }
+}
+
 TEST(TripletsAndQuartets, AgreeAfterLeavesWerePrunedFromTheTable) {
   // Pruning leaves holes in the node table and renumbers the remaining leaves.
   for (uint32_t seed = 1; seed <= 10; ++seed) {
