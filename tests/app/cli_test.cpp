@@ -192,10 +192,10 @@ TEST_F(CliTest, MissingFileFailsWithStatusOneAndStopsTheRun) {
 }
 
 TEST_F(CliTest, UnknownCommandIsAUsageErrorAndNothingRuns) {
-  const TRun run = Run({"-e", "open primates.nex; consensus majority"});
+  const TRun run = Run({"-e", "open primates.nex; print trees.pdf"});
   EXPECT_EQ(run.status, kExitUsage);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err.rfind("trevisk-cli: line 1: unknown command \"consensus\"\nusage: trevisk-cli", 0), 0u)
+  EXPECT_EQ(run.err.rfind("trevisk-cli: line 1: unknown command \"print\"\nusage: trevisk-cli", 0), 0u)
       << run.err;
 }
 
