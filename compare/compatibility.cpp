@@ -99,7 +99,8 @@ void TCompatibilityMatrix::Report(TTextSink& sink) const {
   WriteLn(sink, "Compatibility matrix");
   WriteLn(sink, "");
   if (Status == msTooManyClusters) {
-    WriteLn(sink, "More than ", IntText(kMaxMatrixClusters), " clusters: no semi-strict or Nelson consensus");
+    WriteLn(sink, "Too many clusters (more than ", IntText(kMaxMatrixClusters),
+            ") for the compatibility matrix: semi-strict and Nelson consensus not computed");
     WriteLn(sink, "");
     return;
   }

@@ -294,10 +294,13 @@ bool TNelson::ReadClique(std::FILE* file, TClusterSet& set) {
 
 bool TNelson::Compute(TTextSink& sink) {
   if (Matrix->Status != TCompatibilityMatrix::msNormal) return false;
-  ProgressText(piStatus, "Finding cliques");
-  if (!Matrix->FindCliques()) {
-    SetErrorCode(kErrDiskWrite);
-    return false;
+  // A consensus run searches once the matrix is built; the cliques found then are read here.
+  if (Matrix->CliqueFile() == nullptr) {
+    ProgressText(piStatus, "Finding cliques");
+    if (!Matrix->FindCliques()) {
+      SetErrorCode(kErrDiskWrite);
+      return false;
+    }
   }
   ProgressText(piStatus, "Computing");
   Write(sink, "\n");

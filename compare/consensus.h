@@ -152,9 +152,10 @@ class TNelson : public TMajorityRule {
   TClusterSet NoClique;     // F
   TClusterSet WorkSet;
 
-  // Writes the best cliques and the partition of the clusters, then the tree. False with Tree
-  // empty and ErrorInfo untouched when the matrix is not usable (Status ≠ 0); false with error 101
-  // when the clique search could not use its temp file (matrix Status 1 or 2).
+  // Writes the best cliques (those of the matrix's open clique file when it has one, else found
+  // here) and the partition of the clusters, then the tree. False with Tree empty and ErrorInfo
+  // untouched when the matrix is not usable (Status ≠ 0); false with error 101 when the clique
+  // search could not use its temp file (matrix Status 1 or 2).
   [[nodiscard]] bool Compute(TTextSink& sink) override;
   void SetName() override;
   bool Include() override;

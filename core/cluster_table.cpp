@@ -9,14 +9,6 @@
 
 namespace {
 
-bool IsPrime(int64_t k) {
-  if (k < 2) return false;
-  for (int64_t d = 2; d * d <= k; ++d) {
-    if (k % d == 0) return false;
-  }
-  return true;
-}
-
 uint64_t Mix(const TLeafBits& bits) {
   uint64_t x = bits.W[0] * 0x9E3779B97F4A7C15u ^ (bits.W[1] + 0x632BE59BD9B4E019u) * 0xC2B2AE3D27D4EB4Fu;
   x ^= x >> 31;
@@ -46,12 +38,13 @@ void TClusterTable::Done() {
 }
 
 void TClusterTable::Reset(int size) {
+  const bool first = size == kSlots;
   std::size_t index_size = 1;
-  while (index_size <= 2 * static_cast<std::size_t>(size)) index_size *= 2;
+  while (first && index_size <= 2 * static_cast<std::size_t>(size)) index_size *= 2;
   std::vector<TClusterRecord> slots(static_cast<std::size_t>(size));
-  std::vector<int32_t> skip(static_cast<std::size_t>(size));
-  std::vector<int32_t> index(index_size, 0);
-  for (int i = 0; i < size; ++i) skip[static_cast<std::size_t>(i)] = i;
+  std::vector<int32_t> skip(first ? static_cast<std::size_t>(size) : 0);
+  std::vector<int32_t> index(first ? index_size : 0, 0);
+  for (std::size_t i = 0; i < skip.size(); ++i) skip[i] = static_cast<int32_t>(i);
   slots_.swap(slots);
   skip_.swap(skip);
   index_.swap(index);
@@ -81,9 +74,15 @@ int TClusterTable::Find(const TLeafBits& cluster) const {
   return -1;
 }
 
+int TClusterTable::HomeSlot(const TLeafSet& cluster) const {
+  if (IsGrown()) return static_cast<int>(Mix(cluster.Members) & static_cast<uint64_t>(SlotCount() - 1));
+  return cluster.Hash(kSlots);
+}
+
 // Linear probing from the hash: the cluster's slot, else the first empty slot after the hash,
 // cyclically.
 int TClusterTable::Probe(const TLeafSet& cluster) {
+  if (IsGrown()) return ProbeGrown(cluster.Members);
   const int found = Find(cluster.Members);
   if (found >= 0) return found;
   const int size = SlotCount();
@@ -92,26 +91,39 @@ int TClusterTable::Probe(const TLeafSet& cluster) {
   return slot == size ? -1 : slot;
 }
 
+int TClusterTable::ProbeGrown(const TLeafBits& cluster) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t pos = Mix(cluster) & mask;
+  for (std::size_t n = 0; n <= mask; ++n, pos = (pos + 1) & mask) {
+    const TClusterRecord& record = slots_[pos];
+    if (record.Frequency == 0) return static_cast<int>(pos);
+    const TLeafBits& bits = record.Cluster.Members;
+    if (bits.W[0] == cluster.W[0] && bits.W[1] == cluster.W[1]) return static_cast<int>(pos);
+  }
+  return -1;
+}
+
 void TClusterTable::Place(int slot, const TLeafBits& cluster, int16_t freq) {
   TClusterRecord& record = slots_[static_cast<std::size_t>(slot)];
   record.Frequency = freq;
   record.Cluster.Members = cluster;
+  ++cluster_count_;
+  if (IsGrown()) return;
   skip_[static_cast<std::size_t>(slot)] = slot + 1;
   const std::size_t mask = index_.size() - 1;
   std::size_t pos = Mix(cluster) & mask;
   while (index_[pos] != 0) pos = (pos + 1) & mask;
   index_[pos] = slot + 1;
-  ++cluster_count_;
 }
 
 int TClusterTable::Grow() {
-  // Room for four times the clusters, so the grown table starts a quarter full.
-  int64_t size = std::max<int64_t>(4 * int64_t{cluster_count_ + 1}, 2 * int64_t{SlotCount()} + 1);
-  while (!IsPrime(size)) ++size;
-  if (size > max_slots_) {
-    size = max_slots_;
-    while (!IsPrime(size)) --size;
-  }
+  int64_t limit = kGrownSlots;
+  while (2 * limit <= max_slots_) limit *= 2;
+  if (limit > max_slots_) return -1;
+  // Room for four times the clusters, so the grown table starts at most a quarter full.
+  int64_t size = kGrownSlots;
+  while (size <= SlotCount() || size < 4 * int64_t{cluster_count_ + 1}) size *= 2;
+  size = std::min(size, limit);
   if (size <= SlotCount()) return -1;
   std::vector<TClusterRecord> old;
   old.swap(slots_);
@@ -121,12 +133,9 @@ int TClusterTable::Grow() {
     slots_.swap(old);
     return -2;
   }
-  const int n = static_cast<int>(size);
   for (const TClusterRecord& record : old) {
     if (record.Frequency == 0) continue;
-    int slot = FirstFreeFrom(record.Cluster.Hash(n));
-    if (slot == n) slot = FirstFreeFrom(0);
-    Place(slot, record.Cluster.Members, record.Frequency);
+    Place(ProbeGrown(record.Cluster.Members), record.Cluster.Members, record.Frequency);
   }
   return 0;
 }
@@ -188,11 +197,28 @@ void TClusterTable::Report(TTextSink& sink, int n) const {
   WriteLn(sink, "Cluster table");
   WriteLn(sink, "");
   PrintRuler(sink, 4, 10, n);
+  // A grown table lists up to a million rows, so each row is built in one reused line from a
+  // presence form of no member, as PrintPresence and IntText would write it.
+  std::string empty;
+  for (int leaf = 1; leaf <= n; ++leaf) {
+    empty += '.';
+    if (leaf % 10 == 0) empty += ' ';
+  }
+  std::string line;
   int row = 0;
   for (int i = NextUsed(-1); i < SlotCount(); i = NextUsed(i)) {
-    TStringSink presence;
-    PrintPresence(presence, n, ClusterOf(i));
-    WriteLn(sink, IntText(++row, 3), " ", presence.Text(), IntText(FrequencyOf(i), 5));
+    line.clear();
+    AppendInt(line, ++row, 3);
+    line += ' ';
+    const std::size_t at = line.size();
+    line += empty;
+    for (int leaf = ClusterOf(i).Members.NextMember(1); leaf > 0 && leaf <= n;
+         leaf = ClusterOf(i).Members.NextMember(leaf + 1)) {
+      line[at + static_cast<std::size_t>(leaf - 1 + (leaf - 1) / 10)] = '*';
+    }
+    AppendInt(line, FrequencyOf(i), 5);
+    line += '\n';
+    sink.Put(line);
   }
   WriteLn(sink, "");
 }

@@ -1,18 +1,20 @@
 // The cluster table: every distinct cluster of a set of trees with the number of trees it occurs
 // in, for the consensus methods and the "Cluster table" report.
 //
-// Open addressing with linear probing, keyed by the cluster's hash (TLeafSet::Hash) over the
-// current number of slots, which is always a prime. A table starts with 1991 slots and fills them
-// all before it grows; when it grows it takes a larger prime size and places every cluster again
-// by the same rule, walking the old slots in order. A grown table grows again once it is half
-// full, so probe runs stay short however many clusters arrive. Iteration visits the used slots in
-// slot order, so clusters come out in hash order, not in order of first occurrence. A slot index i
-// passed to the accessors must lie in 0..SlotCount()−1.
+// Open addressing with linear probing. The table starts with 1991 slots, a cluster's probe run
+// beginning at its hash (TLeafSet::Hash over 1991 slots), and fills them all before it grows.
+// Iteration visits the used slots in slot order, so clusters come out in hash order, not in order
+// of first occurrence. A slot index i passed to the accessors must lie in 0..SlotCount()−1.
 //
-// The hash keys of many clusters are equal or close, so probe runs of tens of thousands of slots
-// occur in large tables. Two side structures give the same placement without walking them: an
-// index by a well-mixed hash of the leaf bits finds a stored cluster, and a skip list over used
-// slots (path-compressed) finds the first empty slot of a run.
+// The hash keys of many clusters are equal or close, so probe runs get long in a full table. Two
+// side structures give the same placement without walking them: an index by a well-mixed hash of
+// the leaf bits finds a stored cluster, and a skip list over used slots (path-compressed) finds
+// the first empty slot of a run.
+//
+// Past 1991 clusters that hash no longer serves: the table grows to a power of two of slots keyed
+// by the well-mixed hash alone, and doubles whenever it would be more than half full, so probe runs
+// stay short however many clusters arrive (16 384 random trees bring almost a million). The slot
+// order, and so the iteration order, is then that of the mixed hash.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +34,13 @@ struct TClusterRecord {
 class TClusterTable {
  public:
   static constexpr int kSlots = 1991;
+  // The smallest grown size; growing from 1991 clusters takes 8192, four times the clusters.
+  static constexpr int kGrownSlots = 4096;
   // Holds more than the distinct clusters of 32767 trees of 100 leaves at half load.
   static constexpr int kMaxSlots = 1 << 23;
 
-  // A table that never grows beyond maxSlots slots (at least kSlots).
+  // A table that never grows beyond maxSlots slots (at least kSlots; a grown table has a power of
+  // two of slots, at least kGrownSlots).
   explicit TClusterTable(int maxSlots = kMaxSlots);
 
   // Both free every cluster and leave kSlots empty slots, no clusters and no iteration.
@@ -47,6 +52,9 @@ class TClusterTable {
   [[nodiscard]] int Add(const TLeafSet& cluster);
 
   int SlotCount() const { return static_cast<int>(slots_.size()); }
+  bool IsGrown() const { return SlotCount() > kSlots; }
+  // The slot where the probe run of `cluster` begins in the table as it is now.
+  int HomeSlot(const TLeafSet& cluster) const;
   int ClusterCount() const { return cluster_count_; }
   bool SlotIsEmpty(int i) const { return slots_[static_cast<std::size_t>(i)].Frequency == 0; }
   // Assumes the slot is used.
@@ -66,27 +74,30 @@ class TClusterTable {
  private:
   // The slot holding `cluster`, else the first empty slot of its probe run, else -1 (full).
   int Probe(const TLeafSet& cluster);
-  // The slot holding `cluster`, or -1.
+  // Probe in a grown table, by the mixed hash.
+  int ProbeGrown(const TLeafBits& cluster) const;
+  // The slot holding `cluster`, or -1 (1991-slot table).
   int Find(const TLeafBits& cluster) const;
-  // A grown table is kept at most half full; the first size is filled completely.
-  bool WantsToGrow() const { return SlotCount() > kSlots && 2 * (cluster_count_ + 1) > SlotCount(); }
+  bool WantsToGrow() const { return IsGrown() && 2 * (cluster_count_ + 1) > SlotCount(); }
   // 0 grown, -1 no larger size within the limit, -2 out of memory (nothing changed).
   int Grow();
   // The first empty slot at or after `from`, or SlotCount() when there is none up to the end.
   int FirstFreeFrom(int from);
   // Stores a new cluster (frequency `freq`) in empty slot `slot`.
   void Place(int slot, const TLeafBits& cluster, int16_t freq);
-  // Empty tables of `size` slots; throws std::bad_alloc before anything changed.
+  // Empty tables of `size` slots (with the side structures only for kSlots); throws
+  // std::bad_alloc before anything changed.
   void Reset(int size);
   // The used slot after `from`, or SlotCount().
   int NextUsed(int from) const;
   bool Take(int slot, TLeafSet& set, int& freq);
 
   std::vector<TClusterRecord> slots_;
-  // For a used slot a later slot with every slot between used (SlotCount() past the end); for an
-  // empty slot the slot itself.
+  // 1991-slot table only. For a used slot a later slot with every slot between used (SlotCount()
+  // past the end); for an empty slot the slot itself.
   std::vector<int32_t> skip_;
-  // slot + 1 of every cluster, 0 where free; the size is a power of two above twice SlotCount().
+  // 1991-slot table only: slot + 1 of every cluster, 0 where free; the size is a power of two above
+  // twice SlotCount().
   std::vector<int32_t> index_;
   int max_slots_;
   int cluster_count_ = 0;

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/labels.h"
 #include "core/tree.h"
@@ -429,4 +430,43 @@ bool ExportTrees(const std::string& fileName, const std::string* notes, int form
   if (code == kErrNone) return true;
   profile.Error = static_cast<int16_t>(code);
   return Fail(code);
+}
+
+struct TNexusTreeFile::TState {
+  TSafeFile File;
+  std::unique_ptr<TTreeWriter> Writer;
+  const TLabelTable* Labels = nullptr;
+  explicit TState(const std::string& fileName) : File(fileName) {}
+};
+
+TNexusTreeFile::TNexusTreeFile(std::string fileName) : file_name_(std::move(fileName)) {}
+
+TNexusTreeFile::~TNexusTreeFile() = default;
+
+int TNexusTreeFile::Open(const TProfile& profile) {
+  state_ = std::make_unique<TState>(file_name_);
+  const int code = state_->File.Open();
+  if (code != kErrNone) {
+    state_.reset();
+    return code;
+  }
+  state_->Writer = MakeWriter(exNexus, state_->File.Sink(), "");
+  state_->Labels = &profile.Labels;
+  state_->Writer->WriteHeader(profile.Selection, profile.Labels);
+  return kErrNone;
+}
+
+// The separator and the last end of a NEXUS file are the same, so every tree can end with it
+// without knowing whether another follows.
+void TNexusTreeFile::Append(TTree& tree) {
+  state_->Writer->WriteTree(tree, *state_->Labels);
+  state_->Writer->WriteLastEnd();
+}
+
+int TNexusTreeFile::Close() {
+  if (state_ == nullptr) return kErrDiskWrite;
+  state_->Writer->WriteFooter();
+  const int code = state_->File.Commit();
+  state_.reset();
+  return code;
 }

@@ -189,7 +189,8 @@ TEST(CompatibilityMatrix, MoreThan240ClustersLeaveTheMatrixEmptyWithStatus3) {
     EXPECT_EQ(m.ClusterCount, 0);
     EXPECT_FALSE(m.Compatible(1, 2));
     EXPECT_EQ(sink.Text(),
-              "\nCompatibility matrix\n\nMore than 240 clusters: no semi-strict or Nelson consensus\n\n");
+              "\nCompatibility matrix\n\nToo many clusters (more than 240) for the compatibility matrix: "
+              "semi-strict and Nelson consensus not computed\n\n");
   }
 }
 

@@ -105,7 +105,7 @@ std::string MisplacedCluster(const TClusterTable& table) {
   const int size = table.SlotCount();
   for (int slot = 0; slot < size; ++slot) {
     if (table.SlotIsEmpty(slot)) continue;
-    for (int i = table.ClusterOf(slot).Hash(size); i != slot; i = i + 1 == size ? 0 : i + 1) {
+    for (int i = table.HomeSlot(table.ClusterOf(slot)); i != slot; i = i + 1 == size ? 0 : i + 1) {
       if (table.SlotIsEmpty(i)) return Key(table.ClusterOf(slot));
     }
   }
@@ -155,8 +155,7 @@ TEST(ClusterTable, The1992ndClusterGrowsTheTableAndEveryClusterKeepsItsFrequency
   EXPECT_EQ(table.Add({1, 2, 3}), 0);
   expected[Key(TLeafSet({1, 2, 3}))] = 1;
   EXPECT_EQ(table.ClusterCount(), 1992);
-  EXPECT_GT(table.SlotCount(), 1991);
-  for (int d = 2; d * d <= table.SlotCount(); ++d) ASSERT_NE(table.SlotCount() % d, 0) << "not a prime";
+  EXPECT_EQ(table.SlotCount(), 8192);  // the first power of two of four times the clusters
   EXPECT_EQ(Contents(table), expected);
   EXPECT_EQ(MisplacedCluster(table), "");
   // Growing ended the walk begun before; a new one visits the new slot order.
@@ -211,12 +210,12 @@ TEST(ClusterTable, ThatCannotGrowRefusesNewClustersButStillCountsKnownOnes) {
 }
 
 TEST(ClusterTable, AtItsSizeLimitUsesTheLastFreeSlotsBeforeRefusing) {
-  // The limit allows one growth, to the largest prime up to 3000 (2999).
-  TClusterTable table(3000);
+  // The limit allows one growth, to the largest power of two up to 5000 (4096).
+  TClusterTable table(5000);
   std::vector<TLeafSet> added;
-  FillWithPairs(table, 2999, added);
-  EXPECT_EQ(table.SlotCount(), 2999);
-  EXPECT_EQ(table.ClusterCount(), 2999);
+  FillWithPairs(table, 4096, added);
+  EXPECT_EQ(table.SlotCount(), 4096);
+  EXPECT_EQ(table.ClusterCount(), 4096);
   EXPECT_EQ(MisplacedCluster(table), "");
   EXPECT_EQ(table.Add({1, 2, 3}), -1);
   EXPECT_EQ(table.Add(added[7]), 0);
@@ -270,6 +269,31 @@ TEST(ClusterTableReport, ListsEveryClusterUnderTheRuler) {
             "  2 ********** ..    1\n"
             "  3 .......... **    2\n"
             "\n");
+}
+
+// A grown table's rows, in slot order, as PrintPresence and IntText write them.
+TEST(ClusterTableReport, OfAGrownTableListsEveryClusterInSlotOrder) {
+  TClusterTable table;
+  std::vector<TLeafSet> added;
+  FillWithPairs(table, 3000, added);
+  ASSERT_TRUE(table.IsGrown());
+  TStringSink expected;
+  Write(expected, "\n");
+  WriteLn(expected, "Cluster table");
+  WriteLn(expected, "");
+  PrintRuler(expected, 4, 10, 100);
+  int row = 0;
+  for (int i = 0; i < table.SlotCount(); ++i) {
+    if (table.SlotIsEmpty(i)) continue;
+    TStringSink presence;
+    PrintPresence(presence, 100, table.ClusterOf(i));
+    WriteLn(expected, IntText(++row, 3), " ", presence.Text(), IntText(table.FrequencyOf(i), 5));
+  }
+  WriteLn(expected, "");
+  TStringSink sink;
+  table.Report(sink, 100);
+  EXPECT_EQ(row, 3000);
+  EXPECT_EQ(sink.Text(), expected.Text());
 }
 
 TEST(ClusterTableReport, OfAnEmptyTableHasOnlyTheHeading) {
