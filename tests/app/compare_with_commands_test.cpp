@@ -19,7 +19,7 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
-#include "tests/clock_variable.h"
+#include "tests/app/command_fixture.h"
 #include "tests/compare/profile_fixture.h"
 
 namespace {
@@ -52,32 +52,6 @@ std::unique_ptr<TTreeFile> Document(const std::vector<TProfileText>& profiles) {
   return document;
 }
 
-// Displays that log every text they are shown, so that texts later overwritten are still seen.
-class TLoggingProgress : public TRecordingProgress {
- public:
-  void ShowText(int item, std::string_view text) override {
-    shown.emplace_back(item, std::string(text));
-    TRecordingProgress::ShowText(item, text);
-  }
-  std::vector<std::pair<int, std::string>> shown;
-};
-
-class TLoggingFrontEnd : public TProgressFrontEnd {
- public:
-  explicit TLoggingFrontEnd(int cancelAt = 0) : cancel_at(cancelAt) {}
-  TProgressDisplay* OpenProgress(std::string_view dialogName) override {
-    names.emplace_back(dialogName);
-    displays.push_back(std::make_unique<TLoggingProgress>());
-    displays.back()->CancelAtUpdate(cancel_at);
-    return displays.back().get();
-  }
-  void CloseProgress(TProgressDisplay&) override { ++closed; }
-  int cancel_at;
-  std::vector<std::string> names;
-  std::vector<std::unique_ptr<TLoggingProgress>> displays;
-  int closed = 0;
-};
-
 const TProfileText kThree = {
     {"a", "b", "c", "d"}, {"((1,2),(3,4))", "((1,3),(2,4))", "(((1,2),3),4)"}, "three"};
 // The same labels numbered b a d c: its ((1,2),(3,4)) is ((a,b),(c,d)).
@@ -85,26 +59,11 @@ const TProfileText kFive = {{"b", "a", "d", "c"},
                             {"((1,2),(3,4))", "((1,3),(2,4))", "((1,4),(2,3))", "(((1,2),3),4)", "(1,2,3,4)"},
                             "five"};
 
-class CompareWithTest : public ::testing::Test {
+class CompareWithTest : public TCommandTest {
  protected:
-  void SetUp() override {
-    setenv("TREVISK_CLOCK", "2026-12-22 09:30:00", 1);
-    ResetErrorInfo();
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
-    start_ = DisplayBuffer().Text().size();
-  }
-  void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
-    ResetErrorInfo();
-  }
-  // What the commands wrote since the test began.
-  std::string Written() const { return DisplayBuffer().Text().substr(start_); }
+  CompareWithTest() : TCommandTest("2026-12-22 09:30:00") {}
 
-  ClockVariable clock_;
-  std::size_t start_ = 0;
+
 };
 
 TEST_F(CompareWithTest, ComparesTheActiveProfileWithTheChosenDocumentsAndHandsBackTheHistogram) {

@@ -20,38 +20,12 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
-#include "tests/clock_variable.h"
+#include "tests/app/command_fixture.h"
 #include "tests/compare/profile_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Displays that log every text they are shown, so that texts later overwritten are still seen.
-class TLoggingProgress : public TRecordingProgress {
- public:
-  void ShowText(int item, std::string_view text) override {
-    shown.emplace_back(item, std::string(text));
-    TRecordingProgress::ShowText(item, text);
-  }
-  std::vector<std::pair<int, std::string>> shown;
-};
-
-class TLoggingFrontEnd : public TProgressFrontEnd {
- public:
-  explicit TLoggingFrontEnd(int cancelAt = 0) : cancel_at(cancelAt) {}
-  TProgressDisplay* OpenProgress(std::string_view dialogName) override {
-    names.emplace_back(dialogName);
-    displays.push_back(std::make_unique<TLoggingProgress>());
-    displays.back()->CancelAtUpdate(cancel_at);
-    return displays.back().get();
-  }
-  void CloseProgress(TProgressDisplay&) override { ++closed; }
-  int cancel_at;
-  std::vector<std::string> names;
-  std::vector<std::unique_ptr<TLoggingProgress>> displays;
-  int closed = 0;
-};
 
 // ((a,b),(c,(d,e))), ((a,b),((c,d),e)), (((a,b),c),(d,e)).
 const std::vector<std::string> kTrees = {"((1,2),(3,(4,5)))", "((1,2),((3,4),5))", "(((1,2),3),(4,5))"};
@@ -63,14 +37,12 @@ std::unique_ptr<TTreeFile> Document(const std::vector<std::string>& trees) {
   return document;
 }
 
-class ConsensusCommandTest : public ::testing::Test {
+class ConsensusCommandTest : public TCommandTest {
  protected:
+  ConsensusCommandTest() : TCommandTest("2026-12-22 09:30:00") {}
+
   void SetUp() override {
-    setenv("TREVISK_CLOCK", "2026-12-22 09:30:00", 1);
-    ResetErrorInfo();
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
-    start_ = DisplayBuffer().Text().size();
+    TCommandTest::SetUp();
     folder_ =
         fs::path(::testing::TempDir()) / ("trevisk_consensus_command_" + std::to_string(::getpid()) + "_" +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -78,13 +50,9 @@ class ConsensusCommandTest : public ::testing::Test {
     fs::create_directories(folder_);
   }
   void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
-    ResetErrorInfo();
     fs::remove_all(folder_);
+    TCommandTest::TearDown();
   }
-  std::string Written() const { return DisplayBuffer().Text().substr(start_); }
 
   // The run's own report over a copy of the trees, without a command around it.
   static std::string RunReport(unsigned methods) {
@@ -95,8 +63,6 @@ class ConsensusCommandTest : public ::testing::Test {
     return sink.Text();
   }
 
-  ClockVariable clock_;
-  std::size_t start_ = 0;
   fs::path folder_;
 };
 

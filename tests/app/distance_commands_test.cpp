@@ -15,40 +15,13 @@
 #include "output/error_info.h"
 #include "output/histogram.h"
 #include "output/progress.h"
-#include "tests/clock_variable.h"
+#include "tests/app/command_fixture.h"
 #include "tests/compare/profile_fixture.h"
 
 namespace {
 
-// Hands out recording displays and remembers which dialogs were asked for.
-class TRecordingFrontEnd : public TProgressFrontEnd {
- public:
-  TProgressDisplay* OpenProgress(std::string_view dialogName) override {
-    names.emplace_back(dialogName);
-    displays.push_back(std::make_unique<TRecordingProgress>());
-    if (cancelAt > 0) displays.back()->CancelAtUpdate(cancelAt);
-    return displays.back().get();
-  }
-  void CloseProgress(TProgressDisplay&) override {}
-
-  std::vector<std::string> names;
-  std::vector<std::unique_ptr<TRecordingProgress>> displays;
-  int cancelAt = 0;
-};
-
-class DistanceCommandsTest : public ::testing::Test {
+class DistanceCommandsTest : public TCommandTest {
  protected:
-  void SetUp() override {
-    setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
-    ResetErrorInfo();
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
-  }
-  void TearDown() override {
-    DisplayBuffer().Init("TREVISK 2.0");
-    ResetErrorInfo();
-    SetCancelRequested(false);
-  }
 
   // A session whose one document holds the trees as its main profile.
   TProfile& Open(int n, const std::vector<std::string>& trees, bool rooted) {
@@ -70,7 +43,6 @@ class DistanceCommandsTest : public ::testing::Test {
   }
   static bool WroteCommand() { return DisplayBuffer().Text().find("COMMAND:") != std::string::npos; }
 
-  ClockVariable clock_;
   TRecordingFrontEnd front_end_;
   TSession session_{&front_end_};
 };

@@ -15,37 +15,12 @@
 #include "output/error_info.h"
 #include "output/histogram.h"
 #include "output/progress.h"
+#include "tests/app/command_fixture.h"
 
 namespace {
 
-// Records the dialogs the commands open.
-class TRecordingFrontEnd : public TProgressFrontEnd {
- public:
-  TProgressDisplay* OpenProgress(std::string_view dialogName) override {
-    names.emplace_back(dialogName);
-    displays.push_back(std::make_unique<TRecordingProgress>());
-    displays.back()->CancelAtUpdate(cancelAt);
-    return displays.back().get();
-  }
-  void CloseProgress(TProgressDisplay&) override {}
-  int cancelAt = 0;
-  std::vector<std::string> names;
-  std::vector<std::unique_ptr<TRecordingProgress>> displays;
-};
-
-class MappingCommands : public ::testing::Test {
+class MappingCommands : public TCommandTest {
  protected:
-  void SetUp() override {
-    setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
-    ResetErrorInfo();
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
-  }
-  void TearDown() override {
-    DisplayBuffer().Init("TREVISK 2.0");
-    ResetErrorInfo();
-    SetCancelRequested(false);
-  }
 
   // Opens a file of the examples folder, its main profile current.
   void Open(const std::string& name) {

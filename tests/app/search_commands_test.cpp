@@ -19,28 +19,10 @@
 #include "output/progress.h"
 #include "profile/profile.h"
 #include "tests/app/example_folder.h"
-#include "tests/clock_variable.h"
+#include "tests/app/command_fixture.h"
 #include "tests/core/tree_builder.h"
 
 namespace {
-
-// A front end whose displays are recorders, pressing Cancel at their n-th update (0: never).
-class TRecordingFrontEnd : public TProgressFrontEnd {
- public:
-  explicit TRecordingFrontEnd(int cancelAt = 0) : cancel_at_(cancelAt) {}
-  TProgressDisplay* OpenProgress(std::string_view dialogName) override {
-    Names.emplace_back(dialogName);
-    Displays.push_back(std::make_unique<TRecordingProgress>());
-    Displays.back()->CancelAtUpdate(cancel_at_);
-    return Displays.back().get();
-  }
-  void CloseProgress(TProgressDisplay&) override {}
-  std::vector<std::string> Names;
-  std::vector<std::unique_ptr<TRecordingProgress>> Displays;
-
- private:
-  int cancel_at_;
-};
 
 // The number after `label` in the last line that starts with it; -1 when there is none.
 int ReportedNumber(const std::string& text, const std::string& label) {
@@ -83,23 +65,17 @@ int LeavesAddedOverAllBlocks(const TTreeFile& document, TTree& host) {
   return total;
 }
 
-class SearchCommandTest : public ::testing::Test {
+class SearchCommandTest : public TCommandTest {
  protected:
   void SetUp() override {
-    setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
+    TCommandTest::SetUp();
     examples_ = std::make_unique<TExampleFolder>("trevisk_search_");
-    ResetErrorInfo();
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
   }
   void TearDown() override {
     examples_.reset();
-    DisplayBuffer().Init("TREVISK 2.0");
-    ResetErrorInfo();
-    SetCancelRequested(false);
+    TCommandTest::TearDown();
   }
 
-  ClockVariable clock_;
   std::unique_ptr<TExampleFolder> examples_;
 };
 
@@ -145,9 +121,9 @@ TEST_F(SearchCommandTest, GophersAndTheirLiceAndMites) {
   EXPECT_TRUE(document.HasAll(dfWriteNexus));
   EXPECT_EQ(BlockList(document), (std::vector<std::string>{"Trees", "lice", "BLOCK 2"}));
 
-  EXPECT_EQ(frontEnd.Names.back(), "TREE_SEARCH_DIALOG");
-  EXPECT_EQ(frontEnd.Displays.back()->Text(piStatus), "Successful");
-  EXPECT_EQ(frontEnd.Displays.back()->Text(piSearchMethod), "NNI");
+  EXPECT_EQ(frontEnd.names.back(), "TREE_SEARCH_DIALOG");
+  EXPECT_EQ(frontEnd.displays.back()->Text(piStatus), "Successful");
+  EXPECT_EQ(frontEnd.displays.back()->Text(piSearchMethod), "NNI");
   EXPECT_EQ(CurrentProgress(), nullptr);
   EXPECT_EQ(ErrorInfo().Code, 0);
 }
@@ -241,7 +217,7 @@ TEST_F(SearchCommandTest, ACancelledSearchReportsItAndKeepsTheTreesWhenAsked) {
     const std::size_t settings = text.find("\nHeuristic search settings:\n", interrupted);
     ASSERT_NE(settings, std::string::npos);
     EXPECT_NE(text.find("\n***User terminated***\n", settings), std::string::npos);
-    EXPECT_EQ(frontEnd.Displays.back()->Text(piStatus), "User terminated");
+    EXPECT_EQ(frontEnd.displays.back()->Text(piStatus), "User terminated");
     const TProfile& host = *session.ActiveDocument()->Main();
     if (keep) {
       EXPECT_EQ(host.TreeCount(), ReportedNumber(text, "   Trees found = "));
