@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 
 #include "output/error_info.h"
@@ -41,6 +42,17 @@ mode_t SavedFileMode(const std::string& name) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+// A report is lines of a few dozen bytes, so a search for each line feed beats a byte-by-byte count.
+int CountLineFeeds(const char* text, std::size_t size) {
+  int count = 0;
+  const char* const end = text + size;
+  while (const void* found = std::memchr(text, '\n', static_cast<std::size_t>(end - text))) {
+    ++count;
+    text = static_cast<const char*>(found) + 1;
+  }
+  return count;
 }
 
 }  // namespace
@@ -105,14 +117,13 @@ void TDisplayBuffer::PutRing(std::string_view text) {
   write_pos_ = end_pos_;
   // One position stays free, so that a full ring and an empty one differ.
   if (wrapped_) start_pos_ = static_cast<int16_t>((end_pos_ + 1) % kRingSize);
-  line_count_ = static_cast<int16_t>(line_count_ + std::count(text.begin(), text.end(), '\n'));
+  line_count_ = static_cast<int16_t>(line_count_ + ::CountLineFeeds(text.data(), text.size()));
 }
 
 int TDisplayBuffer::CountLineFeeds(int from, int count) const {
   const int first = std::min(count, kRingSize - from);
-  const auto begin = ring_.begin() + from;
-  return static_cast<int>(std::count(begin, begin + first, '\n') +
-                          std::count(ring_.begin(), ring_.begin() + (count - first), '\n'));
+  return ::CountLineFeeds(ring_.data() + from, static_cast<std::size_t>(first)) +
+         ::CountLineFeeds(ring_.data(), static_cast<std::size_t>(count - first));
 }
 
 void TDisplayBuffer::Clear() {
