@@ -150,9 +150,12 @@ std::string TLabelTable::QuotedLabel(int n) const {
   if (n < 1 || n > kMaxLabels) return {};
   // Every leaf of every written tree comes through here: look at the stored text, don't copy it.
   const std::string& label = labels_[static_cast<std::size_t>(n)];
-  if (label.empty()) return {};
-  const bool quote =
-      (label[0] >= '0' && label[0] <= '9') || !std::all_of(label.begin(), label.end(), IsBareCharacter);
+  // An empty label ('' in a file) must be written as one, or the list it stands in loses an item.
+  if (label.empty()) return n <= LabelCount ? "''" : std::string();
+  // A bare word begins with a letter: a leading digit would read as a number, a leading "." or
+  // "_" as a token of its own.
+  const bool letterFirst = (label[0] >= 'A' && label[0] <= 'Z') || (label[0] >= 'a' && label[0] <= 'z');
+  const bool quote = !letterFirst || !std::all_of(label.begin(), label.end(), IsBareCharacter);
   if (!quote) return label;
   std::string out;
   out.reserve(label.size() + 4);

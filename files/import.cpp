@@ -79,8 +79,11 @@ class TNexusImportReader : public TImportReader {
  private:
   // As in the file's own TREES block, but a label not yet known is added under the pair's number
   // while the profile has no labels, and a table without NTAX takes its size from the pairs.
+  // A profile that has a translation already (from the TREES block that names this file) takes
+  // no second one: its keys would be numbered from 1 again over the first table's.
   bool ReadTranslate(TProfile& profile) {
     TLabelTable& labels = profile.Labels;
+    if (labels.HasTranslation != 0) return false;
     const bool defined = labels.HasLabels();
     int pairs = 0;
     for (;;) {

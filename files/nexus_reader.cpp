@@ -222,10 +222,15 @@ bool TNexusReader::ReadTaxaBlock() {
         if (!Ok()) return false;
         if (parser_.Command() == cmdNTax) {
           if (!ReadCount(profile->LeafCount)) return false;
+          // After TAXLABELS the count must still be the number of labels.
+          if (profile->Labels.HasLabels() && profile->LeafCount < profile->Labels.LabelCount) return Fail(71);
+          if (profile->Labels.HasLabels() && profile->LeafCount > profile->Labels.LabelCount) return Fail(72);
           profile->Selection.Init(profile->LeafCount);
         }
         break;
       case cmdTaxLabels:
+        // A second list would number its labels from 1 again over the first one's.
+        if (profile->Labels.HasLabels()) return Fail(kErrUsedTwice);
         if (!ReadTaxLabels(*profile)) return false;
         break;
       case cmdEnd:
@@ -303,13 +308,18 @@ bool TNexusReader::ReadTreesAfterBlock(int16_t command) {
     } else {
       ParseAllCommand(parser_, document_);
     }
-    return Ok() && !HasError();
+    if (!Ok()) return false;
+    // Generation leaves only its code (56, 99, 1); the place is the command's end, as for every
+    // other error in the file.
+    return !HasError() || Fail(ErrorInfo().Code);
   }
   return ReadTrees(document_, &parser_);
 }
 
 bool TNexusReader::ReadTranslate(TProfile& profile) {
   TLabelTable& labels = profile.Labels;
+  // A second table would number its keys from 1 again over the first one's.
+  if (labels.HasTranslation != 0) return Fail(kErrUsedTwice);
   int pairs = 0;
   for (;;) {
     const std::string key = parser_.ReadName();
@@ -439,6 +449,9 @@ bool TNexusReader::ReadRange(TProfile& profile, const TProfile& main) {
         break;
       } else if (kind == tkSemicolon) {
         profile.Labels.SetHasLabels();
+        // Fewer associates than NTAX are accepted; the block has the associates it names, so
+        // that a saved block lists no associate without a label.
+        profile.LeafCount = static_cast<int16_t>(i);
         return true;
       } else {
         return Fail(kErrSyntax);
@@ -518,6 +531,10 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser) {
       break;
     }
     if (profile.LeafCount == 0) profile.LeafCount = treeParser->Tree.LeafCount;
+    // Trees that bring their own labels one by one (Hennig86 without a data matrix) may name more
+    // leaves than the first did: the profile has a leaf for every label, or its saved and exported
+    // files would name leaves their TAXLABELS lack.
+    profile.LeafCount = std::max(profile.LeafCount, profile.Labels.LabelCount);
     if (!treeParser->Tree.IsBinary()) profile.SetFlags(pfFullyResolved, false);
     if (treeParser->TreeUnrooted) profile.SetFlags(pfRooted, false);
     int16_t command = cmdNone;

@@ -28,16 +28,38 @@ std::string SavedStamp() {
 // Notes go into an output comment, which the first "]" ends and in which NUL and Ctrl-Z end the
 // input; those characters would turn the rest of the notes into commands. A "]" becomes ")", NUL
 // and Ctrl-Z a blank, and one final line end is dropped because the reader ends the comment's
-// last line itself.
+// last line itself. The reader also breaks on a comment line of 254 characters, counting a tab as
+// the blanks up to the next multiple of 8 (imported notes may hold a line of tabs): tabs are
+// written as those blanks, and a longer line is broken between two UTF-8 characters (inside a
+// run of stray continuation bytes, which is no character, at the last column there is).
 std::string CommentText(std::string_view notes) {
+  constexpr std::size_t kLongestLine = 248;  // a character of 4 bytes still stays below 254
+  constexpr std::size_t kLastColumn = 252;
   if (!notes.empty() && notes.back() == '\n') notes.remove_suffix(1);
-  std::string text(notes);
-  for (char& c : text) {
-    if (c == ']') {
-      c = ')';
-    } else if (c == '\0' || c == '\x1A') {
-      c = ' ';
+  std::string text;
+  text.reserve(notes.size());
+  std::size_t column = 0;
+  for (char c : notes) {
+    if (c == '\r') continue;  // the reader drops it too
+    if (c == '\n') {
+      text += c;
+      column = 0;
+      continue;
     }
+    const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    const std::size_t width = c == '\t' ? (column / 8 + 1) * 8 - column : 1;
+    if (column + width > kLongestLine && (!continuation || column >= kLastColumn)) {
+      text += '\n';
+      column = 0;
+    }
+    if (c == '\t') {
+      const std::size_t blanks = (column / 8 + 1) * 8 - column;
+      text.append(blanks, ' ');
+      column += blanks;
+      continue;
+    }
+    text += c == ']' ? ')' : (c == '\0' || c == '\x1A') ? ' ' : c;
+    ++column;
   }
   return text;
 }

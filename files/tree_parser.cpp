@@ -388,6 +388,9 @@ bool TTreeParser::AddNewLabel(TLabelTable& labels, std::string_view text, int n)
 
 bool TTreeParser::CheckComplete() {
   if (!Tree.Stack.IsEmpty()) return Fail(43);
+  // A lone leaf with a branch length (`a:1;`) passes the state table, but a tree is no single
+  // leaf: saved, it would read back as `a;`, a syntax error.
+  if (Tree.InternalCount == 0) return Fail(kErrSyntax);
   if (!LeavesSeen.IsInitialRange()) return Fail(73);
   return true;
 }
@@ -594,7 +597,8 @@ class TContreeTreeParser : public TTreeParser {
   }
 };
 
-// The older own format: no header; labels were given by the preamble. A tree may omit leaves.
+// The older own format: no header; labels were given by the preamble. A tree may omit the
+// highest-numbered leaves.
 class TOldTreeParser : public TTreeParser {
  public:
   using TTreeParser::TTreeParser;
@@ -614,12 +618,15 @@ class TOldTreeParser : public TTreeParser {
     }
     return PlaceLeaf(n);
   }
-  bool Finish(TLabelTable&) override { return Tree.Stack.IsEmpty() || Fail(43); }
+  // Leaves may be omitted only from the top: stored trees number their leaves 1..k by position,
+  // so a gap would move every later leaf onto its neighbour's label.
+  bool Finish(TLabelTable&) override { return CheckComplete(); }
 };
 
 // Hennig86: raw tokens, blanks separate items, leaves are numbers from 0 (through the
 // translation keys "0", "1", ... when the preamble set them up). `*` separates trees, `;` ends
-// the last. A tree may omit leaves; a root of more than two children is made two-way.
+// the last. A tree may omit the highest-numbered leaves; a root of more than two children is made
+// two-way.
 class THennigTreeParser : public TTreeParser {
  public:
   using TTreeParser::TTreeParser;
@@ -677,7 +684,9 @@ class THennigTreeParser : public TTreeParser {
           break;
         case 4:
           if (kind == tkRightParen) {
-            if (!CloseNode(false)) return false;
+            // A node of one child is refused as in the other formats: the NEXUS text saved from
+            // it could not be read back.
+            if (!CloseNode(true)) return false;
             lexer_.NextToken();
             state = 5;
           } else {
@@ -720,8 +729,9 @@ class THennigTreeParser : public TTreeParser {
     return PlaceLeaf(n);
   }
 
+  // As in the older format, only the highest-numbered leaves may be missing.
   bool Finish(TLabelTable&) override {
-    if (!Tree.Stack.IsEmpty()) return Fail(43);
+    if (!CheckComplete()) return false;
     Tree.SetFlags(tfRooted, false);
     Tree.MakeRootBinary();
     return Tree.Error == 0 || Fail(kErrNoMemory);

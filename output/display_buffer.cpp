@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "output/error_info.h"
 
@@ -94,10 +94,16 @@ void TDisplayBuffer::AppendPiece(std::string_view piece) {
 }
 
 // A failing echo file must not cost the report: the text stays in the ring and echo goes off.
+// A piece the disk took only in part is cut off again once the file is closed (closing may still
+// write some of it), so the file ends with the last piece that was written whole. Every piece is
+// flushed, so the file's size before it is the size on disk.
 void TDisplayBuffer::EchoText(std::string_view text) {
+  struct stat before {};
+  const bool sized = ::fstat(::fileno(echo_file_), &before) == 0;
   const bool written = WriteAll(echo_file_, text) && std::fflush(echo_file_) == 0;
   if (written) return;
   CloseEcho();
+  if (sized) (void)::truncate(echo_name_.c_str(), before.st_size);
   SetErrorCode(kErrDiskWrite);
 }
 

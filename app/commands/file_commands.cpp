@@ -250,6 +250,9 @@ TCommandResult SaveDocument(TSession& session, const TSaveOptions& options) {
     });
   }
   const TCommandResult result = ResultFromErrorInfo();
+  // After a failed Save As the document bears a name whose file does not hold it: the next Save
+  // must write the text there, not only a stream that would quick-open this document in its place.
+  if (!result.Ok()) document->SetFlags(dfWriteNexus, true);
   // A stream beside a NEXUS file that failed to be written would quick-open a document the file
   // does not hold.
   if (result.Ok()) {

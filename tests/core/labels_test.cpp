@@ -126,8 +126,10 @@ TEST(LabelTable, QuotedFormOfTreeDescriptions) {
       {"a3", "a3"},
       {"a-b", "'a-b'"},
       {"A.b_9", "A.b_9"},
+      {"..M.", "'..M.'"},
+      {"_x", "'_x'"},
       {"'", "''''"},
-      {"", ""},
+      {"", "''"},
       {"Bos_ta\xC3\xBArus", "'Bos_ta\xC3\xBArus'"},
   };
   for (const auto& c : cases) {
