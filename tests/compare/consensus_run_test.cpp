@@ -507,10 +507,17 @@ TEST_F(ConsensusRunTest, PastTheFirst1991ClustersMajorityRuleMatchesACountOverTh
 }
 
 // Run in a child process that can open no more files, so that the clique search gets no temp file:
-// semi-strict and Nelson are skipped with one line, majority rule still runs.
+// semi-strict and Nelson are skipped with one line, majority rule still runs. The child runs once
+// before the limit, so that the sanitizer's type checks, which open a pipe when they meet a type
+// for the first time, already know every type the run uses.
 TEST_F(ConsensusRunTest, ACliqueSearchWithoutATempFileSkipsSemiStrictAndNelson) {
   Fill(profile_, 5, kFiveLeafTrees, true);
   auto run = [this] {
+    TStringSink warmUp;
+    if (!RunConsensus(profile_, cmMajorityRule | cmSemiStrict | cmNelson, "", warmUp) ||
+        warmUp.Text().empty()) {
+      std::_Exit(3);
+    }
     const int lowest = ::open("/dev/null", O_RDONLY);
     ::close(lowest);
     const rlimit limit{static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
