@@ -1,6 +1,7 @@
 #include "app/cli/ascii_output.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "profile/text_drawing.h"
@@ -40,16 +41,21 @@ std::string AsciiText(std::string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
+    // Everything up to the next possible diagram character is copied as it is.
+    const void* lead = std::memchr(text.data() + i, 0xE2, text.size() - i);
+    const size_t next =
+        lead == nullptr ? text.size() : static_cast<size_t>(static_cast<const char*>(lead) - text.data());
+    out.append(text, i, next - i);
+    i = next;
+    if (i == text.size()) break;
+    const std::string_view character = text.substr(i, 3);
     bool replaced = false;
-    if (static_cast<unsigned char>(text[i]) == 0xE2 && i + 3 <= text.size()) {
-      const std::string_view character = text.substr(i, 3);
-      for (const auto& [from, to] : Replacements()) {
-        if (character == from) {
-          out += to;
-          i += 3;
-          replaced = true;
-          break;
-        }
+    for (const auto& [from, to] : Replacements()) {
+      if (character == from) {
+        out += to;
+        i += 3;
+        replaced = true;
+        break;
       }
     }
     if (!replaced) out += text[i++];
