@@ -401,6 +401,9 @@ class TTree : public TFlagObject {
   virtual void WriteLeafRow(TTextRow& row, const TNode* leaf, const TLabelTable& labels) const;
   // The vertical lines of v's ancestors that pass v's row.
   virtual void WriteBranch(TTextRow& row, const TNode* v) const;
+  // The horizontal line of the branch into v, and its corner at the parent's column.
+  virtual char32_t BranchLine(const TNode* v) const;
+  virtual char32_t BranchCorner(const TNode* v) const;
   // The mark of internal node v on its own row: ┤, or │ at the root of an unrooted tree; with
   // tfTextMode, v's Label in decimal, followed by "&" when v has nfAdded.
   virtual void WriteLeafMark(TTextRow& row, const TNode* v, int column) const;

@@ -203,45 +203,16 @@ bool TReconciledTree::Failed() {
   return false;
 }
 
-char32_t TReconciledTree::LineChar(const TNode* v) const {
+char32_t TReconciledTree::BranchLine(const TNode* v) const {
   if (IsUnknown(v)) return kBoxDot;
   return v->HasAll(nfPresent) ? kBoxDoubleHorizontal : kBoxHorizontal;
 }
 
-char32_t TReconciledTree::CornerOf(const TNode* v) const {
+char32_t TReconciledTree::BranchCorner(const TNode* v) const {
   if (IsUnknown(v)) return kBoxDot;
   const bool first = IsFirstChild(v);
   if (v->HasAll(nfPresent)) return first ? kBoxDoubleTopCorner : kBoxDoubleBottomCorner;
   return first ? kBoxTopCorner : kBoxBottomCorner;
-}
-
-void TReconciledTree::WriteLeafRow(TTextRow& row, const TNode* leaf, const TLabelTable& labels) const {
-  const TNode* p = leaf->Anc;
-  if (p == nullptr) {
-    row.Fill(0, leaf->X, LineChar(leaf));
-  } else {
-    row.Fill(p->X + 1, leaf->X, LineChar(leaf));
-    row.Put(p->X, CornerOf(leaf));
-    WriteBranch(row, leaf);
-  }
-  WriteLeafLabel(row, leaf, labels);
-}
-
-void TReconciledTree::WriteInternalRow(TTextRow& row, const TNode* v) const {
-  const TNode* p = v->Anc;
-  if (p == nullptr) return;
-  if (p->Child == v) {
-    WriteLeafMark(row, p, p->X);
-    const TNode* g = p->Anc;
-    if (g != nullptr) {
-      row.Fill(g->X + 1, p->X - 1, LineChar(p));
-      row.Put(g->X, CornerOf(p));
-      WriteBranch(row, p);
-    }
-  } else {
-    row.Put(p->X, kBoxVertical);
-    WriteBranch(row, v->Sib);
-  }
 }
 
 void TReconciledTree::WriteLeafMark(TTextRow& row, const TNode* v, int column) const {

@@ -53,8 +53,9 @@ class TReconciledTree : public TTree {
   void DisposeNode(TNode* p) override;
 
  protected:
-  void WriteInternalRow(TTextRow& row, const TNode* v) const override;
-  void WriteLeafRow(TTextRow& row, const TNode* leaf, const TLabelTable& labels) const override;
+  // The branch into a present node is double, into an absent one single, into an unknown one dotted.
+  char32_t BranchLine(const TNode* v) const override;
+  char32_t BranchCorner(const TNode* v) const override;
   void WriteLeafMark(TTextRow& row, const TNode* v, int column) const override;
   void WriteLeafLabel(TTextRow& row, const TNode* leaf, const TLabelTable& labels) const override;
 
@@ -72,9 +73,6 @@ class TReconciledTree : public TTree {
   // root).
   bool InsertDuplications(int associate, TNode* context, const TTreeMapper& mapper);
   void SetPresence();
-  // The branch into v: its line and corner characters.
-  char32_t LineChar(const TNode* v) const;
-  char32_t CornerOf(const TNode* v) const;
 
   std::deque<TNode> store_;
   std::vector<TNode*> free_;

@@ -186,10 +186,10 @@ void TTree::WriteLeafRow(TTextRow& row, const TNode* leaf, const TLabelTable& la
   const TNode* p = leaf->Anc;
   if (p == nullptr) {
     // A root leaf (a tree pruned to one leaf) hangs from nothing: a stub and its label.
-    row.Fill(0, leaf->X, kBoxHorizontal);
+    row.Fill(0, leaf->X, BranchLine(leaf));
   } else {
-    row.Fill(p->X + 1, leaf->X, kBoxHorizontal);
-    row.Put(p->X, CornerChar(leaf));
+    row.Fill(p->X + 1, leaf->X, BranchLine(leaf));
+    row.Put(p->X, BranchCorner(leaf));
     WriteBranch(row, leaf);
   }
   WriteLeafLabel(row, leaf, labels);
@@ -202,8 +202,8 @@ void TTree::WriteInternalRow(TTextRow& row, const TNode* v) const {
     WriteLeafMark(row, p, p->X);
     const TNode* g = p->Anc;
     if (g != nullptr) {
-      row.Fill(g->X + 1, p->X - 1, kBoxHorizontal);
-      row.Put(g->X, CornerChar(p));
+      row.Fill(g->X + 1, p->X - 1, BranchLine(p));
+      row.Put(g->X, BranchCorner(p));
       WriteBranch(row, p);
     }
   } else {
@@ -211,6 +211,10 @@ void TTree::WriteInternalRow(TTextRow& row, const TNode* v) const {
     WriteBranch(row, v->Sib);
   }
 }
+
+char32_t TTree::BranchLine(const TNode*) const { return kBoxHorizontal; }
+
+char32_t TTree::BranchCorner(const TNode* v) const { return CornerChar(v); }
 
 // The vertical line of a's parent runs from the row of its first child down to the row of its
 // last child. A row inside a's subtree lies below a's own row when it belongs to a later child of
