@@ -121,12 +121,7 @@ bool MapOntoAllTrees(TTextSink& sink, const TProfile& hostProfile, std::span<con
 bool PruneEachLeaf(TTextSink& sink, const TProfile& block, const TProfile& hostProfile,
                    const TMapOptions& options) {
   if (HostCount(block, hostProfile) < 4) return true;
-  WriteLn(sink);
-  WriteLn(sink, "Reconciling tree ", IntText(block.CurrentTree), " from block ", block.Title, " with tree ",
-          IntText(hostProfile.CurrentTree), " from the TREES block");
-  WriteLn(sink);
-  WriteMapOptionLines(sink, options);
-  WriteLn(sink);
+  WriteReconcileHeading(sink, block, hostProfile, options);
   TTree host;
   if (!MappingCopy(hostProfile, hostProfile.CurrentTree, host)) return false;
   if (host.HasAll(tfResolved)) WriteLn(sink, "\"Host\" tree arbitrarily resolved");

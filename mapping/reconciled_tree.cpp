@@ -350,15 +350,20 @@ void WriteMap(TTextSink& sink, const TTree& associate, const TTree& host, const 
 
 }  // namespace
 
-bool Reconcile(TTextSink& sink, const TProfile& block, const TProfile& hostProfile, TReconciledTree& tree,
-               const TMapOptions& options) {
-  if (HostCount(block, hostProfile) < 3) return true;
+void WriteReconcileHeading(TTextSink& sink, const TProfile& block, const TProfile& hostProfile,
+                           const TMapOptions& options) {
   WriteLn(sink);
   WriteLn(sink, "Reconciling tree ", IntText(block.CurrentTree), " from block ", block.Title, " with tree ",
           IntText(hostProfile.CurrentTree), " from the TREES block");
   WriteLn(sink);
   WriteMapOptionLines(sink, options);
   WriteLn(sink);
+}
+
+bool Reconcile(TTextSink& sink, const TProfile& block, const TProfile& hostProfile, TReconciledTree& tree,
+               const TMapOptions& options) {
+  if (HostCount(block, hostProfile) < 3) return true;
+  WriteReconcileHeading(sink, block, hostProfile, options);
   ResetErrorInfo();
   TTree associate, host;
   if (!MappingCopy(block, block.CurrentTree, associate) ||

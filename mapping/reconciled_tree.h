@@ -93,6 +93,10 @@ class TReconciledTree : public TTree {
 std::string FixedWidth(std::string_view text, int width);
 // The absence and widespread option lines the mapping reports share.
 void WriteMapOptionLines(TTextSink& sink, const TMapOptions& options);
+// A blank line, "Reconciling tree N from block NAME with tree M from the TREES block", a blank
+// line, the option lines and a blank line: the heading of the reports on one pair of trees.
+void WriteReconcileHeading(TTextSink& sink, const TProfile& block, const TProfile& hostProfile,
+                           const TMapOptions& options);
 // The working copy of tree i: binary (resolved when it was not) and numbered. False with
 // ErrorInfo set when it could not be taken.
 [[nodiscard]] bool MappingCopy(const TProfile& profile, int i, TTree& tree);
