@@ -271,23 +271,23 @@ TCliCommand ParseTreesComparison(const std::string& word, TArguments& arguments)
     options.With = static_cast<int>(arguments.CheckedNumber(
         "tree ", arguments.RequiredPositional("a tree number N"), 1, std::numeric_limits<int16_t>::max()));
     options.Measures = SwitchMask(arguments,
-                                  {{"partitions", kCompareTreePartitions},
-                                   {"triplets", kCompareTreeTriplets},
-                                   {"quartets", kCompareTreeQuartets},
-                                   {"nni", kCompareTreeNni},
-                                   {"agreement", kCompareTreeAgreement}},
-                                  kCompareTreePartitions);
+                                  {{"partitions", ctPartitions},
+                                   {"triplets", ctTriplets},
+                                   {"quartets", ctQuartets},
+                                   {"nni", ctNni},
+                                   {"agreement", ctAgreement}},
+                                  ctPartitions);
     return options;
   }
   if (word == "consensus") {
     TConsensusOptions options;
     options.Methods = SwitchMask(arguments,
-                                 {{"strict", kConsensusStrict},
-                                  {"majority", kConsensusMajorityRule},
-                                  {"semistrict", kConsensusSemiStrict},
-                                  {"nelson", kConsensusNelson},
-                                  {"adams", kConsensusAdams}},
-                                 kConsensusStrict);
+                                 {{"strict", cmStrict},
+                                  {"majority", cmMajorityRule},
+                                  {"semistrict", cmSemiStrict},
+                                  {"nelson", cmNelson},
+                                  {"adams", cmAdams}},
+                                 cmStrict);
     options.FileName = arguments.Value("save").value_or("");
     return options;
   }

@@ -17,18 +17,16 @@ constexpr int kErrUndocumented = 150;
 }  // namespace
 
 // The dialog's mask is the run's.
-static_assert(unsigned{kConsensusStrict} == unsigned{cmStrict} &&
-              unsigned{kConsensusMajorityRule} == unsigned{cmMajorityRule} &&
-              unsigned{kConsensusSemiStrict} == unsigned{cmSemiStrict} &&
-              unsigned{kConsensusNelson} == unsigned{cmNelson} &&
-              unsigned{kConsensusAdams} == unsigned{cmAdams});
+static_assert(unsigned{cmStrict} == unsigned{cmStrict} &&
+              unsigned{cmMajorityRule} == unsigned{cmMajorityRule} &&
+              unsigned{cmSemiStrict} == unsigned{cmSemiStrict} && unsigned{cmNelson} == unsigned{cmNelson} &&
+              unsigned{cmAdams} == unsigned{cmAdams});
 
 TCommandResult ComputeConsensus(TSession& session, const TConsensusOptions& options) {
   TProfile* profile = session.CurrentProfile();
   if (profile == nullptr) return Refusal("no document is open");
   if (profile->ActiveCount() == 0) return Refusal("the profile has no active tree");
-  const unsigned methods = options.Methods & (kConsensusStrict | kConsensusMajorityRule |
-                                              kConsensusSemiStrict | kConsensusNelson | kConsensusAdams);
+  const unsigned methods = options.Methods & (cmStrict | cmMajorityRule | cmSemiStrict | cmNelson | cmAdams);
   if (methods == 0) return {};
   ResetErrorInfo();
   TProgressScope progress(session.Progress(), "CONSENSUS_INFO_DIALOG");

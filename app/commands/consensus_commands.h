@@ -5,21 +5,13 @@
 #include <string>
 
 #include "app/commands/command_result.h"
+#include "compare/consensus_run.h"
 
 class TSession;
 
-// The methods mask of the consensus dialog, in its order.
-enum : unsigned {
-  kConsensusStrict = 1,
-  kConsensusMajorityRule = 2,
-  kConsensusSemiStrict = 4,
-  kConsensusNelson = 8,
-  kConsensusAdams = 16,
-};
-
 struct TConsensusOptions {
-  unsigned Methods = kConsensusStrict;  // 0: nothing happens
-  std::string FileName;                 // empty: no consensus tree file ("Save trees" off)
+  unsigned Methods = cmStrict;  // the methods mask; 0: nothing happens
+  std::string FileName;         // empty: no consensus tree file ("Save trees" off)
 };
 
 [[nodiscard]] TCommandResult ComputeConsensus(TSession& session, const TConsensusOptions& options);

@@ -32,8 +32,7 @@ TCommandResult CompareTreeWith(TSession& session, const TCompareTreeOptions& opt
                    std::to_string(treeCount) + ")");
   }
   if (other == current) return Refusal("tree " + std::to_string(other) + " is the current tree");
-  if ((options.Measures & (kCompareTreeNni | kCompareTreeAgreement)) != 0 &&
-      !profile->HasAll(pfFullyResolved))
+  if ((options.Measures & (ctNni | ctAgreement)) != 0 && !profile->HasAll(pfFullyResolved))
     return Refusal(kNeedsBinary);
   if ((options.Measures & 31u) == 0) return TCommandResult();
 

@@ -7,22 +7,14 @@
 #include <optional>
 
 #include "app/commands/command_result.h"
+#include "compare/distance_report.h"
 
 class TSession;
 class THistogram;
 
-// The measures mask of the compare-tree dialog.
-enum : unsigned {
-  kCompareTreePartitions = 1,
-  kCompareTreeTriplets = 2,
-  kCompareTreeQuartets = 4,
-  kCompareTreeNni = 8,
-  kCompareTreeAgreement = 16,
-};
-
 struct TCompareTreeOptions {
-  std::optional<int> With;                   // none: 2 when the current tree is 1, else 1
-  unsigned Measures = kCompareTreePartitions;  // 0: nothing is written or computed
+  std::optional<int> With;           // none: 2 when the current tree is 1, else 1
+  unsigned Measures = ctPartitions;  // the measures mask; 0: nothing is written or computed
 };
 
 struct TDistancesOptions {

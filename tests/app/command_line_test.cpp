@@ -219,12 +219,12 @@ TEST(CommandLine, ProfileCommandsTakeTheirChoicesAndLabels) {
 TEST(CommandLine, ComparisonCommandsBuildTheDialogsMasksAndFlags) {
   const TCompareTreeOptions plain = std::get<TCompareTreeOptions>(Only("compare-tree 3"));
   EXPECT_EQ(plain.With, 3);
-  EXPECT_EQ(plain.Measures, kCompareTreePartitions);
+  EXPECT_EQ(plain.Measures, ctPartitions);
   EXPECT_EQ(std::get<TCompareTreeOptions>(Only("compare-tree 2 triplets NNI agreement")).Measures,
-            kCompareTreeTriplets | kCompareTreeNni | kCompareTreeAgreement);
+            ctTriplets | ctNni | ctAgreement);
 
   const TConsensusOptions strict = std::get<TConsensusOptions>(Only("consensus"));
-  EXPECT_EQ(strict.Methods, kConsensusStrict);
+  EXPECT_EQ(strict.Methods, cmStrict);
   EXPECT_TRUE(strict.FileName.empty());
   const TConsensusOptions all =
       std::get<TConsensusOptions>(Only("consensus strict majority semistrict nelson adams save='my trees.nex'"));

@@ -70,7 +70,7 @@ TEST_F(ConsensusCommandTest, RunsUnderItsProgressDialogAndWritesTheRunsReport) {
   TLoggingFrontEnd frontEnd;
   TSession session(&frontEnd);
   session.Add(Document(kTrees));
-  const unsigned methods = kConsensusStrict | kConsensusMajorityRule | kConsensusNelson;
+  const unsigned methods = cmStrict | cmMajorityRule | cmNelson;
   const TCommandResult result = ComputeConsensus(session, {methods, ""});
   ASSERT_TRUE(result.Ok()) << result.Message;
   EXPECT_EQ(frontEnd.names, std::vector<std::string>{"CONSENSUS_INFO_DIALOG"});
@@ -88,7 +88,7 @@ TEST_F(ConsensusCommandTest, SavesTheTreesToTheChosenFile) {
   TSession session;
   session.Add(Document(kTrees));
   const fs::path file = folder_ / "consensus.nex";
-  ASSERT_TRUE(ComputeConsensus(session, {kConsensusStrict | kConsensusAdams, file.string()}).Ok());
+  ASSERT_TRUE(ComputeConsensus(session, {cmStrict | cmAdams, file.string()}).Ok());
   TTreeFile document;
   ReadFile(document, file.string());
   ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
@@ -110,9 +110,9 @@ TEST_F(ConsensusCommandTest, AnEmptyMaskDoesNothing) {
 
 TEST_F(ConsensusCommandTest, RefusesWithoutADocumentOrWithoutAnActiveTree) {
   TSession session;
-  EXPECT_EQ(ComputeConsensus(session, {kConsensusStrict, ""}).Outcome, TOutcome::Refused);
+  EXPECT_EQ(ComputeConsensus(session, {cmStrict, ""}).Outcome, TOutcome::Refused);
   session.Add(Document({}));
-  EXPECT_EQ(ComputeConsensus(session, {kConsensusStrict, ""}).Outcome, TOutcome::Refused);
+  EXPECT_EQ(ComputeConsensus(session, {cmStrict, ""}).Outcome, TOutcome::Refused);
   EXPECT_EQ(Written(), "");
 }
 
@@ -120,7 +120,7 @@ TEST_F(ConsensusCommandTest, CancellingEndsWithUserTerminated) {
   TLoggingFrontEnd frontEnd(3);
   TSession session(&frontEnd);
   session.Add(Document(kTrees));
-  const TCommandResult result = ComputeConsensus(session, {kConsensusMajorityRule, ""});
+  const TCommandResult result = ComputeConsensus(session, {cmMajorityRule, ""});
   EXPECT_TRUE(result.UserTerminated());
   EXPECT_EQ(frontEnd.displays.front()->Text(piStatus), "User terminated");
   EXPECT_NE(Written().find("\n***User terminated***\n"), std::string::npos) << Written();
@@ -132,7 +132,7 @@ TEST_F(ConsensusCommandTest, AFileThatCannotBeWrittenFailsWithItsMessage) {
   TSession session;
   session.Add(Document(kTrees));
   const TCommandResult result =
-      ComputeConsensus(session, {kConsensusStrict, (folder_ / "missing" / "consensus.nex").string()});
+      ComputeConsensus(session, {cmStrict, (folder_ / "missing" / "consensus.nex").string()});
   EXPECT_EQ(result.Outcome, TOutcome::Failed);
   EXPECT_EQ(result.Code, kErrDiskWrite);
   EXPECT_NE(Written().find("COMMAND: Trees Consensus\n\n" + result.Message + "\n"), std::string::npos)

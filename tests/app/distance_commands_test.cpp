@@ -64,7 +64,7 @@ TEST_F(DistanceCommandsTest, CompareTreeWithANamedTree) {
   profile.SetCurrentTree(3);
   TCompareTreeOptions options;
   options.With = 1;
-  options.Measures = kCompareTreePartitions | kCompareTreeQuartets;
+  options.Measures = ctPartitions | ctQuartets;
   ASSERT_TRUE(CompareTreeWith(session_, options).Ok());
   EXPECT_EQ(Report(),
             "\nCOMMAND: Trees Compare tree with\n\nComparing tree 3 with tree 1\n\nPartition metric\n\n"
@@ -91,11 +91,11 @@ TEST_F(DistanceCommandsTest, CompareTreeWithRefusesWhatTheDialogRejects) {
     unsigned Measures;
   };
   const std::vector<TCase> cases = {
-      {1, kCompareTreePartitions},  // the current tree itself
-      {3, kCompareTreePartitions},  // no such tree
-      {0, kCompareTreePartitions},
-      {2, kCompareTreeNni},  // the trees are not all binary
-      {2, kCompareTreeAgreement | kCompareTreePartitions},
+      {1, ctPartitions},  // the current tree itself
+      {3, ctPartitions},  // no such tree
+      {0, ctPartitions},
+      {2, ctNni},  // the trees are not all binary
+      {2, ctAgreement | ctPartitions},
   };
   for (const TCase& c : cases) {
     TCompareTreeOptions options;
@@ -114,7 +114,7 @@ TEST_F(DistanceCommandsTest, CompareTreeWithReportsACancel) {
   Open(5, {"((1,2),((3,4),5))", "((1,3),((2,4),5))"}, true);
   front_end_.cancelAt = 3;  // status, partitions, then triplets
   TCompareTreeOptions options;
-  options.Measures = kCompareTreePartitions | kCompareTreeTriplets;
+  options.Measures = ctPartitions | ctTriplets;
   const TCommandResult result = CompareTreeWith(session_, options);
   EXPECT_TRUE(result.UserTerminated());
   EXPECT_EQ(Report(),
