@@ -16,8 +16,8 @@ bool IsBareCharacter(char c) {
 // A loaded hash table is usable only when every number in it is a stored name, no number appears
 // twice and a search for each name arrives at its own slot (a duplicate name or a slot moved off
 // its probe sequence would make lookups disagree with what was stored).
-bool TLabelTable::HashIsConsistent(const std::array<std::string, kMaxLabels + 1>& names,
-                                   const std::array<uint8_t, kHashSize + 1>& hash, int count) {
+bool TLabelTable::HashIsConsistent(const std::array<std::string, kMaxLabels + 1>& names, const THashSlots& hash,
+                                   const THashSlots& home, int count) {
   std::array<bool, kMaxLabels + 1> seen{};
   for (int slot = 1; slot <= kHashSize; ++slot) {
     const int k = hash[slot];
@@ -26,7 +26,7 @@ bool TLabelTable::HashIsConsistent(const std::array<std::string, kMaxLabels + 1>
     seen[k] = true;
   }
   for (int k = 1; k <= count; ++k) {
-    if (seen[k] && Search(names, hash, names[k]) != k) return false;
+    if (seen[k] && Search(names, hash, home, names[k]) != k) return false;
   }
   return true;
 }
@@ -41,6 +41,8 @@ void TLabelTable::Init() {
   label_hash_.fill(0);
   token_hash_.fill(0);
   token_to_label_.fill(0);
+  label_home_.fill(0);
+  token_home_.fill(0);
 }
 
 std::string_view TLabelTable::KeyOf(std::string_view text) {
@@ -61,8 +63,8 @@ int TLabelTable::HashOf(std::string_view key) {
   return static_cast<int>(sum % kHashSize) + 1;
 }
 
-int TLabelTable::Insert(std::array<std::string, kMaxLabels + 1>& names,
-                        std::array<uint8_t, kHashSize + 1>& hash, std::string_view text, int n) {
+int TLabelTable::Insert(std::array<std::string, kMaxLabels + 1>& names, THashSlots& hash, THashSlots& home,
+                        std::string_view text, int n) {
   if (n < 1 || n > kMaxLabels) return -1;
   const std::string_view key = KeyOf(text);
   const int start = HashOf(key);
@@ -77,39 +79,48 @@ int TLabelTable::Insert(std::array<std::string, kMaxLabels + 1>& names,
         return -2;
       }
       hash[slot] = static_cast<uint8_t>(n);
+      home[slot] = static_cast<uint8_t>(start);
       return 0;
     }
-    if (names[k] == key) return k;
+    if (home[slot] == start && names[k] == key) return k;
     slot = slot == kHashSize ? 1 : slot + 1;
   } while (slot != start);
   return -1;
 }
 
-int TLabelTable::Search(const std::array<std::string, kMaxLabels + 1>& names,
-                        const std::array<uint8_t, kHashSize + 1>& hash, std::string_view text) {
+int TLabelTable::Search(const std::array<std::string, kMaxLabels + 1>& names, const THashSlots& hash,
+                        const THashSlots& home, std::string_view text) {
   const std::string_view key = KeyOf(text);
   const int start = HashOf(key);
   int slot = start;
   do {
     const int k = hash[slot];
     if (k == 0) return 0;
-    if (names[k] == key) return k;
+    if (home[slot] == start && names[k] == key) return k;
     slot = slot == kHashSize ? 1 : slot + 1;
   } while (slot != start);
   return 0;
 }
 
+void TLabelTable::FillHomes(const std::array<std::string, kMaxLabels + 1>& names, const THashSlots& hash,
+                            int count, THashSlots& home) {
+  for (int slot = 1; slot <= kHashSize; ++slot) {
+    const int k = hash[slot];
+    home[slot] = k != 0 && k <= count ? static_cast<uint8_t>(HashOf(names[k])) : 0;
+  }
+}
+
 int TLabelTable::AddLabel(std::string_view text, int n) {
-  const int r = Insert(labels_, label_hash_, text, n);
+  const int r = Insert(labels_, label_hash_, label_home_, text, n);
   if (r == 0) ++LabelCount;
   return r;
 }
 
-int TLabelTable::AddToken(std::string_view text, int t) { return Insert(tokens_, token_hash_, text, t); }
+int TLabelTable::AddToken(std::string_view text, int t) { return Insert(tokens_, token_hash_, token_home_, text, t); }
 
-int TLabelTable::FindLabel(std::string_view text) const { return Search(labels_, label_hash_, text); }
+int TLabelTable::FindLabel(std::string_view text) const { return Search(labels_, label_hash_, label_home_, text); }
 
-int TLabelTable::FindToken(std::string_view text) const { return Search(tokens_, token_hash_, text); }
+int TLabelTable::FindToken(std::string_view text) const { return Search(tokens_, token_hash_, token_home_, text); }
 
 int TLabelTable::MapToken(int t, std::string_view text) {
   if (t < 1 || t > kMaxLabels) return 0;
@@ -212,8 +223,13 @@ void TLabelTable::Load(TByteReader& in) {
     ok = in.Ok() && loaded.tokens_[t].size() <= kMaxLabelLength;
   }
   // Without a translation table no token strings are stored, so its hash must be empty.
-  ok = ok && HashIsConsistent(loaded.labels_, loaded.label_hash_, count) &&
-       HashIsConsistent(loaded.tokens_, loaded.token_hash_, translation == 1 ? count : 0) &&
+  const int tokenCount = translation == 1 ? count : 0;
+  if (ok) {
+    FillHomes(loaded.labels_, loaded.label_hash_, count, loaded.label_home_);
+    FillHomes(loaded.tokens_, loaded.token_hash_, tokenCount, loaded.token_home_);
+  }
+  ok = ok && HashIsConsistent(loaded.labels_, loaded.label_hash_, loaded.label_home_, count) &&
+       HashIsConsistent(loaded.tokens_, loaded.token_hash_, loaded.token_home_, tokenCount) &&
        std::all_of(loaded.token_to_label_.begin(), loaded.token_to_label_.end(),
                    [count](uint8_t label) { return label <= count; });
   if (!ok) {

@@ -73,16 +73,25 @@ class TLabelTable {
   static int HashOf(std::string_view key);
 
  private:
-  int Insert(std::array<std::string, kMaxLabels + 1>& names, std::array<uint8_t, kHashSize + 1>& hash,
+  using THashSlots = std::array<uint8_t, kHashSize + 1>;
+  int Insert(std::array<std::string, kMaxLabels + 1>& names, THashSlots& hash, THashSlots& home,
              std::string_view text, int n);
-  static int Search(const std::array<std::string, kMaxLabels + 1>& names,
-                    const std::array<uint8_t, kHashSize + 1>& hash, std::string_view text);
-  static bool HashIsConsistent(const std::array<std::string, kMaxLabels + 1>& names,
-                               const std::array<uint8_t, kHashSize + 1>& hash, int count);
+  static int Search(const std::array<std::string, kMaxLabels + 1>& names, const THashSlots& hash,
+                    const THashSlots& home, std::string_view text);
+  // The home slot of every stored name, taken from its hash table.
+  static void FillHomes(const std::array<std::string, kMaxLabels + 1>& names, const THashSlots& hash,
+                        int count, THashSlots& home);
+  static bool HashIsConsistent(const std::array<std::string, kMaxLabels + 1>& names, const THashSlots& hash,
+                               const THashSlots& home, int count);
 
   std::array<std::string, kMaxLabels + 1> labels_{};  // 1..100
   std::array<uint8_t, kHashSize + 1> label_hash_{};   // 1..101
   std::array<std::string, kMaxLabels + 1> tokens_{};
   std::array<uint8_t, kHashSize + 1> token_hash_{};
   std::array<uint8_t, kHashSize + 1> token_to_label_{};
+  // By slot, the hash of the name stored there (0 for a free slot). The position-weighted hash
+  // clusters names such as t1..t100 into probe runs of dozens of slots; a search compares names
+  // only at slots whose name hashes as its own key does.
+  THashSlots label_home_{};
+  THashSlots token_home_{};
 };
