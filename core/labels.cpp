@@ -79,7 +79,10 @@ int TLabelTable::Insert(std::array<std::string, kMaxLabels + 1>& names, THashSlo
         return -2;
       }
       hash[slot] = static_cast<uint8_t>(n);
-      home[slot] = static_cast<uint8_t>(start);
+      // Every slot of n, not only the new one: a number given twice renames the slots it had.
+      for (int s = 1; s <= kHashSize; ++s) {
+        if (hash[s] == n) home[s] = static_cast<uint8_t>(start);
+      }
       return 0;
     }
     if (home[slot] == start && names[k] == key) return k;

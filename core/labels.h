@@ -89,9 +89,9 @@ class TLabelTable {
   std::array<std::string, kMaxLabels + 1> tokens_{};
   std::array<uint8_t, kHashSize + 1> token_hash_{};
   std::array<uint8_t, kHashSize + 1> token_to_label_{};
-  // By slot, the hash of the name stored there (0 for a free slot). The position-weighted hash
-  // clusters names such as t1..t100 into probe runs of dozens of slots; a search compares names
-  // only at slots whose name hashes as its own key does.
+  // By slot, HashOf the name whose number is there (0 for a free slot). The position-weighted
+  // hash clusters names such as t1..t100 into probe runs of dozens of slots; a search compares
+  // names only at slots of its own key's hash, which finds what comparing at every slot would.
   THashSlots label_home_{};
   THashSlots token_home_{};
 };

@@ -114,6 +114,40 @@ TEST(LabelTable, CollidingKeysAreAllFound) {
   EXPECT_EQ(table.LabelCount, 100);
 }
 
+// A number given a second text keeps both slots; only the second text finds it, at either slot.
+TEST(LabelTable, NumberGivenTwiceIsFoundByItsLastTextOnly) {
+  const std::vector<std::string> texts = TextsHashingTo(50, 2);
+  ASSERT_EQ(texts.size(), 2u);
+  TLabelTable table;
+  table.Init();
+  ASSERT_EQ(table.AddLabel(texts[0], 1), 0);
+  ASSERT_EQ(table.AddLabel(texts[1], 1), 0);
+  EXPECT_EQ(table.FindLabel(texts[0]), 0);
+  EXPECT_EQ(table.FindLabel(texts[1]), 1);
+  ASSERT_EQ(table.AddLabel(texts[0], 2), 0);
+  EXPECT_EQ(table.FindLabel(texts[0]), 2);
+  EXPECT_EQ(table.AddLabel(texts[1], 3), 1) << "still known as 1";
+}
+
+// t1..t100 fill long runs of neighbouring slots; every name is found before and after a reload.
+TEST(LabelTable, NamesInLongProbeRunsAreFoundAfterAReload) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 100; ++i) names.push_back("t" + std::to_string(i));
+  const TLabelTable table = TableOf(names);
+  const std::vector<uint8_t> bytes = StreamOf(table);
+  TLabelTable loaded;
+  loaded.Init();
+  TByteReader in(bytes);
+  loaded.Load(in);
+  ASSERT_TRUE(in.Ok());
+  for (int n = 1; n <= 100; ++n) {
+    EXPECT_EQ(table.FindLabel(names[n - 1]), n);
+    EXPECT_EQ(loaded.FindLabel(names[n - 1]), n);
+  }
+  EXPECT_EQ(loaded.FindLabel("t0"), 0);
+  EXPECT_EQ(loaded.FindLabel("t101"), 0);
+}
+
 TEST(LabelTable, QuotedFormOfTreeDescriptions) {
   const struct {
     std::string label;
