@@ -16,8 +16,8 @@ bool IsBareCharacter(char c) {
 // A loaded hash table is usable only when every number in it is a stored name, no number appears
 // twice and a search for each name arrives at its own slot (a duplicate name or a slot moved off
 // its probe sequence would make lookups disagree with what was stored).
-bool TLabelTable::HashIsConsistent(const std::array<std::string, kMaxLabels + 1>& names, const THashSlots& hash,
-                                   const THashSlots& home, int count) {
+bool TLabelTable::HashIsConsistent(const std::array<std::string, kMaxLabels + 1>& names,
+                                   const THashSlots& hash, const THashSlots& home, int count) {
   std::array<bool, kMaxLabels + 1> seen{};
   for (int slot = 1; slot <= kHashSize; ++slot) {
     const int k = hash[slot];
@@ -119,11 +119,17 @@ int TLabelTable::AddLabel(std::string_view text, int n) {
   return r;
 }
 
-int TLabelTable::AddToken(std::string_view text, int t) { return Insert(tokens_, token_hash_, token_home_, text, t); }
+int TLabelTable::AddToken(std::string_view text, int t) {
+  return Insert(tokens_, token_hash_, token_home_, text, t);
+}
 
-int TLabelTable::FindLabel(std::string_view text) const { return Search(labels_, label_hash_, label_home_, text); }
+int TLabelTable::FindLabel(std::string_view text) const {
+  return Search(labels_, label_hash_, label_home_, text);
+}
 
-int TLabelTable::FindToken(std::string_view text) const { return Search(tokens_, token_hash_, token_home_, text); }
+int TLabelTable::FindToken(std::string_view text) const {
+  return Search(tokens_, token_hash_, token_home_, text);
+}
 
 int TLabelTable::MapToken(int t, std::string_view text) {
   if (t < 1 || t > kMaxLabels) return 0;
