@@ -9,26 +9,7 @@
 #include "output/text_sink.h"
 
 void PrintClusterSet(TTextSink& sink, std::string_view title, const TClusterSet& set) {
-  std::string text(title);
-  text += '[';
-  int i = 1;
-  while (i <= kMaxMatrixClusters) {
-    if (!set.test(static_cast<std::size_t>(i))) {
-      ++i;
-      continue;
-    }
-    int j = i;
-    while (j + 1 <= kMaxMatrixClusters && set.test(static_cast<std::size_t>(j + 1))) ++j;
-    text += ' ' + std::to_string(i);
-    if (j == i + 1) {
-      text += ' ' + std::to_string(j);
-    } else if (j > i + 1) {
-      text += ".." + std::to_string(j);
-    }
-    i = j + 1;
-  }
-  text += " ]\n";
-  sink.Put(text);
+  PrintRuns(sink, title, kMaxMatrixClusters, [&set](int i) { return set.test(static_cast<std::size_t>(i)); });
 }
 
 void TCompatibilityMatrix::SetBit(int row, int column) {

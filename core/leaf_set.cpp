@@ -65,16 +65,20 @@ void TLeafSet::WriteMembers(TTextSink& sink) const {
 }
 
 void PrintRange(TTextSink& sink, std::string_view title, const TLeafSet& set) {
+  PrintRuns(sink, title, kMaxLeaves, [&set](int i) { return set.Contains(i); });
+}
+
+void PrintRuns(TTextSink& sink, std::string_view title, int last, const std::function<bool(int)>& contains) {
   std::string text(title);
   text += '[';
   int i = 1;
-  while (i <= kMaxLeaves) {
-    if (!set.Contains(i)) {
+  while (i <= last) {
+    if (!contains(i)) {
       ++i;
       continue;
     }
     int j = i;
-    while (j + 1 <= kMaxLeaves && set.Contains(j + 1)) ++j;
+    while (j + 1 <= last && contains(j + 1)) ++j;
     text += ' ' + std::to_string(i);
     if (j == i + 1) {
       text += ' ' + std::to_string(j);

@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "core/byte_stream.h"
@@ -160,6 +161,8 @@ inline bool Compatible(const TLeafSet& a, const TLeafSet& b) { return Relation(a
 // The printed forms, written to a sink (the display buffer in reports).
 // "[ 1 3..5 7 8 ]" and a line end, after the title when it is not empty.
 void PrintRange(TTextSink& sink, std::string_view title, const TLeafSet& set);
+// The same notation for the numbers 1..last of which `contains` is true (sets of other things).
+void PrintRuns(TTextSink& sink, std::string_view title, int last, const std::function<bool(int)>& contains);
 // "*" or "." for leaves 1..n, a blank after every tenth; no line end.
 void PrintPresence(TTextSink& sink, int n, const TLeafSet& set);
 // The column ruler above tables with one column per leaf.
