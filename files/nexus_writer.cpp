@@ -10,7 +10,7 @@
 
 #include "core/labels.h"
 #include "core/tree.h"
-#include "files/safe_file.h"
+#include "output/safe_file.h"
 #include "files/tree_file.h"
 #include "output/clock.h"
 #include "output/error_info.h"

@@ -1,10 +1,6 @@
 #include "files/object_stream.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -16,6 +12,7 @@
 #include "core/leaf_set.h"
 #include "core/tree_storage.h"
 #include "output/error_info.h"
+#include "output/safe_file.h"
 
 namespace fs = std::filesystem;
 
@@ -78,42 +75,13 @@ bool ReadFileBytes(const std::string& path, std::size_t limit, std::vector<uint8
   return ok;
 }
 
-bool WriteAll(int fd, std::span<const uint8_t> data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data = data.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Writes the bytes to a new temporary file in the stream's folder, gives it the time and renames
-// it over the stream, so that a failure at any step leaves the old stream as it was.
+// Writes the bytes beside the stream and renames them over it with the NEXUS file's time, so that
+// a failure at any step leaves the old stream as it was.
 int ReplaceFile(const fs::path& target, std::span<const uint8_t> data, fs::file_time_type time) {
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string temp;
-  int fd = -1;
-  for (int n = 0; n < 1000 && fd < 0; ++n) {
-    temp =
-        (folder / (".trevisk-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tvs.tmp")).string();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return kErrDiskWrite;
-  bool ok = WriteAll(fd, data);
-  // Some file systems cannot sync a file; that is no write failure.
-  if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) ok = false;
-  ok = ::close(fd) == 0 && ok;
-  std::error_code ec;
-  if (ok) fs::last_write_time(temp, time, ec);
-  ok = ok && !ec && std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    std::remove(temp.c_str());
-    return kErrDiskWrite;
-  }
-  return kErrNone;
+  TSafeFile file(target.string());
+  if (file.Open() != kErrNone) return kErrDiskWrite;
+  file.Sink().Put(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  return file.Commit(&time) == kErrNone ? kErrNone : kErrDiskWrite;
 }
 
 bool StreamTimeMatches(const std::string& nexusPath, const std::string& streamPath) {

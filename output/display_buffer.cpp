@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "output/error_info.h"
+#include "output/safe_file.h"
 
 namespace {
 
@@ -33,15 +34,6 @@ class TDisplaySink : public TTextSink {
 
 bool WriteAll(std::FILE* file, std::string_view text) {
   return text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
-}
-
-// The mode a saved file gets: that of the file it replaces, else what a new file would get.
-mode_t SavedFileMode(const std::string& name) {
-  struct stat existing {};
-  if (::stat(name.c_str(), &existing) == 0) return existing.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 // A report is lines of a few dozen bytes, so a search for each line feed beats a byte-by-byte count.
@@ -182,24 +174,10 @@ int TDisplayBuffer::SaveTo(std::FILE* file) const {
 }
 
 int TDisplayBuffer::SaveToFile(const std::string& name) const {
-  std::string temporary = name + ".tmp-XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) return kErrDiskWrite;
-  std::FILE* file = ::fdopen(descriptor, "w");
-  if (file == nullptr) {
-    ::close(descriptor);
-    ::unlink(temporary.c_str());
-    return kErrDiskWrite;
-  }
-  bool saved =
-      SaveTo(file) == 0 && ::fsync(descriptor) == 0 && ::fchmod(descriptor, SavedFileMode(name)) == 0;
-  saved = std::fclose(file) == 0 && saved;
-  saved = saved && std::rename(temporary.c_str(), name.c_str()) == 0;
-  if (!saved) {
-    ::unlink(temporary.c_str());
-    return kErrDiskWrite;
-  }
-  return 0;
+  TSafeFile file(name);
+  if (file.Open() != 0) return kErrDiskWrite;
+  ForEachLine(0, line_count_, [&](int, std::string_view piece) { file.Sink().Put(piece); });
+  return file.Commit() == 0 ? 0 : kErrDiskWrite;
 }
 
 void TDisplayBuffer::OpenEchoFile(const std::string& name, bool replace) {

@@ -13,7 +13,7 @@
 #include "app/cli/ascii_output.h"
 #include "app/cli/terminal_progress.h"
 #include "app/commands/session.h"
-#include "files/safe_file.h"
+#include "output/safe_file.h"
 #include "output/histogram.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"

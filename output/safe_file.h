@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,8 +21,9 @@ class TSafeFile {
   // 0, 100 (the folder or the old file cannot be examined) or 101 (no file can be made there).
   [[nodiscard]] int Open();
   TFileSink& Sink() { return *sink_; }
-  // Flush, sync, close, rename; 0 or 101.
-  [[nodiscard]] int Commit();
+  // Flush, sync, close, give the file `time` as its modification time when one is given, rename;
+  // 0 or 101.
+  [[nodiscard]] int Commit(const std::filesystem::file_time_type* time = nullptr);
 
  private:
   void Discard();

@@ -1,4 +1,4 @@
-#include "files/safe_file.h"
+#include "output/safe_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,13 +51,15 @@ int TSafeFile::Open() {
   return kErrNone;
 }
 
-int TSafeFile::Commit() {
+int TSafeFile::Commit(const std::filesystem::file_time_type* time) {
   bool ok = sink_->IoResult() == 0 && std::fflush(file_) == 0 && std::ferror(file_) == 0;
   // Some file systems cannot sync a file; that is no write failure.
   if (ok && ::fsync(::fileno(file_)) != 0 && errno != EINVAL && errno != ENOTSUP) ok = false;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!ok || !closed || std::rename(temp_.c_str(), final_.c_str()) != 0) return kErrDiskWrite;
+  std::error_code ec;
+  if (ok && closed && time != nullptr) std::filesystem::last_write_time(temp_, *time, ec);
+  if (!ok || !closed || ec || std::rename(temp_.c_str(), final_.c_str()) != 0) return kErrDiskWrite;
   temp_.clear();
   return kErrNone;
 }
