@@ -207,6 +207,15 @@ bool TTreeList::AddWellFormed(TTree& tree) {
   return true;
 }
 
+bool TTreeList::AddTrusted(std::span<const uint8_t> vector) {
+  if (Count() >= kMaxTrees) {
+    error_ = kErrTooManyTrees;
+    return false;
+  }
+  Append(TParentVector(vector.begin(), vector.end()));
+  return true;
+}
+
 bool TTreeList::AddEncoded(TParentVector vector) {
   if (Count() >= kMaxTrees) {
     error_ = kErrTooManyTrees;
@@ -225,9 +234,17 @@ bool TTreeList::Replace(int i, TTree& tree) {
   return true;
 }
 
-std::span<const uint8_t> TTreeList::Vector(int i) const {
+std::span<const uint8_t> TTreeList::Vector(int i, TVectorBuffer& buffer) const {
   if (i < 1 || i > Count()) return {};
-  return encoded_[static_cast<std::size_t>(i - 1)];
+  const TParentVector& vector = encoded_[static_cast<std::size_t>(i - 1)];
+  std::copy(vector.begin(), vector.end(), buffer.begin());
+  return std::span<const uint8_t>(buffer).first(vector.size());
+}
+
+TParentVector TTreeList::Vector(int i) const {
+  TVectorBuffer buffer;
+  const std::span<const uint8_t> vector = Vector(i, buffer);
+  return TParentVector(vector.begin(), vector.end());
 }
 
 bool TTreeList::IsActive(int i) const {

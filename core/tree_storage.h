@@ -28,6 +28,9 @@ using TParentVector = std::vector<uint8_t>;
 inline constexpr uint8_t kRootMark = 219;
 inline constexpr int kMaxParentVector = 202;  // bytes, with the final 0
 
+// Room for any parent vector, for reading stored vectors without allocating.
+using TVectorBuffer = std::array<uint8_t, kMaxParentVector>;
+
 // The parent vector of a tree. Uses the internal nodes' Id as scratch (cleared before and after).
 // A tree of one leaf and no internal node has the vector 1, 0, 219, 0; an empty tree gives
 // 0, 0, 0, which is no tree.
@@ -76,6 +79,9 @@ class TTreeList {
   bool AddWellFormed(TTree& tree);
   // The same for a vector already encoded, refused unless it describes a tree.
   bool AddEncoded(TParentVector vector);
+  // The same for a vector known to describe a tree (a reader built it from a tree it checked as
+  // AddWellFormed requires), which is therefore not checked again.
+  bool AddTrusted(std::span<const uint8_t> vector);
   // Tree i := the tree's vector; false (nothing changed) when there is no tree i or the tree is
   // empty.
   bool Replace(int i, TTree& tree);
@@ -85,8 +91,10 @@ class TTreeList {
   int16_t Error() const { return error_; }
   int Current() const { return current_; }
   int Position() const { return position_; }
-  // The stored vector of tree i, empty for a number without a tree.
-  std::span<const uint8_t> Vector(int i) const;
+  // The vector of tree i, empty for a number without a tree: written into `buffer`, the result a
+  // view of it, or as a vector of its own.
+  std::span<const uint8_t> Vector(int i, TVectorBuffer& buffer) const;
+  TParentVector Vector(int i) const;
 
   // Numbers outside 1..Count are never active and are ignored by Activate and Deactivate.
   bool IsActive(int i) const;

@@ -386,8 +386,8 @@ TEST(TreeList, WellFormedTreesAreStoredAsAddStoresThem) {
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(checked.Add(*tree));
     ASSERT_TRUE(trusted.AddWellFormed(*tree));
-    const std::span<const uint8_t> a = checked.Vector(checked.Count());
-    const std::span<const uint8_t> b = trusted.Vector(trusted.Count());
+    const TParentVector a = checked.Vector(checked.Count());
+    const TParentVector b = trusted.Vector(trusted.Count());
     EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
     for (const TNode* v : Preorder(tree->Root)) {
       if (v->IsInternal()) {
@@ -501,7 +501,7 @@ TEST(TreeList, NthActiveAndNextActiveAfterAgreeWithAScan) {
 TEST(TreeList, ReplaceStoresTheNewTree) {
   TTreeList list = ListOf(kFive);
   ASSERT_TRUE(list.Replace(3, *Tree("((1,2),(3,4))")));
-  EXPECT_EQ(std::vector<uint8_t>(list.Vector(3).begin(), list.Vector(3).end()), EncodeText("((1,2),(3,4))"));
+  EXPECT_EQ(list.Vector(3), EncodeText("((1,2),(3,4))"));
   EXPECT_FALSE(list.Replace(0, *Tree("(1,2)")));
   EXPECT_FALSE(list.Replace(6, *Tree("(1,2)")));
   EXPECT_EQ(list.Count(), 5);

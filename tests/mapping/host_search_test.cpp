@@ -73,7 +73,7 @@ std::vector<TParentVector> AllRootedTrees(int n) {
   enumerator.Run();
   EXPECT_EQ(enumerator.Error, 0);
   std::vector<TParentVector> trees;
-  for (int i = 1; i <= list.Count(); ++i) trees.emplace_back(list.Vector(i).begin(), list.Vector(i).end());
+  for (int i = 1; i <= list.Count(); ++i) trees.push_back(list.Vector(i));
   return trees;
 }
 
