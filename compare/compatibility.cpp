@@ -37,16 +37,15 @@ void TCompatibilityMatrix::Build(const TClusterTable& table) {
     Status = msTooManyClusters;
     return;
   }
-  std::array<const TLeafSet*, kMaxMatrixClusters> clusters{};
+  std::array<TLeafSet, kMaxMatrixClusters> clusters{};
   int count = 0;
   for (int slot = 0; slot < table.SlotCount() && count < kMaxMatrixClusters; ++slot) {
     if (table.SlotIsEmpty(slot)) continue;
     const int i = ++count;
-    clusters[static_cast<std::size_t>(i - 1)] = &table.ClusterOf(slot);
+    clusters[static_cast<std::size_t>(i - 1)] = table.ClusterOf(slot);
     Weight[static_cast<std::size_t>(i - 1)] = static_cast<int16_t>(table.FrequencyOf(slot));
     for (int k = 1; k < i; ++k) {
-      if (::Compatible(*clusters[static_cast<std::size_t>(i - 1)],
-                       *clusters[static_cast<std::size_t>(k - 1)])) {
+      if (::Compatible(clusters[static_cast<std::size_t>(i - 1)], clusters[static_cast<std::size_t>(k - 1)])) {
         SetBit(i, k);
         SetBit(k, i);
       } else {

@@ -1,10 +1,13 @@
 #include "core/cluster_table.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
 #include <new>
 
 #include "core/tree.h"
+#include "core/tree_storage.h"
 #include "output/text_sink.h"
 
 namespace {
@@ -28,7 +31,7 @@ void TClusterTable::Done() {
     Reset(kSlots);
   } catch (const std::bad_alloc&) {
     // Without room for fresh tables the current ones are emptied in place.
-    for (auto& record : slots_) record = TClusterRecord();
+    for (auto& slot : slots_) slot = TClusterSlot();
     for (std::size_t i = 0; i < skip_.size(); ++i) skip_[i] = static_cast<int32_t>(i);
     for (auto& entry : index_) entry = 0;
     cluster_count_ = 0;
@@ -41,7 +44,7 @@ void TClusterTable::Reset(int size) {
   const bool first = size == kSlots;
   std::size_t index_size = 1;
   while (first && index_size <= 2 * static_cast<std::size_t>(size)) index_size *= 2;
-  std::vector<TClusterRecord> slots(static_cast<std::size_t>(size));
+  std::vector<TClusterSlot> slots(static_cast<std::size_t>(size));
   std::vector<int32_t> skip(first ? static_cast<std::size_t>(size) : 0);
   std::vector<int32_t> index(first ? index_size : 0, 0);
   for (std::size_t i = 0; i < skip.size(); ++i) skip[i] = static_cast<int32_t>(i);
@@ -69,7 +72,7 @@ int TClusterTable::Find(const TLeafBits& cluster) const {
   const std::size_t mask = index_.size() - 1;
   for (std::size_t pos = Mix(cluster) & mask; index_[pos] != 0; pos = (pos + 1) & mask) {
     const int slot = index_[pos] - 1;
-    if (slots_[static_cast<std::size_t>(slot)].Cluster.Members == cluster) return slot;
+    if (slots_[static_cast<std::size_t>(slot)].Holds(cluster)) return slot;
   }
   return -1;
 }
@@ -95,18 +98,16 @@ int TClusterTable::ProbeGrown(const TLeafBits& cluster) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t pos = Mix(cluster) & mask;
   for (std::size_t n = 0; n <= mask; ++n, pos = (pos + 1) & mask) {
-    const TClusterRecord& record = slots_[pos];
-    if (record.Frequency == 0) return static_cast<int>(pos);
-    const TLeafBits& bits = record.Cluster.Members;
-    if (bits.W[0] == cluster.W[0] && bits.W[1] == cluster.W[1]) return static_cast<int>(pos);
+    const TClusterSlot& slot = slots_[pos];
+    if (slot.Frequency() == 0 || slot.Holds(cluster)) return static_cast<int>(pos);
   }
   return -1;
 }
 
-void TClusterTable::Place(int slot, const TLeafBits& cluster, int16_t freq) {
-  TClusterRecord& record = slots_[static_cast<std::size_t>(slot)];
-  record.Frequency = freq;
-  record.Cluster.Members = cluster;
+void TClusterTable::Place(int slot, const TLeafBits& cluster, int freq) {
+  TClusterSlot& record = slots_[static_cast<std::size_t>(slot)];
+  record.Low = cluster.W[0];
+  record.High = cluster.W[1] | static_cast<uint64_t>(freq) << TClusterSlot::kFrequencyShift;
   ++cluster_count_;
   if (IsGrown()) return;
   skip_[static_cast<std::size_t>(slot)] = slot + 1;
@@ -125,7 +126,7 @@ int TClusterTable::Grow() {
   while (size <= SlotCount() || size < 4 * int64_t{cluster_count_ + 1}) size *= 2;
   size = std::min(size, limit);
   if (size <= SlotCount()) return -1;
-  std::vector<TClusterRecord> old;
+  std::vector<TClusterSlot> old;
   old.swap(slots_);
   try {
     Reset(static_cast<int>(size));
@@ -133,9 +134,9 @@ int TClusterTable::Grow() {
     slots_.swap(old);
     return -2;
   }
-  for (const TClusterRecord& record : old) {
-    if (record.Frequency == 0) continue;
-    Place(ProbeGrown(record.Cluster.Members), record.Cluster.Members, record.Frequency);
+  for (const TClusterSlot& slot : old) {
+    if (slot.Frequency() == 0) continue;
+    Place(ProbeGrown(slot.Bits()), slot.Bits(), slot.Frequency());
   }
   return 0;
 }
@@ -143,9 +144,10 @@ int TClusterTable::Grow() {
 int TClusterTable::Add(const TLeafSet& cluster) {
   const int slot = Probe(cluster);
   if (slot >= 0 && !SlotIsEmpty(slot)) {
-    TClusterRecord& record = slots_[static_cast<std::size_t>(slot)];
     // A tree with one-child nodes can add a cluster more than once; the count stops at the top.
-    if (record.Frequency < std::numeric_limits<int16_t>::max()) ++record.Frequency;
+    if (FrequencyOf(slot) < std::numeric_limits<int16_t>::max()) {
+      slots_[static_cast<std::size_t>(slot)].High += uint64_t{1} << TClusterSlot::kFrequencyShift;
+    }
     return 0;
   }
   if (slot >= 0 && !WantsToGrow()) {
@@ -158,6 +160,18 @@ int TClusterTable::Add(const TLeafSet& cluster) {
   const int free = grown == 0 ? Probe(cluster) : slot;
   if (free < 0) return -1;
   Place(free, cluster.Members, 1);
+  return 0;
+}
+
+int TClusterTable::AddAll(std::span<const TLeafBits> clusters) {
+  if (IsGrown()) {
+    const std::size_t mask = slots_.size() - 1;
+    for (const TLeafBits& cluster : clusters) __builtin_prefetch(&slots_[Mix(cluster) & mask]);
+  }
+  for (const TLeafBits& cluster : clusters) {
+    const int result = Add(TLeafSet(cluster));
+    if (result != 0) return result;
+  }
   return 0;
 }
 
@@ -175,7 +189,7 @@ bool TClusterTable::Take(int slot, TLeafSet& set, int& freq) {
     freq = 0;
     return false;
   }
-  set.Members = ClusterOf(slot).Members;
+  set.Members = slots_[static_cast<std::size_t>(slot)].Bits();
   freq = FrequencyOf(slot);
   return true;
 }
@@ -204,6 +218,7 @@ void TClusterTable::Report(TTextSink& sink, int n) const {
     empty += '.';
     if (leaf % 10 == 0) empty += ' ';
   }
+  const TLeafBits shown = LeafRange(n);
   std::string line;
   int row = 0;
   for (int i = NextUsed(-1); i < SlotCount(); i = NextUsed(i)) {
@@ -212,9 +227,12 @@ void TClusterTable::Report(TTextSink& sink, int n) const {
     line += ' ';
     const std::size_t at = line.size();
     line += empty;
-    for (int leaf = ClusterOf(i).Members.NextMember(1); leaf > 0 && leaf <= n;
-         leaf = ClusterOf(i).Members.NextMember(leaf + 1)) {
-      line[at + static_cast<std::size_t>(leaf - 1 + (leaf - 1) / 10)] = '*';
+    const TLeafBits members = slots_[static_cast<std::size_t>(i)].Bits() & shown;
+    for (int w = 0; w < 2; ++w) {
+      for (uint64_t bits = members.W[static_cast<std::size_t>(w)]; bits != 0; bits &= bits - 1) {
+        const int leaf = 64 * w + std::countr_zero(bits);
+        line[at + static_cast<std::size_t>(leaf - 1 + (leaf - 1) / 10)] = '*';
+      }
     }
     AppendInt(line, FrequencyOf(i), 5);
     line += '\n';
@@ -225,10 +243,87 @@ void TClusterTable::Report(TTextSink& sink, int n) const {
 
 int AddTreeClusters(TClusterTable& table, const TTree& tree) {
   if (tree.Root == nullptr) return 0;
+  std::array<TLeafBits, kNodeTableSize> clusters;
+  std::size_t count = 0;
   for (const TNode* v : Preorder(static_cast<const TNode*>(tree.Root))) {
     if (v == tree.Root || !v->IsInternal()) continue;
-    const int result = table.Add(v->Cluster);
-    if (result != 0) return result;
+    // A tree of more nodes than a table holds (never one a profile stores) goes in two parts.
+    if (count == clusters.size()) {
+      const int result = table.AddAll(clusters);
+      if (result != 0) return result;
+      count = 0;
+    }
+    clusters[count++] = v->Cluster.Members;
   }
-  return 0;
+  return table.AddAll(std::span(clusters).first(count));
+}
+
+// The decoded tree lists a node's leaves first, then its internal children by number. Its
+// preorder is found without walking it, as a walk's branches cannot be predicted: the numbering
+// gives a bottom-up order directly. Walking up from leaf k numbers a chain of new nodes a, a+1,
+// ..., b, whose parents are a+1, ..., b and then a node of an earlier chain; so every child of a
+// node comes before it when the chains are taken from the last to the first, each from its lowest
+// node up. Subtree sizes summed in that order then place each node in the preorder.
+int AddVectorClusters(TClusterTable& table, std::span<const uint8_t> vector) {
+  const int n = vector[0];
+  const int total = n + vector[1];
+  if (total == n) return 0;
+  const auto parent = [&vector](int v) { return static_cast<int>(vector[static_cast<std::size_t>(v) + 1]); };
+  // The two words apart: reading a 16-byte set just after a store to one of its words stalls the
+  // processor's store forwarding.
+  std::array<uint64_t, kNodeTableSize> low{};
+  std::array<uint64_t, kNodeTableSize> high{};
+  std::array<uint8_t, kNodeTableSize> size{};
+  std::array<uint8_t, kNodeTableSize> leafChildren{};
+  for (int k = 1; k <= n; ++k) {
+    const auto p = static_cast<std::size_t>(parent(k));
+    (k < 64 ? low : high)[p] |= uint64_t{1} << (k & 63);
+    ++leafChildren[p];
+  }
+  std::array<uint8_t, kNodeTableSize> upward{};
+  std::size_t count = 0;
+  for (int j = total; j > n;) {
+    int a = j;
+    while (a > n + 1 && parent(a - 1) == a) --a;
+    for (int x = a; x <= j; ++x) upward[count++] = static_cast<uint8_t>(x);
+    j = a - 1;
+  }
+  // Internal children by ascending number, linked from their parent.
+  std::array<uint8_t, kNodeTableSize> firstChild{};
+  std::array<uint8_t, kNodeTableSize> nextSibling{};
+  for (int x = total; x > n; --x) {
+    size[static_cast<std::size_t>(x)] = static_cast<uint8_t>(size[static_cast<std::size_t>(x)] + 1 +
+                                                              leafChildren[static_cast<std::size_t>(x)]);
+    const int p = parent(x);
+    if (p == kRootMark) continue;
+    nextSibling[static_cast<std::size_t>(x)] = firstChild[static_cast<std::size_t>(p)];
+    firstChild[static_cast<std::size_t>(p)] = static_cast<uint8_t>(x);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t x = upward[i];
+    const int p = parent(static_cast<int>(x));
+    if (p == kRootMark) continue;
+    low[static_cast<std::size_t>(p)] |= low[x];
+    high[static_cast<std::size_t>(p)] |= high[x];
+    size[static_cast<std::size_t>(p)] = static_cast<uint8_t>(size[static_cast<std::size_t>(p)] + size[x]);
+  }
+  // Preorder positions, parents before children; the root is at 0 and adds no cluster.
+  std::array<uint8_t, kNodeTableSize> position{};
+  std::array<uint8_t, kNodeTableSize> atPosition{};
+  for (std::size_t i = count; i-- > 0;) {
+    const std::size_t v = upward[i];
+    int next = position[v] + 1 + leafChildren[v];
+    for (std::size_t c = firstChild[v]; c != 0; c = nextSibling[c]) {
+      position[c] = static_cast<uint8_t>(next);
+      atPosition[static_cast<std::size_t>(next)] = static_cast<uint8_t>(c);
+      next += size[c];
+    }
+  }
+  std::array<TLeafBits, kNodeTableSize> clusters;
+  std::size_t added = 0;
+  for (int i = 1; i < total; ++i) {
+    const std::size_t v = atPosition[static_cast<std::size_t>(i)];
+    if (v != 0) clusters[added++].W = {low[v], high[v]};
+  }
+  return table.AddAll(std::span(clusters).first(added));
 }

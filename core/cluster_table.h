@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/leaf_set.h"
@@ -25,10 +26,22 @@
 class TTextSink;
 class TTree;
 
-// Frequency 0 marks an empty slot.
-struct TClusterRecord {
-  int16_t Frequency = 0;
-  TLeafSet Cluster;
+// A slot: the cluster's leaf bits with its frequency in the bits above the last leaf-set bit, so
+// that a probe reads one 16-byte record (frequency 0 marks an empty slot).
+struct TClusterSlot {
+  static constexpr int kFrequencyShift = kLeafSetBits - 64;
+  static constexpr uint64_t kHighBits = (uint64_t{1} << kFrequencyShift) - 1;
+
+  uint64_t Low = 0;
+  uint64_t High = 0;
+
+  int Frequency() const { return static_cast<int>(High >> kFrequencyShift); }
+  bool Holds(const TLeafBits& bits) const { return Low == bits.W[0] && (High & kHighBits) == bits.W[1]; }
+  TLeafBits Bits() const {
+    TLeafBits bits;
+    bits.W = {Low, High & kHighBits};
+    return bits;
+  }
 };
 
 class TClusterTable {
@@ -50,16 +63,19 @@ class TClusterTable {
   // 0 when the cluster was added or counted; -1 when the table is full and cannot grow within
   // its limit; -2 when memory ran out (the table is then as it was). Growing ends an iteration.
   [[nodiscard]] int Add(const TLeafSet& cluster);
+  // Add for each cluster in turn, stopping at the first failure. A grown table has the slots of
+  // all of them fetched into the cache first, as its probes otherwise wait on memory one by one.
+  [[nodiscard]] int AddAll(std::span<const TLeafBits> clusters);
 
   int SlotCount() const { return static_cast<int>(slots_.size()); }
   bool IsGrown() const { return SlotCount() > kSlots; }
   // The slot where the probe run of `cluster` begins in the table as it is now.
   int HomeSlot(const TLeafSet& cluster) const;
   int ClusterCount() const { return cluster_count_; }
-  bool SlotIsEmpty(int i) const { return slots_[static_cast<std::size_t>(i)].Frequency == 0; }
+  bool SlotIsEmpty(int i) const { return FrequencyOf(i) == 0; }
   // Assumes the slot is used.
-  int FrequencyOf(int i) const { return slots_[static_cast<std::size_t>(i)].Frequency; }
-  const TLeafSet& ClusterOf(int i) const { return slots_[static_cast<std::size_t>(i)].Cluster; }
+  int FrequencyOf(int i) const { return slots_[static_cast<std::size_t>(i)].Frequency(); }
+  TLeafSet ClusterOf(int i) const { return TLeafSet(slots_[static_cast<std::size_t>(i)].Bits()); }
 
   // The cluster of the lowest used slot; false (set empty, freq 0) when the table is empty.
   bool FirstCluster(TLeafSet& set, int& freq);
@@ -84,7 +100,7 @@ class TClusterTable {
   // The first empty slot at or after `from`, or SlotCount() when there is none up to the end.
   int FirstFreeFrom(int from);
   // Stores a new cluster (frequency `freq`) in empty slot `slot`.
-  void Place(int slot, const TLeafBits& cluster, int16_t freq);
+  void Place(int slot, const TLeafBits& cluster, int freq);
   // Empty tables of `size` slots (with the side structures only for kSlots); throws
   // std::bad_alloc before anything changed.
   void Reset(int size);
@@ -92,7 +108,7 @@ class TClusterTable {
   int NextUsed(int from) const;
   bool Take(int slot, TLeafSet& set, int& freq);
 
-  std::vector<TClusterRecord> slots_;
+  std::vector<TClusterSlot> slots_;
   // 1991-slot table only. For a used slot a later slot with every slot between used (SlotCount()
   // past the end); for an empty slot the slot itself.
   std::vector<int32_t> skip_;
@@ -106,5 +122,8 @@ class TClusterTable {
 };
 
 // Adds the cluster of every internal node of the tree except the root (the tree's clusters must
-// be current). Stops at the first failure and returns Add's result: 0, -1 or -2.
+// be current), in preorder. Stops at the first failure and returns Add's result: 0, -1 or -2.
 [[nodiscard]] int AddTreeClusters(TClusterTable& table, const TTree& tree);
+// The same for the tree of a valid parent vector, rooted and with all its leaves, without building
+// the tree: the clusters and their order are those the decoded tree gives.
+[[nodiscard]] int AddVectorClusters(TClusterTable& table, std::span<const uint8_t> vector);

@@ -200,11 +200,16 @@ bool TProfile::GetClusters() {
   ProgressText(piStatus, "Getting clusters");
   ProgressMeterTotal(ActiveCount());
   int done = 0;
+  // Rooted trees with every leaf keep the clusters their stored vectors give.
+  const bool asStored = HasAll(pfRooted) && Selection.Partial == 0 && Selection.UseOutgroup == 0;
   TTree tree;
+  TVectorBuffer buffer;
   for (int i = Trees.NextActiveAfter(0); i != 0; i = Trees.NextActiveAfter(i)) {
     ProgressNumber(piTreeNumber, i);
     int result = -2;
-    if (Trees.Decode(i, tree)) {
+    if (asStored) {
+      result = AddVectorClusters(*ClusterTable, Trees.Vector(i, buffer));
+    } else if (Trees.Decode(i, tree)) {
       Selection.ApplyToTree(tree);
       // Clusters of an unrooted tree stand for its splits once every tree hangs from leaf 1.
       if (!HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());

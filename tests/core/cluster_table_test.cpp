@@ -6,6 +6,7 @@
 
 #include "core/cluster_table.h"
 #include "core/tree.h"
+#include "core/tree_storage.h"
 #include "output/text_sink.h"
 #include "tests/core/tree_builder.h"
 
@@ -187,6 +188,16 @@ TEST(ClusterTable, KeepsGrowingAndCountsAsABruteForceMapDoes) {
   table.Init();
   EXPECT_EQ(table.SlotCount(), 1991);
   EXPECT_EQ(table.ClusterCount(), 0);
+}
+
+TEST(ClusterTable, KeepsLeafBitsAboveTheLastLeafApartFromTheFrequencyItStopsAtTheTop) {
+  TClusterTable table;
+  const TLeafSet high({1, kLeafSetBits - 1});
+  for (int k = 0; k < 40000; ++k) ASSERT_EQ(table.Add(high), 0);
+  ASSERT_EQ(table.ClusterCount(), 1);
+  const int slot = table.HomeSlot(high);
+  EXPECT_EQ(table.ClusterOf(slot), high);
+  EXPECT_EQ(table.FrequencyOf(slot), 32767);
 }
 
 TEST(ClusterTable, ThatCannotGrowRefusesNewClustersButStillCountsKnownOnes) {
@@ -387,6 +398,48 @@ TEST(AddTreeClusters, SkipsTheRootAndTheLeaves) {
     EXPECT_GE(s.Count(), 2);
     EXPECT_LT(s.Count(), 5);
   }
+}
+
+// Trees added from their stored vectors must fill a table exactly as the decoded trees do, slot
+// for slot: the slots depend on the order in which a tree's clusters arrive.
+TEST(AddVectorClusters, FillsTheTableSlotForSlotAsTheDecodedTreesDo) {
+  TClusterTable fromVectors;
+  TClusterTable fromTrees;
+  TTree decoded;
+  int trees = 0;
+  for (int maxDegree : {2, 3, 6}) {
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+      const int n = 1 + static_cast<int>(seed * 37 % 100);
+      auto tree = MakeTree(tree_test::RandomTreeText(n, seed, maxDegree));
+      ASSERT_NE(tree, nullptr);
+      const TParentVector vector = EncodeTree(*tree);
+      ASSERT_TRUE(DecodeTree(vector, decoded));
+      ASSERT_EQ(AddVectorClusters(fromVectors, vector), 0);
+      ASSERT_EQ(AddTreeClusters(fromTrees, decoded), 0);
+      ++trees;
+    }
+  }
+  ASSERT_TRUE(fromTrees.IsGrown()) << "too few clusters to test the grown table";
+  ASSERT_EQ(fromVectors.SlotCount(), fromTrees.SlotCount());
+  for (int i = 0; i < fromTrees.SlotCount(); ++i) {
+    ASSERT_EQ(fromVectors.SlotIsEmpty(i), fromTrees.SlotIsEmpty(i)) << "slot " << i;
+    if (fromTrees.SlotIsEmpty(i)) continue;
+    ASSERT_EQ(fromVectors.ClusterOf(i), fromTrees.ClusterOf(i)) << "slot " << i;
+    ASSERT_EQ(fromVectors.FrequencyOf(i), fromTrees.FrequencyOf(i)) << "slot " << i;
+  }
+  EXPECT_EQ(trees, 450);
+}
+
+TEST(AddVectorClusters, CountsTheClusterOfAOneChildNodeAndNothingForALeaf) {
+  // ((1),2): leaf 1 under node 3, which alone is under the root 4.
+  const TParentVector oneChild = {2, 2, 3, 4, 4, kRootMark, 0};
+  ASSERT_TRUE(IsValidParentVector(oneChild));
+  TClusterTable table;
+  ASSERT_EQ(AddVectorClusters(table, oneChild), 0);
+  EXPECT_EQ(SlotScan(table), std::vector<TLeafSet>{TLeafSet({1})});
+  const TParentVector leaf = {1, 0, kRootMark, 0};
+  ASSERT_EQ(AddVectorClusters(table, leaf), 0);
+  EXPECT_EQ(table.ClusterCount(), 1);
 }
 
 }  // namespace
