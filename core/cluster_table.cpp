@@ -8,6 +8,7 @@
 
 #include "core/tree.h"
 #include "core/tree_storage.h"
+#include "output/display_buffer.h"
 #include "output/text_sink.h"
 
 namespace {
@@ -211,14 +212,17 @@ void TClusterTable::Report(TTextSink& sink, int n) const {
   WriteLn(sink, "Cluster table");
   WriteLn(sink, "");
   PrintRuler(sink, 4, 10, n);
-  // A grown table lists up to a million rows, so each row is built in one reused line from a
-  // presence form of no member, as PrintPresence and IntText would write it.
+  // A grown table lists up to a million rows, so rows are built from a presence form of no
+  // member, as PrintPresence and IntText would write them, and handed over as many at a time as
+  // the display buffer takes in one piece without cutting it.
   std::string empty;
   for (int leaf = 1; leaf <= n; ++leaf) {
     empty += '.';
     if (leaf % 10 == 0) empty += ' ';
   }
+  constexpr std::size_t kPiece = TDisplayBuffer::kMaxLine - 1;
   const TLeafBits shown = LeafRange(n);
+  std::string rows;
   std::string line;
   int row = 0;
   for (int i = NextUsed(-1); i < SlotCount(); i = NextUsed(i)) {
@@ -236,8 +240,13 @@ void TClusterTable::Report(TTextSink& sink, int n) const {
     }
     AppendInt(line, FrequencyOf(i), 5);
     line += '\n';
-    sink.Put(line);
+    if (rows.size() + line.size() > kPiece) {
+      sink.Put(rows);
+      rows.clear();
+    }
+    rows += line;
   }
+  if (!rows.empty()) sink.Put(rows);
   WriteLn(sink, "");
 }
 

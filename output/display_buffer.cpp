@@ -73,11 +73,13 @@ void TDisplayBuffer::Append(std::string_view piece) {
 }
 
 void TDisplayBuffer::AppendPiece(std::string_view piece) {
-  std::string line(piece);
+  std::string cut;
+  std::string_view line = piece;
   if (line.size() >= static_cast<size_t>(kMaxLine)) {
-    line.resize(Utf8Cut(line, kMaxLine).size());
+    cut = Utf8Cut(line, kMaxLine);
     // A cut that keeps the piece's own line end needs no second one.
-    if (line.back() != '\n') line.push_back('\n');
+    if (cut.back() != '\n') cut.push_back('\n');
+    line = cut;
   }
   modified_ = true;
   if (echo_on_) EchoText(line);

@@ -198,8 +198,10 @@ int CliMain(const std::vector<std::string>& arguments, std::FILE* in, std::FILE*
   TDisplayBuffer& buffer = DisplayBuffer();
   auto show = [&](std::string_view piece) {
     if (terminal) terminal->Clear();
-    const std::string ascii = options.Ascii ? AsciiText(piece) : std::string();
-    const std::string_view shown = options.Ascii ? std::string_view(ascii) : piece;
+    // Only the diagram characters, all of which begin with byte E2, change under --ascii.
+    const bool convert = options.Ascii && std::memchr(piece.data(), 0xE2, piece.size()) != nullptr;
+    const std::string ascii = convert ? AsciiText(piece) : std::string();
+    const std::string_view shown = convert ? std::string_view(ascii) : piece;
     std::fwrite(shown.data(), 1, shown.size(), out);
     if (terminal) std::fflush(out);
   };
