@@ -277,56 +277,55 @@ int AddVectorClusters(TClusterTable& table, std::span<const uint8_t> vector) {
   const int n = vector[0];
   const int total = n + vector[1];
   if (total == n) return 0;
-  const auto parent = [&vector](int v) { return static_cast<int>(vector[static_cast<std::size_t>(v) + 1]); };
+  const auto parent = [&vector](int v) { return static_cast<std::size_t>(vector[static_cast<std::size_t>(v) + 1]); };
   // The two words apart: reading a 16-byte set just after a store to one of its words stalls the
   // processor's store forwarding.
   std::array<uint64_t, kNodeTableSize> low{};
   std::array<uint64_t, kNodeTableSize> high{};
-  std::array<uint8_t, kNodeTableSize> size{};
-  std::array<uint8_t, kNodeTableSize> leafChildren{};
+  std::array<uint8_t, kNodeTableSize> size{};  // nodes in the subtree
   for (int k = 1; k <= n; ++k) {
-    const auto p = static_cast<std::size_t>(parent(k));
+    const std::size_t p = parent(k);
     (k < 64 ? low : high)[p] |= uint64_t{1} << (k & 63);
-    ++leafChildren[p];
+    ++size[p];
+  }
+  // A node's leaves come first below it, so its first internal child follows them.
+  std::array<uint8_t, kNodeTableSize> nextOffset{};
+  for (int x = n + 1; x <= total; ++x) {
+    nextOffset[static_cast<std::size_t>(x)] = static_cast<uint8_t>(size[static_cast<std::size_t>(x)] + 1);
   }
   std::array<uint8_t, kNodeTableSize> upward{};
   std::size_t count = 0;
   for (int j = total; j > n;) {
     int a = j;
-    while (a > n + 1 && parent(a - 1) == a) --a;
+    while (a > n + 1 && parent(a - 1) == static_cast<std::size_t>(a)) --a;
     for (int x = a; x <= j; ++x) upward[count++] = static_cast<uint8_t>(x);
     j = a - 1;
   }
-  // Internal children by ascending number, linked from their parent.
-  std::array<uint8_t, kNodeTableSize> firstChild{};
-  std::array<uint8_t, kNodeTableSize> nextSibling{};
-  for (int x = total; x > n; --x) {
-    size[static_cast<std::size_t>(x)] = static_cast<uint8_t>(size[static_cast<std::size_t>(x)] + 1 +
-                                                              leafChildren[static_cast<std::size_t>(x)]);
-    const int p = parent(x);
-    if (p == kRootMark) continue;
-    nextSibling[static_cast<std::size_t>(x)] = firstChild[static_cast<std::size_t>(p)];
-    firstChild[static_cast<std::size_t>(p)] = static_cast<uint8_t>(x);
-  }
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t x = upward[i];
-    const int p = parent(static_cast<int>(x));
+    ++size[x];
+    const std::size_t p = parent(static_cast<int>(x));
     if (p == kRootMark) continue;
-    low[static_cast<std::size_t>(p)] |= low[x];
-    high[static_cast<std::size_t>(p)] |= high[x];
-    size[static_cast<std::size_t>(p)] = static_cast<uint8_t>(size[static_cast<std::size_t>(p)] + size[x]);
+    low[p] |= low[x];
+    high[p] |= high[x];
+    size[p] = static_cast<uint8_t>(size[p] + size[x]);
+  }
+  // Each internal node's place after its parent's, its siblings taken by number.
+  std::array<uint8_t, kNodeTableSize> offset{};
+  for (int x = n + 1; x <= total; ++x) {
+    const std::size_t p = parent(x);
+    if (p == kRootMark) continue;
+    offset[static_cast<std::size_t>(x)] = nextOffset[p];
+    nextOffset[p] = static_cast<uint8_t>(nextOffset[p] + size[static_cast<std::size_t>(x)]);
   }
   // Preorder positions, parents before children; the root is at 0 and adds no cluster.
   std::array<uint8_t, kNodeTableSize> position{};
   std::array<uint8_t, kNodeTableSize> atPosition{};
-  for (std::size_t i = count; i-- > 0;) {
-    const std::size_t v = upward[i];
-    int next = position[v] + 1 + leafChildren[v];
-    for (std::size_t c = firstChild[v]; c != 0; c = nextSibling[c]) {
-      position[c] = static_cast<uint8_t>(next);
-      atPosition[static_cast<std::size_t>(next)] = static_cast<uint8_t>(c);
-      next += size[c];
-    }
+  for (std::size_t i = count - 1; i-- > 0;) {
+    const std::size_t x = upward[i];
+    const int at = position[parent(static_cast<int>(x))] + offset[x];
+    position[x] = static_cast<uint8_t>(at);
+    atPosition[static_cast<std::size_t>(at)] = static_cast<uint8_t>(x);
   }
   std::array<TLeafBits, kNodeTableSize> clusters;
   std::size_t added = 0;
