@@ -142,13 +142,17 @@ int TClusterTable::Grow() {
   return 0;
 }
 
+// A tree with one-child nodes can add a cluster more than once; the count stops at the top.
+void TClusterTable::Count(int slot) {
+  if (FrequencyOf(slot) < std::numeric_limits<int16_t>::max()) {
+    slots_[static_cast<std::size_t>(slot)].High += uint64_t{1} << TClusterSlot::kFrequencyShift;
+  }
+}
+
 int TClusterTable::Add(const TLeafSet& cluster) {
   const int slot = Probe(cluster);
   if (slot >= 0 && !SlotIsEmpty(slot)) {
-    // A tree with one-child nodes can add a cluster more than once; the count stops at the top.
-    if (FrequencyOf(slot) < std::numeric_limits<int16_t>::max()) {
-      slots_[static_cast<std::size_t>(slot)].High += uint64_t{1} << TClusterSlot::kFrequencyShift;
-    }
+    Count(slot);
     return 0;
   }
   if (slot >= 0 && !WantsToGrow()) {
@@ -164,11 +168,23 @@ int TClusterTable::Add(const TLeafSet& cluster) {
   return 0;
 }
 
-int TClusterTable::AddAll(std::span<const TLeafBits> clusters) {
-  if (IsGrown()) {
-    const std::size_t mask = slots_.size() - 1;
-    for (const TLeafBits& cluster : clusters) __builtin_prefetch(&slots_[Mix(cluster) & mask]);
+void TClusterTable::Prefetch(std::span<const TLeafBits> clusters) const {
+  if (!IsGrown()) return;
+  const std::size_t mask = slots_.size() - 1;
+  for (const TLeafBits& cluster : clusters) __builtin_prefetch(&slots_[Mix(cluster) & mask]);
+}
+
+void TClusterTable::CountKnown(std::span<const TLeafBits> clusters, std::span<uint8_t> counted) {
+  Prefetch(clusters);
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    const int slot = IsGrown() ? ProbeGrown(clusters[i]) : Find(clusters[i]);
+    counted[i] = slot >= 0 && !SlotIsEmpty(slot) ? 1 : 0;
+    if (counted[i] != 0) Count(slot);
   }
+}
+
+int TClusterTable::AddAll(std::span<const TLeafBits> clusters) {
+  Prefetch(clusters);
   for (const TLeafBits& cluster : clusters) {
     const int result = Add(TLeafSet(cluster));
     if (result != 0) return result;
@@ -267,12 +283,14 @@ int AddTreeClusters(TClusterTable& table, const TTree& tree) {
   return table.AddAll(std::span(clusters).first(count));
 }
 
-// The decoded tree lists a node's leaves first, then its internal children by number. Its
-// preorder is found without walking it, as a walk's branches cannot be predicted: the numbering
-// gives a bottom-up order directly. Walking up from leaf k numbers a chain of new nodes a, a+1,
-// ..., b, whose parents are a+1, ..., b and then a node of an earlier chain; so every child of a
-// node comes before it when the chains are taken from the last to the first, each from its lowest
-// node up. Subtree sizes summed in that order then place each node in the preorder.
+// Clusters the table knows already can be counted in any order. Only a tree that brings new ones
+// needs the order of the decoded tree, which lists a node's leaves first, then its
+// internal children by number. Its preorder is found without walking the tree, as a walk's
+// branches cannot be predicted: the numbering gives a bottom-up order directly. Walking up from
+// leaf k numbers a chain of new nodes a, a+1, ..., b, whose parents are a+1, ..., b and then a node
+// of an earlier chain; so every child of a node comes before it when the chains are taken from the
+// last to the first, each from its lowest node up. Subtree sizes summed in that order then place
+// each node in the preorder.
 int AddVectorClusters(TClusterTable& table, std::span<const uint8_t> vector) {
   const int n = vector[0];
   const int total = n + vector[1];
@@ -301,14 +319,27 @@ int AddVectorClusters(TClusterTable& table, std::span<const uint8_t> vector) {
     for (int x = a; x <= j; ++x) upward[count++] = static_cast<uint8_t>(x);
     j = a - 1;
   }
-  for (std::size_t i = 0; i < count; ++i) {
+  // The root is the last node of the first chain, and so comes last.
+  std::array<TLeafBits, kNodeTableSize> clusters;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
     const std::size_t x = upward[i];
     ++size[x];
     const std::size_t p = parent(static_cast<int>(x));
-    if (p == kRootMark) continue;
     low[p] |= low[x];
     high[p] |= high[x];
     size[p] = static_cast<uint8_t>(size[p] + size[x]);
+    clusters[i].W = {low[x], high[x]};
+  }
+  const std::size_t internal = count - 1;
+  // A grown table holds trees that share few clusters: nearly every tree brings new ones, and
+  // looking its clusters up first would only probe the table twice.
+  std::array<uint8_t, kNodeTableSize> counted{};
+  if (!table.IsGrown()) {
+    table.CountKnown(std::span(clusters).first(internal), counted);
+    if (std::all_of(counted.begin(), counted.begin() + static_cast<std::ptrdiff_t>(internal),
+                    [](uint8_t c) { return c != 0; })) {
+      return 0;
+    }
   }
   // Each internal node's place after its parent's, its siblings taken by number.
   std::array<uint8_t, kNodeTableSize> offset{};
@@ -318,20 +349,21 @@ int AddVectorClusters(TClusterTable& table, std::span<const uint8_t> vector) {
     offset[static_cast<std::size_t>(x)] = nextOffset[p];
     nextOffset[p] = static_cast<uint8_t>(nextOffset[p] + size[static_cast<std::size_t>(x)]);
   }
-  // Preorder positions, parents before children; the root is at 0 and adds no cluster.
+  // Preorder positions, parents before children; the root is at 0. The entry at a position is the
+  // node's index in `upward`, plus one.
   std::array<uint8_t, kNodeTableSize> position{};
   std::array<uint8_t, kNodeTableSize> atPosition{};
-  for (std::size_t i = count - 1; i-- > 0;) {
+  for (std::size_t i = internal; i-- > 0;) {
     const std::size_t x = upward[i];
     const int at = position[parent(static_cast<int>(x))] + offset[x];
     position[x] = static_cast<uint8_t>(at);
-    atPosition[static_cast<std::size_t>(at)] = static_cast<uint8_t>(x);
+    atPosition[static_cast<std::size_t>(at)] = static_cast<uint8_t>(i + 1);
   }
-  std::array<TLeafBits, kNodeTableSize> clusters;
+  std::array<TLeafBits, kNodeTableSize> fresh;
   std::size_t added = 0;
-  for (int i = 1; i < total; ++i) {
-    const std::size_t v = atPosition[static_cast<std::size_t>(i)];
-    if (v != 0) clusters[added++].W = {low[v], high[v]};
+  for (int at = 1; at < total; ++at) {
+    const std::size_t entry = atPosition[static_cast<std::size_t>(at)];
+    if (entry != 0 && counted[entry - 1] == 0) fresh[added++] = clusters[entry - 1];
   }
-  return table.AddAll(std::span(clusters).first(added));
+  return table.AddAll(std::span(fresh).first(added));
 }

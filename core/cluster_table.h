@@ -66,6 +66,11 @@ class TClusterTable {
   // Add for each cluster in turn, stopping at the first failure. A grown table has the slots of
   // all of them fetched into the cache first, as its probes otherwise wait on memory one by one.
   [[nodiscard]] int AddAll(std::span<const TLeafBits> clusters);
+  // Counts each of the clusters that the table holds already, as Add would, and sets its entry of
+  // `counted` (as long as `clusters`); the entries of the others are cleared and the table is not
+  // changed for them. Clusters already known can be counted in any order, while the slots of new
+  // ones depend on the order in which they arrive.
+  void CountKnown(std::span<const TLeafBits> clusters, std::span<uint8_t> counted);
 
   int SlotCount() const { return static_cast<int>(slots_.size()); }
   bool IsGrown() const { return SlotCount() > kSlots; }
@@ -99,6 +104,10 @@ class TClusterTable {
   int Grow();
   // The first empty slot at or after `from`, or SlotCount() when there is none up to the end.
   int FirstFreeFrom(int from);
+  // One more occurrence of the cluster in used slot `slot`.
+  void Count(int slot);
+  // Fetches the slots of the clusters' probe runs into the cache (grown table only).
+  void Prefetch(std::span<const TLeafBits> clusters) const;
   // Stores a new cluster (frequency `freq`) in empty slot `slot`.
   void Place(int slot, const TLeafBits& cluster, int freq);
   // Empty tables of `size` slots (with the side structures only for kSlots); throws

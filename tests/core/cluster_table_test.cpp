@@ -414,9 +414,12 @@ TEST(AddVectorClusters, FillsTheTableSlotForSlotAsTheDecodedTreesDo) {
       ASSERT_NE(tree, nullptr);
       const TParentVector vector = EncodeTree(*tree);
       ASSERT_TRUE(DecodeTree(vector, decoded));
-      ASSERT_EQ(AddVectorClusters(fromVectors, vector), 0);
-      ASSERT_EQ(AddTreeClusters(fromTrees, decoded), 0);
-      ++trees;
+      // Every third tree twice, so that some trees bring only clusters the table knows.
+      for (int copy = seed % 3 == 0 ? 0 : 1; copy < 2; ++copy) {
+        ASSERT_EQ(AddVectorClusters(fromVectors, vector), 0);
+        ASSERT_EQ(AddTreeClusters(fromTrees, decoded), 0);
+        ++trees;
+      }
     }
   }
   ASSERT_TRUE(fromTrees.IsGrown()) << "too few clusters to test the grown table";
@@ -427,7 +430,7 @@ TEST(AddVectorClusters, FillsTheTableSlotForSlotAsTheDecodedTreesDo) {
     ASSERT_EQ(fromVectors.ClusterOf(i), fromTrees.ClusterOf(i)) << "slot " << i;
     ASSERT_EQ(fromVectors.FrequencyOf(i), fromTrees.FrequencyOf(i)) << "slot " << i;
   }
-  EXPECT_EQ(trees, 450);
+  EXPECT_EQ(trees, 600);
 }
 
 TEST(AddVectorClusters, CountsTheClusterOfAOneChildNodeAndNothingForALeaf) {
