@@ -319,12 +319,17 @@ int AddVectorClusters(TClusterTable& table, std::span<const uint8_t> vector) {
     for (int x = a; x <= j; ++x) upward[count++] = static_cast<uint8_t>(x);
     j = a - 1;
   }
-  // The root is the last node of the first chain, and so comes last.
+  // The root is the last node of the first chain, and so comes last. A vector numbered otherwise
+  // (only a damaged or forged stream holds one) breaks the order, which is checked on the way.
+  if (parent(upward[count - 1]) != kRootMark) return kNotWalkNumbered;
+  std::array<uint8_t, kNodeTableSize> done{};
   std::array<TLeafBits, kNodeTableSize> clusters;
   for (std::size_t i = 0; i + 1 < count; ++i) {
     const std::size_t x = upward[i];
-    ++size[x];
     const std::size_t p = parent(static_cast<int>(x));
+    if (p == kRootMark || done[p] != 0) return kNotWalkNumbered;
+    done[x] = 1;
+    ++size[x];
     low[p] |= low[x];
     high[p] |= high[x];
     size[p] = static_cast<uint8_t>(size[p] + size[x]);

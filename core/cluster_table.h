@@ -134,5 +134,8 @@ class TClusterTable {
 // be current), in preorder. Stops at the first failure and returns Add's result: 0, -1 or -2.
 [[nodiscard]] int AddTreeClusters(TClusterTable& table, const TTree& tree);
 // The same for the tree of a valid parent vector, rooted and with all its leaves, without building
-// the tree: the clusters and their order are those the decoded tree gives.
+// the tree: the clusters and their order are those the decoded tree gives. The vector must number
+// its internal nodes as EncodeTree does; kNotWalkNumbered, with the table unchanged, for one
+// that does not (the tree can then be decoded).
+inline constexpr int kNotWalkNumbered = -3;
 [[nodiscard]] int AddVectorClusters(TClusterTable& table, std::span<const uint8_t> vector);

@@ -206,14 +206,15 @@ bool TProfile::GetClusters() {
   TVectorBuffer buffer;
   for (int i = Trees.NextActiveAfter(0); i != 0; i = Trees.NextActiveAfter(i)) {
     ProgressNumber(piTreeNumber, i);
-    int result = -2;
-    if (asStored) {
-      result = AddVectorClusters(*ClusterTable, Trees.Vector(i, buffer));
-    } else if (Trees.Decode(i, tree)) {
-      Selection.ApplyToTree(tree);
-      // Clusters of an unrooted tree stand for its splits once every tree hangs from leaf 1.
-      if (!HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
-      result = tree.Error != 0 ? -2 : AddTreeClusters(*ClusterTable, tree);
+    int result = asStored ? AddVectorClusters(*ClusterTable, Trees.Vector(i, buffer)) : kNotWalkNumbered;
+    if (result == kNotWalkNumbered) {
+      result = -2;
+      if (Trees.Decode(i, tree)) {
+        Selection.ApplyToTree(tree);
+        // Clusters of an unrooted tree stand for its splits once every tree hangs from leaf 1.
+        if (!HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
+        if (tree.Error == 0) result = AddTreeClusters(*ClusterTable, tree);
+      }
     }
     if (result != 0 || CheckCancel()) {
       ClusterTable.reset();
