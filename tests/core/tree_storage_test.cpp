@@ -760,9 +760,11 @@ TEST(TreeList, EveryKindOfTreeComesBackExactly) {
     ASSERT_TRUE(list.Add(*tree));
     expected.push_back(EncodeTree(*tree));
   }
-  // Valid vectors that the walks do not number.
-  for (const TParentVector& vector : {TParentVector{4, 3, 6, 6, 7, 7, 219, 5, 5, 0}, TParentVector{2, 2, 4, 4, 219, 3, 0},
-                                      TParentVector{3, 2, 5, 5, 4, 219, 4, 0}}) {
+  // Valid vectors that the walks do not number; in the last, the walk from leaf 2 stops at a
+  // node that no walk has numbered yet.
+  for (const TParentVector& vector :
+       {TParentVector{4, 3, 6, 6, 7, 7, 219, 5, 5, 0}, TParentVector{2, 2, 4, 4, 219, 3, 0},
+        TParentVector{3, 2, 5, 5, 4, 219, 4, 0}, TParentVector{3, 3, 4, 6, 5, 219, 6, 4, 0}}) {
     ASSERT_TRUE(IsValidParentVector(vector));
     ASSERT_TRUE(list.AddEncoded(vector));
     expected.push_back(vector);
