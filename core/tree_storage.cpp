@@ -210,13 +210,16 @@ class TBitWriter {
  public:
   TBitWriter(TForm& out, std::size_t from) : out_(out), size_(from) {}
 
-  // `count` up to 32.
+  // `count` up to 32. Whole 32-bit words go out at once: the form has room after its end.
   void Put(uint32_t value, int count) {
     pending_ |= uint64_t{value} << filled_;
     filled_ += count;
-    for (; filled_ >= 8; filled_ -= 8) {
-      out_[size_++] = static_cast<uint8_t>(pending_);
-      pending_ >>= 8;
+    if (filled_ >= 32) {
+      const auto word = static_cast<uint32_t>(pending_);
+      std::memcpy(out_.data() + size_, &word, sizeof word);
+      size_ += sizeof word;
+      pending_ >>= 32;
+      filled_ -= 32;
     }
   }
   // `count` ones and a zero.
@@ -230,9 +233,11 @@ class TBitWriter {
   }
   // The size of the form.
   std::size_t Finish() {
-    if (filled_ > 0) out_[size_++] = static_cast<uint8_t>(pending_);
+    for (; filled_ > 0; filled_ -= 8) {
+      out_[size_++] = static_cast<uint8_t>(pending_);
+      pending_ >>= 8;
+    }
     filled_ = 0;
-    pending_ = 0;
     return size_;
   }
 
@@ -285,13 +290,24 @@ class TBitReader {
   unsigned count_ = 0;
 };
 
+// Bytes at, at+1, ..., at+15 := first, first+1, ..., first+15 (first + 15 < 256), as two words.
+void StoreCount(uint8_t* at, int first) {
+  const uint64_t low = 0x0101010101010101u * static_cast<uint64_t>(first) + 0x0706050403020100u;
+  const uint64_t high = low + 0x0808080808080808u;
+  std::memcpy(at, &low, sizeof low);
+  std::memcpy(at + 8, &high, sizeof high);
+}
+
+// Walks of up to 16 nodes (nearly all) are written by whole words and without branches, which
+// may write past the walk (later walks overwrite that) and so past the end of a vector.
+constexpr int kShortRun = 16;
 std::size_t Pack(const TWalks& walks, TForm& out) {
   const int n = walks.N;
   // Binary mode when every walk stops at a node with one child. The candidates are kept in an
   // array from which the node a walk stops at is taken by moving the last into its place; the
   // nodes a walk numbers join at the end after that. Unpacking does the same.
-  std::array<uint8_t, kNodeTableSize> open{};
-  std::array<uint8_t, kNodeTableSize> place;
+  std::array<uint8_t, kNodeTableSize + kShortRun> open{};
+  std::array<uint8_t, kNodeTableSize + kShortRun> place;
   place.fill(kClosed);
   std::array<uint8_t, kMaxLeaves + 1> choice{};
   std::array<uint8_t, kMaxLeaves + 1> candidates{};
@@ -315,10 +331,15 @@ std::size_t Pack(const TWalks& walks, TForm& out) {
       place[last] = at;
       place[stop] = kClosed;
     }
-    for (int j = start; j < next; ++j) {
-      place[j] = static_cast<uint8_t>(openCount);
-      open[static_cast<std::size_t>(openCount++)] = static_cast<uint8_t>(j);
+    // The new nodes get consecutive places, written as whole words: a loop of as many steps as
+    // the walk has nodes would mispredict its end about once a leaf.
+    StoreCount(open.data() + openCount, start);
+    StoreCount(place.data() + start, openCount);
+    for (int j = kShortRun; j < next - start; ++j) {
+      open[static_cast<std::size_t>(openCount + j)] = static_cast<uint8_t>(start + j);
+      place[static_cast<std::size_t>(start + j)] = static_cast<uint8_t>(openCount + j);
     }
+    openCount += next - start;
   }
   out[0] = static_cast<uint8_t>(n);
   out[1] = static_cast<uint8_t>(walks.M);
@@ -405,17 +426,6 @@ struct TUnpacked {
   std::size_t Form;    // bytes of the packed form
 };
 
-// Bytes at, at+1, ..., at+15 := first, first+1, ..., first+15 (first + 15 < 256), as two words.
-void StoreCount(uint8_t* at, int first) {
-  const uint64_t low = 0x0101010101010101u * static_cast<uint64_t>(first) + 0x0706050403020100u;
-  const uint64_t high = low + 0x0808080808080808u;
-  std::memcpy(at, &low, sizeof low);
-  std::memcpy(at + 8, &high, sizeof high);
-}
-
-// Walks of up to 16 nodes (nearly all) are written by whole words and without branches, which
-// may write past the walk (later walks overwrite that) and so past the end of a vector.
-constexpr int kShortRun = 16;
 using TWorkVector = std::array<uint8_t, kNodeTableSize + kShortRun + 2>;
 
 // The walks of a packed form into `vector`; the mode as a parameter keeps the loop's state in
