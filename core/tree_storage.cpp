@@ -187,9 +187,15 @@ namespace {
 // 100-leaf tree about 92 bytes. The runs come apart from the choices so that unpacking follows two
 // short chains of dependent steps instead of one long one. A vector numbered otherwise (a stream
 // may hold any valid vector) is kept raw: kRawMark, its length, its bytes.
-constexpr uint8_t kRawMark = 0x80;  // above any leaf count
+// Above any leaf count.
+constexpr uint8_t kRawMark = 0x80;
 constexpr std::size_t kMaxForm = 2 + kMaxParentVector;  // raw; packed forms stay under 130 bytes
+// Blocks grow from 4 KB to 64 KB, so that a list of a few trees stays small.
+constexpr std::size_t kFirstBlockSize = std::size_t{1} << 12;
 constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+std::size_t BlockSize(std::size_t block) {
+  return std::min(kBlockSize, kFirstBlockSize << std::min<std::size_t>(block, 4));
+}
 constexpr std::size_t kPadding = 8;  // a whole word may be loaded from the last byte of a block
 constexpr uint8_t kClosed = 0xFF;
 
@@ -455,7 +461,8 @@ void UnpackWalks(int n, TBitReader& runs, TBitReader& choices, TWorkVector& vect
       const int rest = std::countr_one(runs.Peek());
       runs.Skip(static_cast<unsigned>(rest) + 1);
       run += rest;
-      for (int j = start + 1; j < start + run; ++j) vector[static_cast<std::size_t>(j)] = static_cast<uint8_t>(j);
+      for (int j = start + 1; j < start + run; ++j)
+        vector[static_cast<std::size_t>(j)] = static_cast<uint8_t>(j);
     }
     next = start + run;
     vector[static_cast<std::size_t>(k) + 1] = static_cast<uint8_t>(start);
@@ -478,7 +485,8 @@ void UnpackWalks(int n, TBitReader& runs, TBitReader& choices, TWorkVector& vect
       if (run <= kShortRun) {
         StoreCount(open.data() + openCount, start);
       } else {
-        for (int j = 0; j < run; ++j) open[openCount + static_cast<unsigned>(j)] = static_cast<uint8_t>(start + j);
+        for (int j = 0; j < run; ++j)
+          open[openCount + static_cast<unsigned>(j)] = static_cast<uint8_t>(start + j);
       }
       openCount += static_cast<unsigned>(run);
     }
@@ -526,9 +534,9 @@ void TTreeList::Init() {
 }
 
 uint32_t TTreeList::Place(std::span<const uint8_t> form) {
-  if (blocks_.empty() || blocks_.back().size() + form.size() > kBlockSize) {
+  if (blocks_.empty() || blocks_.back().size() + form.size() > BlockSize(blocks_.size() - 1)) {
     blocks_.emplace_back();
-    blocks_.back().reserve(kBlockSize);
+    blocks_.back().reserve(BlockSize(blocks_.size() - 1));
     blocks_.back().resize(kPadding);
   }
   std::vector<uint8_t>& block = blocks_.back();

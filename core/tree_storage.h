@@ -132,9 +132,9 @@ class TTreeList {
   // Copies the live trees into fresh blocks, dropping the forms that replaced trees left behind.
   void Compact();
 
-  // Packed trees end to end in blocks of 64 KB, which are never reallocated (growing one arena
-  // would briefly hold it twice); a tree never straddles two blocks, and each block ends in zero
-  // bytes so that a reader may load whole words at the end of the last tree.
+  // Packed trees end to end in blocks of up to 64 KB, which are never reallocated (growing one
+  // arena would briefly hold it twice); a tree never straddles two blocks, and each block ends in
+  // zero bytes so that a reader may load whole words at the end of the last tree.
   std::vector<std::vector<uint8_t>> blocks_;
   // Where tree i is: block number << 16 | start within the block.
   std::vector<uint32_t> offsets_;

@@ -383,7 +383,8 @@ TEST(TreeList, WellFormedTreesAreStoredAsAddStoresThem) {
   star += ")";
   TTreeList checked;
   TTreeList trusted;
-  for (const std::string& text : {caterpillar, star, std::string("((1,2),(3,(4,5)))"), std::string("(2,(3,1))")}) {
+  for (const std::string& text :
+       {caterpillar, star, std::string("((1,2),(3,(4,5)))"), std::string("(2,(3,1))")}) {
     SCOPED_TRACE(text);
     auto tree = Tree(text);
     ASSERT_NE(tree, nullptr);
@@ -696,7 +697,8 @@ TParentVector Renumbered(const TParentVector& vector, std::mt19937& rng) {
   out[1] = vector[1];
   for (int k = 1; k <= n + m; ++k) {
     const int at = k <= n ? k : renumber(k);
-    out[static_cast<std::size_t>(at) + 1] = static_cast<uint8_t>(renumber(vector[static_cast<std::size_t>(k) + 1]));
+    out[static_cast<std::size_t>(at) + 1] =
+        static_cast<uint8_t>(renumber(vector[static_cast<std::size_t>(k) + 1]));
   }
   return out;
 }
@@ -731,9 +733,21 @@ std::string Star(int n) {
 }
 
 TEST(TreeList, EveryKindOfTreeComesBackExactly) {
-  std::vector<std::string> texts = {"1", "(1)", "((1))", "(1,2)", "((1,2))", "(2,1)", "(1,(2,3))",
-                                    "((2,3),1)", "(((1,2),3),4)", "((1,2),(3,4))", "((((1,2)),3))",
-                                    Caterpillar(100), Star(100), Star(2), RandomTreeText(100, 7, 2)};
+  std::vector<std::string> texts = {"1",
+                                    "(1)",
+                                    "((1))",
+                                    "(1,2)",
+                                    "((1,2))",
+                                    "(2,1)",
+                                    "(1,(2,3))",
+                                    "((2,3),1)",
+                                    "(((1,2),3),4)",
+                                    "((1,2),(3,4))",
+                                    "((((1,2)),3))",
+                                    Caterpillar(100),
+                                    Star(100),
+                                    Star(2),
+                                    RandomTreeText(100, 7, 2)};
   // The caterpillar with its leaves in the reverse order: every walk but the first numbers one node.
   std::string reversed = "100";
   for (int k = 99; k >= 1; --k) reversed = "(" + reversed + "," + std::to_string(k) + ")";
@@ -838,7 +852,8 @@ TEST(TreeList, ReplacingTreesOverAndOverKeepsEveryTree) {
     ASSERT_TRUE(list.Replace(i, *tree));
     expected[static_cast<std::size_t>(i - 1)] = EncodeTree(*tree);
     if (r % 500 == 0) {
-      for (int j = 1; j <= 400; ++j) ASSERT_EQ(list.Vector(j), expected[static_cast<std::size_t>(j - 1)]) << r;
+      for (int j = 1; j <= 400; ++j)
+        ASSERT_EQ(list.Vector(j), expected[static_cast<std::size_t>(j - 1)]) << r;
     }
   }
   for (int j = 1; j <= 400; ++j) ExpectHolds(list, j, expected[static_cast<std::size_t>(j - 1)]);
@@ -890,7 +905,8 @@ TEST(TreeList, StreamHoldsThePlainVectorsWhateverTheStoredForm) {
   add(EncodeText(Star(100)));
   add(TParentVector{4, 3, 6, 6, 7, 7, 219, 5, 5, 0});
   for (int t = 0; t < 1200; ++t) {
-    const TParentVector vector = EncodeText(RandomTreeText(1 + static_cast<int>(rng() % 100), rng(), 2 + t % 4));
+    const TParentVector vector =
+        EncodeText(RandomTreeText(1 + static_cast<int>(rng() % 100), rng(), 2 + t % 4));
     add(t % 10 == 0 ? Renumbered(vector, rng) : vector);
   }
   for (int i = 5; i <= list.Count(); i += 7) list.Deactivate(i);
