@@ -80,7 +80,8 @@ class TTreeList {
   // The same for a vector already encoded, refused unless it describes a tree.
   bool AddEncoded(TParentVector vector);
   // The same for a vector known to describe a tree (a reader built it from a tree it checked as
-  // AddWellFormed requires), which is therefore not checked again.
+  // AddWellFormed requires), which is therefore not checked again; only one longer than any
+  // parent vector is refused.
   bool AddTrusted(std::span<const uint8_t> vector);
   // Tree i := the tree's vector; false (nothing changed) when there is no tree i or the tree is
   // empty.
