@@ -1,5 +1,5 @@
-// Compact tree storage: a tree kept as its parent vector, a profile's trees as a list of parent
-// vectors with an activity bitmap (`TTreeList`), and a sorted set of distinct trees
+// Compact tree storage: a tree kept as its parent vector, a profile's trees as a list of bit-packed
+// parent vectors with an activity bitmap (`TTreeList`), and a sorted set of distinct trees
 // (`TTopologySet`).
 //
 // A parent vector of a tree with n leaves and m internal nodes is n+m+3 bytes: n, m, the parent
@@ -80,13 +80,14 @@ class TTreeList {
   // The same for a vector already encoded, refused unless it describes a tree.
   bool AddEncoded(TParentVector vector);
   // The same for a vector known to describe a tree (a reader built it from a tree it checked as
-  // AddWellFormed requires), which is therefore not checked again.
+  // AddWellFormed requires), which is therefore not checked again; only one longer than any
+  // parent vector is refused.
   bool AddTrusted(std::span<const uint8_t> vector);
   // Tree i := the tree's vector; false (nothing changed) when there is no tree i or the tree is
   // empty.
   bool Replace(int i, TTree& tree);
 
-  int Count() const { return static_cast<int>(encoded_.size()); }
+  int Count() const { return static_cast<int>(offsets_.size()); }
   int ActiveCount() const { return active_count_; }
   int16_t Error() const { return error_; }
   int Current() const { return current_; }
@@ -121,9 +122,25 @@ class TTreeList {
   uint16_t TreeBits(int w) const;
   // Bitmap words that hold trees 1..Count.
   int UsedWords() const { return Count() / 16 + 1; }
-  void Append(TParentVector vector);
+  // Appends a tree in packed form (see the source) as tree Count+1, active.
+  void Append(std::span<const uint8_t> form);
+  // The parent vector in packed form appended to the list; false (nothing added) for a vector
+  // longer than any parent vector.
+  bool AppendVector(std::span<const uint8_t> vector);
+  // Copies a packed form to the end of the arena; where it went, as an offset.
+  uint32_t Place(std::span<const uint8_t> form);
+  const uint8_t* Form(int i) const;
+  // Copies the live trees into fresh blocks, dropping the forms that replaced trees left behind.
+  void Compact();
 
-  std::vector<TParentVector> encoded_;
+  // Packed trees end to end in blocks of up to 64 KB, which are never reallocated (growing one
+  // arena would briefly hold it twice); a tree never straddles two blocks, and each block ends in
+  // zero bytes so that a reader may load whole words at the end of the last tree.
+  std::vector<std::vector<uint8_t>> blocks_;
+  // Where tree i is: block number << 16 | start within the block.
+  std::vector<uint32_t> offsets_;
+  // Bytes of forms that replaced trees left behind.
+  std::size_t garbage_ = 0;
   std::array<uint16_t, kBitWords> active_bits_{};
   int16_t error_ = 0;
   int16_t current_ = 0;

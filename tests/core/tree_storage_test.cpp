@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/tree.h"
+#include "generate/random_trees.h"
 #include "output/error_info.h"
 #include "tests/core/tree_builder.h"
 
@@ -17,6 +19,7 @@ namespace {
 using tree_test::CanonicalText;
 using tree_test::CheckTree;
 using tree_test::MakeTree;
+using tree_test::RandomTreeText;
 using tree_test::TreeText;
 
 TParentVector EncodeText(const std::string& text) {
@@ -380,7 +383,8 @@ TEST(TreeList, WellFormedTreesAreStoredAsAddStoresThem) {
   star += ")";
   TTreeList checked;
   TTreeList trusted;
-  for (const std::string& text : {caterpillar, star, std::string("((1,2),(3,(4,5)))"), std::string("(2,(3,1))")}) {
+  for (const std::string& text :
+       {caterpillar, star, std::string("((1,2),(3,(4,5)))"), std::string("(2,(3,1))")}) {
     SCOPED_TRACE(text);
     auto tree = Tree(text);
     ASSERT_NE(tree, nullptr);
@@ -639,6 +643,307 @@ TEST(TreeList, DamagedStreamIsRefused) {
   ASSERT_EQ(cycle[15], 7);
   cycle[15] = 5;
   ExpectRefused(cycle, "a vector with a cycle");
+}
+
+// ---- TTreeList: stored forms ----
+
+// Leaves wrapped in one-child nodes, at random and within the 199 nodes a tree may have.
+std::string WithChains(const std::string& text, std::mt19937& rng) {
+  int nodes = static_cast<int>(std::count(text.begin(), text.end(), '('));
+  for (char c : text) nodes += c == ',' ? 1 : 0;
+  ++nodes;  // the leaves are the commas plus one
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) != 0) ++end;
+    const int wraps = std::min<int>(static_cast<int>(rng() % 4 == 0 ? rng() % 4 : 0), kMaxNodes - nodes);
+    nodes += wraps;
+    out += std::string(static_cast<std::size_t>(wraps), '(') + text.substr(i, end - i) +
+           std::string(static_cast<std::size_t>(wraps), ')');
+    i = end;
+  }
+  return out;
+}
+
+// A random rooted binary tree from the generators' work tree: leaf k joins above a node drawn
+// among those already placed.
+TParentVector RandomGeneratedVector(int n, std::mt19937& rng) {
+  TGeneratedTree work;
+  EXPECT_TRUE(work.Init(n));
+  work.StartPair(true);
+  for (int leaf = 3; leaf <= n; ++leaf) {
+    // Placed so far: leaves 1..leaf-1 and internal nodes n+1..n+leaf-2.
+    const auto pick = static_cast<int>(rng() % static_cast<unsigned>(2 * leaf - 3));
+    work.Insert(leaf, work.Node(pick < leaf - 1 ? pick + 1 : n + 1 + pick - (leaf - 1)));
+  }
+  return work.Encode();
+}
+
+// The same tree with its internal nodes renumbered by `order` (a shuffle of n+1..n+m): still
+// valid, but no longer numbered by the walks from the leaves.
+TParentVector Renumbered(const TParentVector& vector, std::mt19937& rng) {
+  const int n = vector[0];
+  const int m = vector[1];
+  std::vector<int> order(static_cast<std::size_t>(m));
+  for (int j = 0; j < m; ++j) order[static_cast<std::size_t>(j)] = n + 1 + j;
+  std::shuffle(order.begin(), order.end(), rng);
+  auto renumber = [&](int p) { return p == kRootMark ? p : order[static_cast<std::size_t>(p - n - 1)]; };
+  TParentVector out(vector.size(), 0);
+  out[0] = vector[0];
+  out[1] = vector[1];
+  for (int k = 1; k <= n + m; ++k) {
+    const int at = k <= n ? k : renumber(k);
+    out[static_cast<std::size_t>(at) + 1] =
+        static_cast<uint8_t>(renumber(vector[static_cast<std::size_t>(k) + 1]));
+  }
+  return out;
+}
+
+// The vector as the list gives it back, by each way there is of reading it.
+void ExpectHolds(const TTreeList& list, int i, const TParentVector& expected) {
+  SCOPED_TRACE("tree " + std::to_string(i));
+  EXPECT_EQ(list.Vector(i), expected);
+  TVectorBuffer buffer;
+  buffer.fill(0xAA);
+  const std::span<const uint8_t> view = list.Vector(i, buffer);
+  EXPECT_TRUE(std::ranges::equal(view, expected));
+  EXPECT_EQ(view.data(), buffer.data());
+  TTree fromList;
+  TTree fromVector;
+  ASSERT_TRUE(list.Decode(i, fromList));
+  ASSERT_TRUE(DecodeTree(expected, fromVector));
+  EXPECT_EQ(CheckTree(fromList), "");
+  EXPECT_EQ(TreeText(fromList), TreeText(fromVector));
+}
+
+std::string Caterpillar(int n) {
+  std::string text = "1";
+  for (int k = 2; k <= n; ++k) text = "(" + text + "," + std::to_string(k) + ")";
+  return text;
+}
+
+std::string Star(int n) {
+  std::string text = "(1";
+  for (int k = 2; k <= n; ++k) text += "," + std::to_string(k);
+  return text + ")";
+}
+
+TEST(TreeList, EveryKindOfTreeComesBackExactly) {
+  std::vector<std::string> texts = {"1",
+                                    "(1)",
+                                    "((1))",
+                                    "(1,2)",
+                                    "((1,2))",
+                                    "(2,1)",
+                                    "(1,(2,3))",
+                                    "((2,3),1)",
+                                    "(((1,2),3),4)",
+                                    "((1,2),(3,4))",
+                                    "((((1,2)),3))",
+                                    Caterpillar(100),
+                                    Star(100),
+                                    Star(2),
+                                    RandomTreeText(100, 7, 2)};
+  // The caterpillar with its leaves in the reverse order: every walk but the first numbers one node.
+  std::string reversed = "100";
+  for (int k = 99; k >= 1; --k) reversed = "(" + reversed + "," + std::to_string(k) + ")";
+  texts.push_back(reversed);
+  // 196 one-child nodes above leaf 1: 199 nodes, the longest walk there is.
+  std::string chain = "1";
+  for (int k = 0; k < 196; ++k) chain = "(" + chain + ")";
+  texts.push_back("(" + chain + ",2)");
+  texts.push_back("(2,(" + chain.substr(1, chain.size() - 2) + "))");
+  // One-child nodes above the last leaf, and between polytomies.
+  std::string tail = "3";
+  for (int k = 0; k < 100; ++k) tail = "(" + tail + ")";
+  texts.push_back("((1,2)," + tail + ")");
+  texts.push_back("((((1,2,3)),(4,5,6,(7)),8))");
+
+  TTreeList list;
+  std::vector<TParentVector> expected;
+  for (const std::string& text : texts) {
+    const TParentVector vector = EncodeText(text);
+    ASSERT_TRUE(list.AddEncoded(vector)) << text;
+    expected.push_back(vector);
+  }
+  for (const auto& tree : AllTreesOnFiveLeaves()) {
+    ASSERT_TRUE(list.Add(*tree));
+    expected.push_back(EncodeTree(*tree));
+  }
+  // Valid vectors that the walks do not number; in the last, the walk from leaf 2 stops at a
+  // node that no walk has numbered yet.
+  for (const TParentVector& vector :
+       {TParentVector{4, 3, 6, 6, 7, 7, 219, 5, 5, 0}, TParentVector{2, 2, 4, 4, 219, 3, 0},
+        TParentVector{3, 2, 5, 5, 4, 219, 4, 0}, TParentVector{3, 3, 4, 6, 5, 219, 6, 4, 0}}) {
+    ASSERT_TRUE(IsValidParentVector(vector));
+    ASSERT_TRUE(list.AddEncoded(vector));
+    expected.push_back(vector);
+  }
+  ASSERT_EQ(list.Count(), static_cast<int>(expected.size()));
+  for (int i = 1; i <= list.Count(); ++i) ExpectHolds(list, i, expected[static_cast<std::size_t>(i - 1)]);
+}
+
+TEST(TreeList, ManyRandomTreesComeBackExactlyInAnyOrder) {
+  std::mt19937 rng(20261222);
+  TTreeList list;
+  std::vector<TParentVector> expected;
+  for (int t = 0; t < 6000; ++t) {
+    const int n = 1 + static_cast<int>(rng() % 100);
+    const int kind = t % 5;
+    if (kind == 0 && n >= 2) {
+      const TParentVector vector = RandomGeneratedVector(n, rng);
+      ASSERT_TRUE(list.AddTrusted(vector));
+      expected.push_back(vector);
+    } else if (kind == 4 && n >= 2) {
+      const TParentVector vector = Renumbered(EncodeText(RandomTreeText(n, rng(), 4)), rng);
+      ASSERT_TRUE(list.AddEncoded(vector));
+      expected.push_back(vector);
+    } else {
+      // Binary or with polytomies; with one-child nodes through Add, which checks, and without
+      // them through AddWellFormed, which trusts.
+      const std::string plain = RandomTreeText(n, rng(), kind == 1 ? 2 : 5);
+      const std::string text = kind == 3 ? WithChains(plain, rng) : plain;
+      auto tree = Tree(text);
+      ASSERT_NE(tree, nullptr) << text;
+      if (kind == 3) {
+        ASSERT_TRUE(list.Add(*tree)) << text;
+      } else {
+        tree->ClearInternalIds();  // as a reader hands its trees over
+        ASSERT_TRUE(list.AddWellFormed(*tree)) << text;
+      }
+      expected.push_back(EncodeTree(*tree));
+    }
+  }
+  ASSERT_EQ(list.Count(), 6000);
+  EXPECT_EQ(list.ActiveCount(), 6000);
+  std::vector<int> order(6000);
+  for (int i = 0; i < 6000; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+  std::shuffle(order.begin(), order.end(), rng);
+  for (int i : order) {
+    ASSERT_EQ(list.Vector(i), expected[static_cast<std::size_t>(i - 1)]) << "tree " << i;
+  }
+  for (int i = 1; i <= 6000; i += 97) ExpectHolds(list, i, expected[static_cast<std::size_t>(i - 1)]);
+}
+
+TEST(TreeList, ReplacingTreesOverAndOverKeepsEveryTree) {
+  std::mt19937 rng(7);
+  TTreeList list;
+  std::vector<TParentVector> expected;
+  for (int t = 0; t < 400; ++t) {
+    const TParentVector vector = EncodeText(RandomTreeText(1 + static_cast<int>(rng() % 100), rng(), 3));
+    ASSERT_TRUE(list.AddEncoded(vector));
+    expected.push_back(vector);
+  }
+  for (int i = 1; i <= 400; i += 3) list.Deactivate(i);
+  const int active = list.ActiveCount();
+  // Enough replacements, larger and smaller by turns, for the space of replaced trees to be
+  // reclaimed several times over.
+  for (int r = 0; r < 6000; ++r) {
+    const int i = 1 + static_cast<int>(rng() % 400);
+    const int n = r % 2 == 0 ? 90 + static_cast<int>(rng() % 11) : 1 + static_cast<int>(rng() % 10);
+    std::string text = RandomTreeText(n, rng(), r % 3 == 0 ? 2 : 4);
+    if (r % 7 == 0) text = WithChains(text, rng);
+    auto tree = Tree(text);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(list.Replace(i, *tree));
+    expected[static_cast<std::size_t>(i - 1)] = EncodeTree(*tree);
+    if (r % 500 == 0) {
+      for (int j = 1; j <= 400; ++j)
+        ASSERT_EQ(list.Vector(j), expected[static_cast<std::size_t>(j - 1)]) << r;
+    }
+  }
+  for (int j = 1; j <= 400; ++j) ExpectHolds(list, j, expected[static_cast<std::size_t>(j - 1)]);
+  EXPECT_EQ(list.Count(), 400);
+  EXPECT_EQ(list.ActiveCount(), active);
+  for (int i = 1; i <= 400; ++i) EXPECT_EQ(list.IsActive(i), i % 3 != 1) << i;
+  // Trees added after the replacements go where they should too.
+  const TParentVector last = EncodeText(Caterpillar(100));
+  ASSERT_TRUE(list.AddEncoded(last));
+  ExpectHolds(list, 401, last);
+  ExpectHolds(list, 400, expected.back());
+}
+
+// The stream written by hand from the plain vectors, as the list must write it.
+std::vector<uint8_t> StreamOfVectors(const std::vector<TParentVector>& vectors, const TTreeList& bits) {
+  TByteWriter out;
+  const int count = static_cast<int>(vectors.size());
+  out.U16(static_cast<uint16_t>(count));
+  out.U16(static_cast<uint16_t>(count <= 1000 ? 1000 : 1000 + (count - 1000 + 99) / 100 * 100));
+  out.U16(100);
+  for (const TParentVector& vector : vectors) {
+    out.U16(static_cast<uint16_t>(vector.size() - 1));
+    out.Bytes(std::span(vector).first(vector.size() - 1));
+  }
+  out.U8(1);
+  out.U16(static_cast<uint16_t>(bits.ActiveCount()));
+  for (int w = 0; w <= count / 16; ++w) {
+    uint16_t word = 0;
+    for (int b = 0; b < 16; ++b) {
+      const int i = w * 16 + b;
+      // Bits of numbers without a tree are as a new list has them, set.
+      if (i < 1 || i > count ? true : bits.IsActive(i)) word = static_cast<uint16_t>(word | (1u << b));
+    }
+    out.U16(word);
+  }
+  return out.Data();
+}
+
+TEST(TreeList, StreamHoldsThePlainVectorsWhateverTheStoredForm) {
+  std::mt19937 rng(11);
+  TTreeList list;
+  std::vector<TParentVector> vectors;
+  auto add = [&](const TParentVector& vector) {
+    ASSERT_TRUE(list.AddEncoded(vector));
+    vectors.push_back(vector);
+  };
+  add(EncodeText("1"));
+  add(EncodeText(Caterpillar(100)));
+  add(EncodeText(Star(100)));
+  add(TParentVector{4, 3, 6, 6, 7, 7, 219, 5, 5, 0});
+  for (int t = 0; t < 1200; ++t) {
+    const TParentVector vector =
+        EncodeText(RandomTreeText(1 + static_cast<int>(rng() % 100), rng(), 2 + t % 4));
+    add(t % 10 == 0 ? Renumbered(vector, rng) : vector);
+  }
+  for (int i = 5; i <= list.Count(); i += 7) list.Deactivate(i);
+  auto tree = Tree("((1,2),(3,(4,5)))");
+  ASSERT_TRUE(list.Replace(2, *tree));
+  vectors[1] = EncodeTree(*tree);
+
+  TByteWriter out;
+  list.Store(out);
+  EXPECT_EQ(out.Data(), StreamOfVectors(vectors, list));
+
+  TTreeList loaded;
+  TByteReader in(out.Data());
+  loaded.Load(in);
+  ASSERT_TRUE(in.Ok());
+  ASSERT_EQ(loaded.Count(), list.Count());
+  EXPECT_EQ(loaded.ActiveCount(), list.ActiveCount());
+  for (int i = 1; i <= loaded.Count(); ++i) {
+    ASSERT_EQ(loaded.Vector(i), vectors[static_cast<std::size_t>(i - 1)]) << i;
+  }
+  TByteWriter again;
+  loaded.Store(again);
+  EXPECT_EQ(again.Data(), out.Data());
+}
+
+TEST(TreeList, TrustedVectorLongerThanAnyTreeIsRefused) {
+  TTreeList list;
+  const TParentVector tooLong(kMaxParentVector + 1, 1);
+  EXPECT_FALSE(list.AddTrusted(tooLong));
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.ActiveCount(), 0);
+  EXPECT_EQ(list.Error(), 0);
+  // What a checked reader hands over is kept as it is.
+  const TParentVector longest = EncodeText(Caterpillar(100));
+  ASSERT_EQ(longest.size(), static_cast<std::size_t>(kMaxParentVector));
+  EXPECT_TRUE(list.AddTrusted(longest));
+  EXPECT_EQ(list.Vector(1), longest);
 }
 
 // ---- TTopologySet ----
