@@ -97,6 +97,8 @@ int TTreeParser::Consume(TLabelTable& labels, int state) {
 namespace {
 
 constexpr std::ptrdiff_t kMaxPlainToken = 200;  // well below a full token buffer
+// More than a tree of 100 leaves written plainly takes, unless its labels are very long.
+constexpr std::size_t kScanAhead = 16 * 1024;
 
 // What a byte begins where an item may stand; kOther for the punctuation the states test by
 // itself and for every byte that needs the lexer (quotes, comments, signs, line ends, ...).
@@ -371,6 +373,7 @@ int TTreeParser::Skim(TLabelTable& labels, int state) {
 bool TTreeParser::ReadScanned(TLabelTable& labels) {
   if (!ScanWholeTrees || !plain_ || lexer_.Kind() != tkLeftParen || !labels.HasLabels()) return false;
   TNexusInput& input = lexer_.Input();
+  input.Prefetch(kScanAhead);
   const std::string_view all = input.FromCurrent();
   scanned_.StartAtRoot();
   TScannedSink sink(scanned_, labels);

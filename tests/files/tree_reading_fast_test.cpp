@@ -624,4 +624,23 @@ TEST_F(TreeReadingFastTest, OnlyPlainDescriptionsAreScanned) {
   }
 }
 
+// A refill keeps the current byte in the buffer, so that the bytes from it on can be scanned in
+// place across the input's 64 KiB blocks.
+TEST_F(TreeReadingFastTest, PrefetchShowsTheTextAheadAcrossARefill) {
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) text += "line " + std::to_string(i) + " ((1,2),3);\n";
+  const std::string path = Write("prefetch.txt", text);
+  TNexusInput input;
+  ASSERT_TRUE(input.Open(path));
+  for (const std::size_t stop : {std::size_t{65530}, std::size_t{131000}, std::size_t{199990}}) {
+    while (static_cast<std::size_t>(input.Position()) < stop) input.ReadChar();
+    input.Prefetch(16384);
+    const std::string_view ahead = input.FromCurrent();
+    const std::size_t expected = std::min<std::size_t>(16385, text.size() - stop);
+    ASSERT_GE(ahead.size(), expected);
+    EXPECT_EQ(ahead.substr(0, expected), std::string_view(text).substr(stop, expected));
+    EXPECT_EQ(static_cast<std::size_t>(input.Position()), stop);
+  }
+}
+
 }  // namespace
