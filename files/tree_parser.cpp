@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "core/labels.h"
 #include "files/nexus_lexer.h"
@@ -143,45 +144,50 @@ constexpr std::array<uint8_t, 256> kByteFlags = [] {
   return e < end && Has(*e, kPrintable) && e - p <= kMaxPlainToken ? e : nullptr;
 }
 
+// Runs of word bytes need no bound: ScanTokens ends its text at a byte that ends every run.
+[[gnu::always_inline]] inline const char* DigitsEnd(const char* p) {
+  while (IsDigit(*p)) ++p;
+  return p;
+}
+
 // A word as the lexer reads it: a letter, then letters, digits, `.` and `_`.
 [[gnu::always_inline]] inline const char* WordEnd(const char* p, const char* end) {
   const char* e = p + 1;
-  while (e < end && Has(*e, kWordByte)) ++e;
+  while (Has(*e, kWordByte)) ++e;
   return Taken(p, e, end);
 }
 
-// digits[.digits], not followed by a letter (which could begin an exponent).
-[[gnu::always_inline]] inline const char* NumberEnd(const char* p, const char* end) {
-  const char* e = p + 1;
-  while (e < end && IsDigit(*e)) ++e;
-  if (e < end && *e == '.') {
-    ++e;
-    while (e < end && IsDigit(*e)) ++e;
-  }
-  if (e < end && KindOf(*e) == kLetter) return nullptr;
-  return Taken(p, e, end);
-}
-
-// A branch length of digits[.digits], at most 15 digits counting leading zeros, with
-// ParsePlainReal's value; nullptr for anything else, which goes to the lexer.
-[[gnu::always_inline]] inline const char* LengthEnd(const char* p, const char* end, double& value) {
-  if (p >= end || !IsDigit(*p)) return nullptr;
-  // Wraps only for numbers of more than 15 digits, which are refused below.
-  uint64_t mantissa = 0;
-  const char* e = p;
-  for (; e < end && IsDigit(*e); ++e) mantissa = mantissa * 10 + static_cast<uint64_t>(*e - '0');
+// digits[.digits], not followed by a letter (which could begin an exponent); at least one digit
+// and at most `maxDigits` of them. Assumes a byte that is not a digit before `end`.
+[[gnu::always_inline]] inline const char* NumberEnd(const char* p, const char* end, std::ptrdiff_t maxDigits) {
+  const char* e = DigitsEnd(p);
   std::ptrdiff_t digits = e - p;
-  std::ptrdiff_t fractionDigits = 0;
-  if (e < end && *e == '.') {
-    const char* const fraction = ++e;
-    for (; e < end && IsDigit(*e); ++e) mantissa = mantissa * 10 + static_cast<uint64_t>(*e - '0');
-    fractionDigits = e - fraction;
-    digits += fractionDigits;
+  if (digits == 0) return nullptr;
+  if (*e == '.') {
+    const char* const fraction = e + 1;
+    e = DigitsEnd(fraction);
+    digits += e - fraction;
   }
-  if (digits > 15 || (e < end && KindOf(*e) == kLetter) || Taken(p, e, end) == nullptr) return nullptr;
-  value = static_cast<double>(mantissa);
-  if (fractionDigits > 0) value /= kPowersOfTen[static_cast<std::size_t>(fractionDigits)];
-  return e;
+  if (digits > maxDigits || KindOf(*e) == kLetter) return nullptr;
+  return Taken(p, e, end);
+}
+
+// The value of a branch length NumberEnd took with at most 15 digits, as ParsePlainReal gives
+// it: the digits are exact in a double and so is the power of ten.
+double PlainLengthValue(std::string_view text) {
+  uint64_t mantissa = 0;
+  std::size_t fractionDigits = 0;
+  bool fraction = false;
+  for (const char c : text) {
+    if (c == '.') {
+      fraction = true;
+      continue;
+    }
+    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+    if (fraction) ++fractionDigits;
+  }
+  const double value = static_cast<double>(mantissa);
+  return fractionDigits > 0 ? value / kPowersOfTen[fractionDigits] : value;
 }
 
 // The leaf a word or number names in a tree whose labels are known, as ReadLeafText takes it: a
@@ -213,12 +219,15 @@ enum class TScanStop : uint8_t { Token, Failed };
 // one step.
 //
 // The sink: Open, Leaf(text, word), CanAddSibling, Close (a node of two or more children),
-// SetLength(value) for the node just read or closed, and TakeLabel (false when a label already
+// SetLength(text) of a plain length for the node just read or closed, and TakeLabel (false when a label already
 // followed the last `)`).
 template <typename Sink>
 TScanStop ScanTokens(Sink& sink, std::string_view all, std::size_t& at, int& state) {
   const char* const begin = all.data();
-  const char* const end = begin + all.size();
+  // A word or number cut by the end of the buffer cannot be taken anyway; without it, the text
+  // ends at a byte that ends every run of word bytes.
+  const char* end = begin + all.size();
+  while (end > begin && Has(end[-1], kWordByte)) --end;
   const char* p = begin + at;
   const auto stop = [&](TScanStop how) {
     at = static_cast<std::size_t>(p - begin);
@@ -230,20 +239,30 @@ TScanStop ScanTokens(Sink& sink, std::string_view all, std::size_t& at, int& sta
     while (q + 1 < end && *q == ' ' && Has(q[1], kPrintable)) ++q;
     return q;
   };
-  // A `:` and a plain branch length at q go to the node just read or closed, as AfterLeaf would
-  // take them; q moves past them.
+  // A `:` and a branch length of at most 15 digits (counting leading zeros) at q go to the node
+  // just read or closed, as AfterLeaf would take them; q moves past them.
   const auto takeLength = [&sink, end, &skipBlanks](const char*& q) {
     if (*q != ':') return false;
     const char* const number = skipBlanks(q + 1);
-    double value = 0;
-    const char* const e = LengthEnd(number, end, value);
+    if (number >= end) return false;
+    const char* const e = NumberEnd(number, end, 15);
     if (e == nullptr) return false;
-    sink.SetLength(value);
+    sink.SetLength(std::string_view(number, static_cast<std::size_t>(e - number)));
     q = e;
     return true;
   };
   // A one-byte token at q can be taken.
   const auto single = [end](const char* q) { return Taken(q, q + 1, end) != nullptr; };
+  // At a `)` after an item: the innermost open node closes, and takes a length that follows.
+  // Empty when the scan goes on.
+  const auto close = [&]() -> std::optional<TScanStop> {
+    if (!single(p)) return TScanStop::Token;
+    state = 4;
+    if (!sink.Close()) return TScanStop::Failed;
+    ++p;
+    if (takeLength(p)) state = 2;
+    return std::nullopt;
+  };
   if (p >= end) return stop(TScanStop::Token);
   // Invariant: p < end. The states are Parse's: 0 an item, 1 after a leaf, 2 after an item and
   // its length, 3 after a comma, 4 at or after a `)`. Each tests the bytes that may follow in it.
@@ -256,7 +275,7 @@ TScanStop ScanTokens(Sink& sink, std::string_view all, std::size_t& at, int& sta
         const uint8_t kind = KindOf(c);
         if (kind == kDigit || kind == kLetter) {
           const bool word = kind == kLetter;
-          const char* const e = word ? WordEnd(p, end) : NumberEnd(p, end);
+          const char* const e = word ? WordEnd(p, end) : NumberEnd(p, end, kMaxPlainToken);
           if (e == nullptr) return stop(TScanStop::Token);
           if (state == 3 && !sink.CanAddSibling()) return stop(TScanStop::Failed);
           state = 0;
@@ -285,7 +304,7 @@ TScanStop ScanTokens(Sink& sink, std::string_view all, std::size_t& at, int& sta
           ++p;
           state = 3;
         } else if (c == ')') {
-          state = 4;
+          if (const std::optional<TScanStop> stopped = close()) return stop(*stopped);
         } else if (c == ':' && state == 1) {
           if (!takeLength(p)) return stop(TScanStop::Token);
           state = 2;
@@ -295,10 +314,7 @@ TScanStop ScanTokens(Sink& sink, std::string_view all, std::size_t& at, int& sta
         break;
       default:
         if (c == ')') {
-          if (!single(p)) return stop(TScanStop::Token);
-          if (!sink.Close()) return stop(TScanStop::Failed);
-          ++p;
-          if (takeLength(p)) state = 2;
+          if (const std::optional<TScanStop> stopped = close()) return stop(*stopped);
         } else if (c == ',') {
           state = 2;
         } else if (c == ':') {
@@ -306,7 +322,7 @@ TScanStop ScanTokens(Sink& sink, std::string_view all, std::size_t& at, int& sta
         } else {
           const uint8_t kind = KindOf(c);
           const char* const e = kind == kLetter  ? WordEnd(p, end)
-                                : kind == kDigit ? NumberEnd(p, end)
+                                : kind == kDigit ? NumberEnd(p, end, kMaxPlainToken)
                                                  : nullptr;
           if (e == nullptr || !sink.TakeLabel()) return stop(TScanStop::Token);
           p = e;
@@ -326,7 +342,7 @@ class TTreeParser::TNodeSink {
   bool Leaf(std::string_view text, bool word) { return parser_.ReadLeafText(labels_, text, word); }
   bool CanAddSibling() { return parser_.CanAddSibling(); }
   bool Close() { return parser_.CloseNode(true); }
-  void SetLength(double length) { parser_.cursor_->Length = length; }
+  void SetLength(std::string_view text) { parser_.cursor_->Length = PlainLengthValue(text); }
   bool TakeLabel() {
     if (parser_.labelled_) return false;
     parser_.labelled_ = true;
@@ -346,7 +362,7 @@ class TTreeParser::TScannedSink {
   bool Leaf(std::string_view text, bool word) { return tree_.Leaf(LeafNumberOf(labels_, text, word)); }
   bool CanAddSibling() const { return tree_.CanAddSibling(); }
   bool Close() { return tree_.Close(); }
-  void SetLength(double) {}
+  void SetLength(std::string_view) {}
   bool TakeLabel() { return tree_.TakeLabel(); }
 
  private:
