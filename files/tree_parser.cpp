@@ -117,14 +117,16 @@ constexpr std::array<uint8_t, 256> kByteKinds = [] {
 }();
 
 // kWordByte: continues a word. kPrintable: may follow a token, since the input can make it
-// current as it stands (ReadPrintable); line ends and other control bytes need the input's counting.
-enum : uint8_t { kWordByte = 1, kPrintable = 2 };
+// current as it stands (ReadPrintable); line ends and other control bytes need the input's
+// counting. kEndsNumber: printable and no letter (which could begin an exponent).
+enum : uint8_t { kWordByte = 1, kPrintable = 2, kEndsNumber = 4 };
 
 constexpr std::array<uint8_t, 256> kByteFlags = [] {
   std::array<uint8_t, 256> flags{};
   for (int c = ' '; c < 256; ++c) flags[c] = kPrintable;
   for (int c = 0; c < 256; ++c) {
     if (kByteKinds[c] == kLetter || kByteKinds[c] == kDigit) flags[c] |= kWordByte;
+    if (c >= ' ' && kByteKinds[c] != kLetter) flags[c] |= kEndsNumber;
   }
   flags['.'] |= kWordByte;
   flags['_'] |= kWordByte;
@@ -144,22 +146,22 @@ constexpr std::array<uint8_t, 256> kByteFlags = [] {
   return e < end && Has(*e, kPrintable) && e - p <= kMaxPlainToken ? e : nullptr;
 }
 
-// Runs of word bytes need no bound: ScanTokens ends its text at a byte that ends every run.
+// Runs of word bytes need no bound: ScanTokens ends its text at a byte that ends every run, so a
+// run also ends before `end`.
 [[gnu::always_inline]] inline const char* DigitsEnd(const char* p) {
   while (IsDigit(*p)) ++p;
   return p;
 }
 
 // A word as the lexer reads it: a letter, then letters, digits, `.` and `_`.
-[[gnu::always_inline]] inline const char* WordEnd(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* WordEnd(const char* p) {
   const char* e = p + 1;
   while (Has(*e, kWordByte)) ++e;
-  return Taken(p, e, end);
+  return Has(*e, kPrintable) && e - p <= kMaxPlainToken ? e : nullptr;
 }
 
-// digits[.digits], not followed by a letter (which could begin an exponent); at least one digit
-// and at most `maxDigits` of them. Assumes a byte that is not a digit before `end`.
-[[gnu::always_inline]] inline const char* NumberEnd(const char* p, const char* end, std::ptrdiff_t maxDigits) {
+// digits[.digits], not followed by a letter; at least one digit and at most `maxDigits` of them.
+[[gnu::always_inline]] inline const char* NumberEnd(const char* p, std::ptrdiff_t maxDigits) {
   const char* e = DigitsEnd(p);
   std::ptrdiff_t digits = e - p;
   if (digits == 0) return nullptr;
@@ -168,8 +170,7 @@ constexpr std::array<uint8_t, 256> kByteFlags = [] {
     e = DigitsEnd(fraction);
     digits += e - fraction;
   }
-  if (digits > maxDigits || KindOf(*e) == kLetter) return nullptr;
-  return Taken(p, e, end);
+  return digits <= maxDigits && Has(*e, kEndsNumber) && e - p <= kMaxPlainToken ? e : nullptr;
 }
 
 // The value of a branch length NumberEnd took with at most 15 digits, as ParsePlainReal gives
@@ -245,7 +246,7 @@ TScanStop ScanTokens(Sink& sink, std::string_view all, std::size_t& at, int& sta
     if (*q != ':') return false;
     const char* const number = skipBlanks(q + 1);
     if (number >= end) return false;
-    const char* const e = NumberEnd(number, end, 15);
+    const char* const e = NumberEnd(number, 15);
     if (e == nullptr) return false;
     sink.SetLength(std::string_view(number, static_cast<std::size_t>(e - number)));
     q = e;
@@ -275,7 +276,7 @@ TScanStop ScanTokens(Sink& sink, std::string_view all, std::size_t& at, int& sta
         const uint8_t kind = KindOf(c);
         if (kind == kDigit || kind == kLetter) {
           const bool word = kind == kLetter;
-          const char* const e = word ? WordEnd(p, end) : NumberEnd(p, end, kMaxPlainToken);
+          const char* const e = word ? WordEnd(p) : NumberEnd(p, kMaxPlainToken);
           if (e == nullptr) return stop(TScanStop::Token);
           if (state == 3 && !sink.CanAddSibling()) return stop(TScanStop::Failed);
           state = 0;
@@ -321,8 +322,8 @@ TScanStop ScanTokens(Sink& sink, std::string_view all, std::size_t& at, int& sta
           state = 1;
         } else {
           const uint8_t kind = KindOf(c);
-          const char* const e = kind == kLetter  ? WordEnd(p, end)
-                                : kind == kDigit ? NumberEnd(p, end, kMaxPlainToken)
+          const char* const e = kind == kLetter  ? WordEnd(p)
+                                : kind == kDigit ? NumberEnd(p, kMaxPlainToken)
                                                  : nullptr;
           if (e == nullptr || !sink.TakeLabel()) return stop(TScanStop::Token);
           p = e;
@@ -414,8 +415,8 @@ void TScannedTree::StartAtRoot() {
   labelled_ = false;
   parent_[kFirstInternal] = 0;
   degree_[kFirstInternal] = 0;
-  open_[0] = kFirstInternal;
-  depth_ = 1;
+  open_ = kFirstInternal;
+  root_first_ = 0;
   internal_count_ = 1;
 }
 
@@ -425,7 +426,7 @@ void TScannedTree::MakeRootBinary() {
   constexpr int root = kFirstInternal;
   if (degree_[root] <= 2) return;
   const int added = kFirstInternal + internal_count_;
-  const uint8_t first = first_child_[root];
+  const uint8_t first = root_first_;
   const auto move = [this, first, added](int v) {
     if (parent_[v] == root && v != first) parent_[v] = static_cast<uint8_t>(added);
   };

@@ -41,28 +41,28 @@ class TScannedTree {
 
   // Empty, with the root's `(` opened.
   void StartAtRoot();
-  // Only the root stands at depth 0, and it is opened by StartAtRoot.
+  // Only the root is opened with no node open, and StartAtRoot opens it.
   [[nodiscard]] bool Open() {
-    if (internal_count_ >= kMaxInternal || depth_ == 0) return false;
+    if (internal_count_ >= kMaxInternal || open_ == 0) return false;
     const int node = kFirstInternal + internal_count_++;
     degree_[node] = 0;
     Append(node);
-    open_[depth_++] = static_cast<uint8_t>(node);
+    open_ = static_cast<uint8_t>(node);
     return true;
   }
   // Leaf n, placed once.
   [[nodiscard]] bool Leaf(int n) {
-    if (n < 1 || n > kMaxLeaves || leaves_.Contains(n) || depth_ == 0) return false;
+    if (n < 1 || n > kMaxLeaves || leaves_.Contains(n) || open_ == 0) return false;
     leaves_.Include(n);
     ++leaf_count_;
     Append(n);
     return true;
   }
-  bool CanAddSibling() const { return depth_ > 0; }
-  // Closes the innermost open node, which needs two children.
+  bool CanAddSibling() const { return open_ != 0; }
+  // Closes the innermost open node, which needs two children; its parent is the next one open.
   [[nodiscard]] bool Close() {
-    if (depth_ == 0 || degree_[open_[depth_ - 1]] < 2) return false;
-    --depth_;
+    if (open_ == 0 || degree_[open_] < 2) return false;
+    open_ = parent_[open_];
     labelled_ = false;
     return true;
   }
@@ -73,7 +73,7 @@ class TScannedTree {
     return true;
   }
   // Every node closed and the leaves exactly 1..LeafCount.
-  bool IsComplete() const { return depth_ == 0 && leaves_ == LeafRange(leaf_count_); }
+  bool IsComplete() const { return open_ == 0 && leaves_ == LeafRange(leaf_count_); }
   int RootDegree() const { return degree_[kFirstInternal]; }
   // Gives the root's children after the first a parent of their own (TTree::MakeRootBinary).
   void MakeRootBinary();
@@ -84,20 +84,19 @@ class TScannedTree {
   int InternalCount() const { return internal_count_; }
 
  private:
-  // Under the innermost open node; depth_ > 0.
+  // Under the innermost open node, which there is. The first node of all goes under the root.
   void Append(int node) {
-    const uint8_t parent = open_[depth_ - 1];
-    parent_[node] = parent;
-    if (degree_[parent]++ == 0) first_child_[parent] = static_cast<uint8_t>(node);
+    parent_[node] = open_;
+    ++degree_[open_];
+    if (root_first_ == 0) root_first_ = static_cast<uint8_t>(node);
   }
 
   std::array<uint8_t, kNodeTableSize> parent_{};
   std::array<uint8_t, kNodeTableSize> degree_{};
-  std::array<uint8_t, kNodeTableSize> first_child_{};
   std::array<uint8_t, kNodeTableSize> number_{};  // vector numbers of internal nodes, while encoding
-  std::array<uint8_t, kMaxInternal + 1> open_{};
   TLeafBits leaves_;
-  int depth_ = 0;
+  uint8_t open_ = 0;  // the innermost open node, 0 when none is
+  uint8_t root_first_ = 0;
   int leaf_count_ = 0;
   int internal_count_ = 0;
   bool labelled_ = false;
