@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "core/labels.h"
@@ -355,12 +356,35 @@ class TTreeParser::TNodeSink {
   TLabelTable& labels_;
 };
 
+int TLeafWordCache::Find(const TLabelTable& labels, std::string_view word) {
+  if (word.size() > kLongest) return labels.Lookup(word);
+  if (table_ != &labels || label_count_ != labels.LabelCount || translation_ != labels.HasTranslation) {
+    entries_.fill(TEntry{});
+    table_ = &labels;
+    label_count_ = labels.LabelCount;
+    translation_ = labels.HasTranslation;
+  }
+  std::array<uint64_t, 2> bytes{};
+  std::memcpy(bytes.data(), word.data(), word.size());
+  const uint64_t mixed = (bytes[0] ^ (bytes[1] * 0x9E3779B97F4A7C15u) ^ word.size()) * 0xFF51AFD7ED558CCDu;
+  TEntry& entry = entries_[static_cast<std::size_t>(mixed >> 56)];
+  if (entry.size == word.size() && entry.bytes == bytes) return entry.leaf;
+  const int leaf = labels.Lookup(word);
+  if (leaf > 0 && leaf <= kMaxLeaves) {
+    entry = TEntry{bytes, static_cast<uint8_t>(word.size()), static_cast<uint8_t>(leaf)};
+  }
+  return leaf;
+}
+
 // A scanned tree as the target of ScanTokens: branch lengths are not kept in parent vectors.
 class TTreeParser::TScannedSink {
  public:
-  TScannedSink(TScannedTree& tree, const TLabelTable& labels) : tree_(tree), labels_(labels) {}
+  TScannedSink(TScannedTree& tree, const TLabelTable& labels, TLeafWordCache& words)
+      : tree_(tree), labels_(labels), words_(words) {}
   bool Open() { return tree_.Open(); }
-  bool Leaf(std::string_view text, bool word) { return tree_.Leaf(LeafNumberOf(labels_, text, word)); }
+  bool Leaf(std::string_view text, bool word) {
+    return tree_.Leaf(word ? words_.Find(labels_, text) : LeafNumberOf(labels_, text, false));
+  }
   bool CanAddSibling() const { return tree_.CanAddSibling(); }
   bool Close() { return tree_.Close(); }
   void SetLength(std::string_view) {}
@@ -369,6 +393,7 @@ class TTreeParser::TScannedSink {
  private:
   TScannedTree& tree_;
   const TLabelTable& labels_;
+  TLeafWordCache& words_;
 };
 
 // The input stands just past the token the parser is done with, so the next token begins at the
@@ -393,7 +418,7 @@ bool TTreeParser::ReadScanned(TLabelTable& labels) {
   input.Prefetch(kScanAhead);
   const std::string_view all = input.FromCurrent();
   scanned_.StartAtRoot();
-  TScannedSink sink(scanned_, labels);
+  TScannedSink sink(scanned_, labels, words_);
   std::size_t at = 0;
   int state = 0;
   if (ScanTokens(sink, all, at, state) != TScanStop::Token) return false;

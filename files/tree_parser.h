@@ -103,6 +103,29 @@ class TScannedTree {
   TVectorBuffer vector_{};
 };
 
+// The leaf numbers of the words a file's trees name, by their bytes: every tree names the same
+// leaves, and a lookup in the label table hashes the key and compares strings. It is emptied when
+// the table, its size or its translation differs, the only ways a table changes while trees are
+// read against it.
+class TLeafWordCache {
+ public:
+  // The table's leaf for a word (TLabelTable::Lookup), 0 when it names none.
+  int Find(const TLabelTable& labels, std::string_view word);
+
+ private:
+  struct TEntry {
+    std::array<uint64_t, 2> bytes{};  // the word, zero-padded
+    uint8_t size = 0;                 // 0 in a free entry
+    uint8_t leaf = 0;
+  };
+  static constexpr std::size_t kLongest = 16;
+
+  std::array<TEntry, 256> entries_{};
+  const TLabelTable* table_ = nullptr;
+  int label_count_ = -1;
+  int translation_ = -1;
+};
+
 class TTreeParser {
  public:
   explicit TTreeParser(TNexusLexer& lexer);
@@ -200,6 +223,7 @@ class TTreeParser {
   std::array<TNode*, TNodeStack::kCapacity + 1> last_child_{};  // by stack depth
   TScannedTree scanned_;
   std::span<const uint8_t> scanned_vector_;
+  TLeafWordCache words_;
 };
 
 // Whole-token integers and reals of tree files; false unless the whole text is the number.

@@ -624,6 +624,34 @@ TEST_F(TreeReadingFastTest, OnlyPlainDescriptionsAreScanned) {
   }
 }
 
+// The cache of leaf words answers as the label table does, also after the table changes.
+TEST_F(TreeReadingFastTest, LeafWordCacheFollowsTheLabelTable) {
+  TLabelTable labels;
+  for (int k = 0; k < 5; ++k)
+    ASSERT_EQ(labels.AddLabel(std::string(1, static_cast<char>('A' + k)), k + 1), 0);
+  labels.SetHasLabels();
+  TLeafWordCache cache;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(cache.Find(labels, "C"), 3);
+    EXPECT_EQ(cache.Find(labels, "A"), 1);
+    EXPECT_EQ(cache.Find(labels, "Z"), 0);
+  }
+  // Words longer than a label's key go to the table, which compares the first 16 bytes.
+  ASSERT_EQ(labels.AddLabel("averyverylongname_1", 6), 0);
+  EXPECT_EQ(cache.Find(labels, "averyverylongname_1"), 6);
+  EXPECT_EQ(cache.Find(labels, "averyverylongname_2"), 6);
+  EXPECT_EQ(cache.Find(labels, "A"), 1);
+  // With a translation table, words are its keys, and the labels themselves name nothing.
+  for (int k = 1; k <= 6; ++k) ASSERT_EQ(labels.AddToken("k" + std::to_string(k), k), 0);
+  for (int k = 1; k <= 5; ++k)
+    ASSERT_EQ(labels.MapToken(k, std::string(1, static_cast<char>('A' + 5 - k))), 6 - k);
+  ASSERT_EQ(labels.MapToken(6, "averyverylongname_1"), 6);
+  labels.SetHasTranslation();
+  EXPECT_EQ(cache.Find(labels, "A"), 0);
+  EXPECT_EQ(cache.Find(labels, "k1"), 5);
+  EXPECT_EQ(cache.Find(labels, "k5"), 1);
+}
+
 // A refill keeps the current byte in the buffer, so that the bytes from it on can be scanned in
 // place across the input's 64 KiB blocks.
 TEST_F(TreeReadingFastTest, PrefetchShowsTheTextAheadAcrossARefill) {
