@@ -302,7 +302,7 @@ std::unique_ptr<TImportReader> MakeImportReader(int fileType) {
   }
 }
 
-void ImportFile(TTreeFile& document, const std::string& fileName, int type) {
+void ImportFile(TTreeFile& document, const std::string& fileName, int type, const TTreeReadOptions& options) {
   ResetErrorInfo();
   document.FileName.clear();
   TProfile* profile = document.AddProfile();
@@ -317,7 +317,7 @@ void ImportFile(TTreeFile& document, const std::string& fileName, int type) {
   document.SetFlags(dfMainProfile, true);
   bool ok = false;
   try {
-    ok = ReadTrees(document, nullptr);
+    ok = ReadTrees(document, nullptr, options);
   } catch (const std::bad_alloc&) {
     SetErrorCode(kErrNoMemory);
   }

@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "files/tree_reading.h"
+
 class TTreeFile;
 
 // File Import: a new main profile in the empty document, filled from the file. Success is
 // ErrorInfo().Code == 0; on failure the profile is removed and ErrorInfo holds the code with the
 // position and token in the imported file.
-void ImportFile(TTreeFile& document, const std::string& fileName, int type);
+void ImportFile(TTreeFile& document, const std::string& fileName, int type,
+                const TTreeReadOptions& options = {});

@@ -66,14 +66,16 @@ void TNexusInput::Start() {
   Count(current_);
 }
 
+// The current byte stays in the buffer, so that FromCurrent shows it after a refill too.
 bool TNexusInput::Ensure(std::size_t count) {
   if (end_ - next_ >= count) return true;
   if (!file_) return false;
-  const std::size_t kept = end_ - next_;
-  std::memmove(buffer_.data(), buffer_.data() + next_, kept);
-  next_ = 0;
+  const std::size_t from = next_ > 0 ? next_ - 1 : 0;
+  const std::size_t kept = end_ - from;
+  std::memmove(buffer_.data(), buffer_.data() + from, kept);
+  next_ -= from;
   end_ = kept;
-  while (end_ < count) {
+  while (end_ - next_ < count) {
     const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_.get());
     if (got == 0) return false;
     end_ += got;
@@ -117,6 +119,11 @@ uint8_t TNexusInput::ReadCharSlow() {
   position_ = SaturatedAdd(position_, 1);
   Count(current_);
   return current_;
+}
+
+void TNexusInput::Prefetch(std::size_t count) {
+  if (failed_ || next_ == 0) return;
+  Ensure(std::min(count, buffer_.size() - 1));
 }
 
 uint8_t TNexusInput::Peek(int k) {

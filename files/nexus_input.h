@@ -69,6 +69,9 @@ class TNexusInput {
     if (failed_ || next_ == 0 || static_cast<uint8_t>(buffer_[next_ - 1]) != current_) return {};
     return std::string_view(buffer_.data() + next_ - 1, end_ - next_ + 1);
   }
+  // Makes `Ahead()` hold at least `count` bytes (at most the buffer's size less one), unless the
+  // text ends first; for scanning a whole stretch of text in place.
+  void Prefetch(std::size_t count);
   // Reads the first n bytes of `Ahead()`, which must all be printable (>= ' '), exactly as n
   // calls of ReadChar would.
   void ReadPrintable(std::size_t n) {

@@ -79,7 +79,8 @@ std::string ResolveImportPath(const std::string& nexusFile, const std::string& n
 
 class TNexusReader {
  public:
-  TNexusReader(TTreeFile& document, TNexusInput& input) : document_(document), parser_(input) {}
+  TNexusReader(TTreeFile& document, TNexusInput& input, const TTreeReadOptions& options)
+      : document_(document), parser_(input), options_(options) {}
 
   void Run();
 
@@ -118,6 +119,7 @@ class TNexusReader {
 
   TTreeFile& document_;
   TNexusParser parser_;
+  TTreeReadOptions options_;
 };
 
 void TNexusReader::Run() {
@@ -313,7 +315,7 @@ bool TNexusReader::ReadTreesAfterBlock(int16_t command) {
     // other error in the file.
     return !HasError() || Fail(ErrorInfo().Code);
   }
-  return ReadTrees(document_, &parser_);
+  return ReadTrees(document_, &parser_, options_);
 }
 
 bool TNexusReader::ReadTranslate(TProfile& profile) {
@@ -414,7 +416,7 @@ bool TNexusReader::ReadDistribution(TProfile& profile, int number) {
   // The command that opens the first tree; which one it is does not matter here.
   parser_.ReadCommand();
   if (!Ok()) return false;
-  return ReadTrees(document_, &parser_);
+  return ReadTrees(document_, &parser_, options_);
 }
 
 // RANGE assoc : host host ... , assoc : host ... ;  The last associate's range may be empty and
@@ -465,11 +467,11 @@ void RecordAt(int16_t code, TNexusLexer& lexer) {
   SetErrorPosition(code, lexer.TokenView(), input.Line(), input.Column(), input.TokenStart(), input.Position());
 }
 
-void ReadDocument(TTreeFile& document, TNexusInput& input) {
+void ReadDocument(TTreeFile& document, TNexusInput& input, const TTreeReadOptions& options) {
   ProgressText(piStatus, "Reading");
   ProgressText(piFileName, document.FileName);
   try {
-    TNexusReader reader(document, input);
+    TNexusReader reader(document, input, options);
     reader.Run();
   } catch (const std::bad_alloc&) {
     SetErrorCode(kErrNoMemory);
@@ -480,7 +482,7 @@ void ReadDocument(TTreeFile& document, TNexusInput& input) {
 
 }  // namespace
 
-bool ReadTrees(TTreeFile& document, TNexusParser* parser) {
+bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions& options) {
   TProfile& profile = *document.CurrentProfile();
   std::unique_ptr<TImportReader> importer;
   TNexusLexer* lexer = nullptr;
@@ -514,6 +516,7 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser) {
   }
   const std::unique_ptr<TTreeParser> treeParser = MakeTreeParser(profile.FileType, *lexer);
   treeParser->StartOnCurrentToken = importer != nullptr && importer->TokenPending;
+  treeParser->ScanWholeTrees = options.ScanWholeTrees;
   int16_t code = 0;
   for (bool more = true; more;) {
     ProgressNumber(piTreeNumber, profile.TreeCount() + 1);
@@ -526,16 +529,20 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser) {
       break;
     }
     TTree& tree = treeParser->Tree;
-    if (!(treeParser->TreeWellFormed ? profile.Trees.AddWellFormed(tree) : profile.Trees.Add(tree))) {
+    const std::span<const uint8_t> scanned = treeParser->ScannedVector();
+    const bool added = !scanned.empty()               ? profile.Trees.AddTrusted(scanned)
+                       : treeParser->TreeWellFormed ? profile.Trees.AddWellFormed(tree)
+                                                    : profile.Trees.Add(tree);
+    if (!added) {
       code = profile.Trees.Error() != 0 ? profile.Trees.Error() : int16_t{kErrNoMemory};
       break;
     }
-    if (profile.LeafCount == 0) profile.LeafCount = treeParser->Tree.LeafCount;
+    if (profile.LeafCount == 0) profile.LeafCount = static_cast<int16_t>(treeParser->TreeLeafCount());
     // Trees that bring their own labels one by one (Hennig86 without a data matrix) may name more
     // leaves than the first did: the profile has a leaf for every label, or its saved and exported
     // files would name leaves their TAXLABELS lack.
     profile.LeafCount = std::max(profile.LeafCount, profile.Labels.LabelCount);
-    if (!treeParser->Tree.IsBinary()) profile.SetFlags(pfFullyResolved, false);
+    if (!treeParser->TreeIsBinary()) profile.SetFlags(pfFullyResolved, false);
     if (treeParser->TreeUnrooted) profile.SetFlags(pfRooted, false);
     int16_t command = cmdNone;
     switch (profile.FileType) {
@@ -576,7 +583,7 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser) {
   return false;
 }
 
-void ReadFile(TTreeFile& document, const std::string& fileName) {
+void ReadFile(TTreeFile& document, const std::string& fileName, const TTreeReadOptions& options) {
   ResetErrorInfo();
   document.FileName = fileName;
   TNexusInput input;
@@ -585,12 +592,13 @@ void ReadFile(TTreeFile& document, const std::string& fileName) {
     document.Error = 30;
     return;
   }
-  ReadDocument(document, input);
+  ReadDocument(document, input, options);
 }
 
-void ReadNexusText(TTreeFile& document, std::string_view text, const std::string& fileName) {
+void ReadNexusText(TTreeFile& document, std::string_view text, const std::string& fileName,
+                   const TTreeReadOptions& options) {
   ResetErrorInfo();
   document.FileName = fileName;
   TNexusInput input(text);
-  ReadDocument(document, input);
+  ReadDocument(document, input, options);
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "core/labels.h"
 #include "files/nexus_lexer.h"
@@ -96,204 +98,399 @@ int TTreeParser::Consume(TLabelTable& labels, int state) {
 
 namespace {
 
-constexpr std::size_t kMaxPlainToken = 200;  // well below a full token buffer
+constexpr std::ptrdiff_t kMaxPlainToken = 200;  // well below a full token buffer
+// More than a tree of 100 leaves written plainly takes, unless its labels are very long.
+constexpr std::size_t kScanAhead = 16 * 1024;
 
-enum : uint8_t { kWordStart = 1, kWordByte = 2, kDigit = 4, kPrintable = 8 };
+// What a byte begins where an item may stand; kOther for the punctuation the states test by
+// itself and for every byte that needs the lexer (quotes, comments, signs, line ends, ...).
+enum TByteKind : uint8_t { kOther, kOpen, kClose, kDigit, kLetter };
 
-constexpr std::array<uint8_t, 256> kByteClasses = [] {
-  std::array<uint8_t, 256> classes{};
-  for (int c = ' '; c < 256; ++c) classes[c] = kPrintable;
-  for (int c = 'A'; c <= 'Z'; ++c) classes[c] |= kWordStart | kWordByte;
-  for (int c = 'a'; c <= 'z'; ++c) classes[c] |= kWordStart | kWordByte;
-  for (int c = 128; c < 256; ++c) classes[c] |= kWordStart | kWordByte;
-  for (int c = '0'; c <= '9'; ++c) classes[c] |= kDigit | kWordByte;
-  classes['.'] |= kWordByte;
-  classes['_'] |= kWordByte;
-  return classes;
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (int c = 'A'; c <= 'Z'; ++c) kinds[c] = kLetter;
+  for (int c = 'a'; c <= 'z'; ++c) kinds[c] = kLetter;
+  for (int c = 128; c < 256; ++c) kinds[c] = kLetter;  // as the lexer takes UTF-8 bytes
+  for (int c = '0'; c <= '9'; ++c) kinds[c] = kDigit;
+  kinds['('] = kOpen;
+  kinds[')'] = kClose;
+  return kinds;
 }();
 
-enum class TPlain : uint8_t { None, Punctuation, Number, Word };
+// kWordByte: continues a word. kPrintable: may follow a token, since the input can make it
+// current as it stands (ReadPrintable); line ends and other control bytes need the input's
+// counting. kEndsNumber: printable and no letter (which could begin an exponent).
+enum : uint8_t { kWordByte = 1, kPrintable = 2, kEndsNumber = 4 };
 
-// A token read as the lexer would read it, when that needs nothing but its bytes: it lies in
-// `text` (the current byte and the buffered ones after it), is followed there by a printable
-// byte (which the input can then make current), is no longer than kMaxPlainToken, and is
-// one of ( ) , : a word, or digits[.digits] not followed by a letter (a possible exponent).
-// Blanks, quotes, comments, line ends, signs and the buffer's end all give None.
-TPlain ScanPlain(std::string_view text, std::size_t& length) {
-  if (text.empty()) return TPlain::None;
-  const auto has = [text](std::size_t i, uint8_t what) {
-    return (kByteClasses[static_cast<uint8_t>(text[i])] & what) != 0;
-  };
-  const std::size_t size = text.size();
-  const char first = text[0];
-  std::size_t i = 1;
-  TPlain kind = TPlain::Punctuation;
-  if (has(0, kWordStart)) {
-    while (i < size && has(i, kWordByte)) ++i;
-    kind = TPlain::Word;
-  } else if (has(0, kDigit)) {
-    while (i < size && has(i, kDigit)) ++i;
-    if (i < size && text[i] == '.') {
-      ++i;
-      while (i < size && has(i, kDigit)) ++i;
-    }
-    if (i < size && has(i, kWordStart)) return TPlain::None;
-    kind = TPlain::Number;
-  } else if (first != '(' && first != ')' && first != ',' && first != ':') {
-    return TPlain::None;
+constexpr std::array<uint8_t, 256> kByteFlags = [] {
+  std::array<uint8_t, 256> flags{};
+  for (int c = ' '; c < 256; ++c) flags[c] = kPrintable;
+  for (int c = 0; c < 256; ++c) {
+    if (kByteKinds[c] == kLetter || kByteKinds[c] == kDigit) flags[c] |= kWordByte;
+    if (c >= ' ' && kByteKinds[c] != kLetter) flags[c] |= kEndsNumber;
   }
-  if (i >= size || !has(i, kPrintable) || i > kMaxPlainToken) return TPlain::None;
-  length = i;
-  return kind;
+  flags['.'] |= kWordByte;
+  flags['_'] |= kWordByte;
+  return flags;
+}();
+
+[[gnu::always_inline]] inline uint8_t KindOf(char c) { return kByteKinds[static_cast<uint8_t>(c)]; }
+[[gnu::always_inline]] inline bool Has(char c, uint8_t flag) {
+  return (kByteFlags[static_cast<uint8_t>(c)] & flag) != 0;
+}
+[[gnu::always_inline]] inline bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
+
+// The end of a token that begins at `p` and ends at `e`, when the token can be taken from the
+// bytes alone: it is no longer than kMaxPlainToken and is followed, before `end`, by a byte that
+// may follow a token. nullptr otherwise.
+[[gnu::always_inline]] inline const char* Taken(const char* p, const char* e, const char* end) {
+  return e < end && Has(*e, kPrintable) && e - p <= kMaxPlainToken ? e : nullptr;
 }
 
-// Branch lengths of digits[.digits], at most 15 digits counting leading zeros, straight from the
-// bytes, with ParsePlainReal's value: false (nothing read) unless the number ends before the
-// text does, at a printable byte that cannot continue it. Anything else goes to the lexer.
-bool ScanLength(std::string_view text, std::size_t& length, double& value) {
-  const char* const begin = text.data();
-  const char* const end = begin + std::min(text.size(), kMaxPlainToken + 1);
-  const auto isDigit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
-  // Wraps only for numbers of more than 15 digits, which are refused below.
+// Runs of word bytes need no bound: ScanTokens ends its text at a byte that ends every run, so a
+// run also ends before `end`.
+[[gnu::always_inline]] inline const char* DigitsEnd(const char* p) {
+  while (IsDigit(*p)) ++p;
+  return p;
+}
+
+// A word as the lexer reads it: a letter, then letters, digits, `.` and `_`.
+[[gnu::always_inline]] inline const char* WordEnd(const char* p) {
+  const char* e = p + 1;
+  while (Has(*e, kWordByte)) ++e;
+  return Has(*e, kPrintable) && e - p <= kMaxPlainToken ? e : nullptr;
+}
+
+// digits[.digits], not followed by a letter; at least one digit and at most `maxDigits` of them.
+[[gnu::always_inline]] inline const char* NumberEnd(const char* p, std::ptrdiff_t maxDigits) {
+  const char* e = DigitsEnd(p);
+  std::ptrdiff_t digits = e - p;
+  if (digits == 0) return nullptr;
+  if (*e == '.') {
+    const char* const fraction = e + 1;
+    e = DigitsEnd(fraction);
+    digits += e - fraction;
+  }
+  return digits <= maxDigits && Has(*e, kEndsNumber) && e - p <= kMaxPlainToken ? e : nullptr;
+}
+
+// The value of a branch length NumberEnd took with at most 15 digits, as ParsePlainReal gives
+// it: the digits are exact in a double and so is the power of ten.
+double PlainLengthValue(std::string_view text) {
   uint64_t mantissa = 0;
-  const char* p = begin;
-  for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-  if (p == begin) return false;
-  std::ptrdiff_t digits = p - begin;
-  std::ptrdiff_t fractionDigits = 0;
-  if (p < end && *p == '.') {
-    const char* const fraction = ++p;
-    for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    fractionDigits = p - fraction;
-    digits += fractionDigits;
-  }
-  if (digits > 15 || p >= end) return false;
-  const uint8_t next = kByteClasses[static_cast<uint8_t>(*p)];
-  if ((next & kPrintable) == 0 || (next & kWordStart) != 0) return false;
-  length = static_cast<std::size_t>(p - begin);
-  value = static_cast<double>(mantissa);
-  if (fractionDigits > 0) value /= kPowersOfTen[static_cast<std::size_t>(fractionDigits)];
-  return true;
-}
-
-}  // namespace
-
-// ReadLeafText, with the usual leaf numbers of translated trees (one to three digits, known
-// leaves) placed without a conversion.
-bool TTreeParser::SkimLeaf(TLabelTable& labels, std::string_view text, bool word) {
-  if (!word && text.size() <= 3 && labels.HasLabels()) {
-    int n = 0;
-    for (const char c : text) {
-      if (c == '.') return ReadLeafText(labels, text, word);
-      n = n * 10 + (c - '0');
+  std::size_t fractionDigits = 0;
+  bool fraction = false;
+  for (const char c : text) {
+    if (c == '.') {
+      fraction = true;
+      continue;
     }
-    if (n >= 1 && n <= labels.LabelCount) return PlaceLeaf(n);
+    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+    if (fraction) ++fractionDigits;
   }
-  return ReadLeafText(labels, text, word);
+  const double value = static_cast<double>(mantissa);
+  return fractionDigits > 0 ? value / kPowersOfTen[fractionDigits] : value;
 }
 
-// Mirrors Parse and the NEXUS AfterLeaf and AfterClose token by token. The input stands just past
-// the token the parser is done with, so the next token begins at the input's current byte. A
-// token is handled here only when Parse would handle it the same way without an error that
-// needs the lexer; at any other token the lexer reads it and Parse takes over in `state`. An
-// action that fails (a duplicate leaf, a full tree, ...) leaves the tree as Parse would; the
-// lexer then reads the token so that the error stands at it. The bytes handled are passed to
-// the input in one step before the lexer reads on.
-int TTreeParser::Skim(TLabelTable& labels, int state) {
-  TNexusInput& input = lexer_.Input();
-  const std::string_view all = input.FromCurrent();
-  std::size_t at = 0;  // the next token's first byte in `all`
-  const auto leave = [this, &input, &at](int result) {
-    input.ReadPrintable(at);
-    Next();
-    return result;
+// The leaf a word or number names in a tree whose labels are known, as ReadLeafText takes it: a
+// word through the label table, a number by its position among the labels; 0 when it names none.
+// The usual leaf numbers (one to three digits) are read without a conversion.
+[[gnu::always_inline]] inline int LeafNumberOf(const TLabelTable& labels, std::string_view text, bool word) {
+  if (word) return labels.Lookup(text);
+  int n = 0;
+  bool digits = text.size() <= 3;
+  for (std::size_t i = 0; digits && i < text.size(); ++i) {
+    const char c = text[i];
+    digits = c >= '0' && c <= '9';
+    n = n * 10 + (c - '0');
+  }
+  if (!digits && !ParseWholeNumber(text, n)) return 0;
+  return n >= 1 && n <= labels.LabelCount ? n : 0;
+}
+
+// How ScanTokens stopped: at a token it leaves to the lexer, or after an action that failed.
+enum class TScanStop : uint8_t { Token, Failed };
+
+// Mirrors Parse and the NEXUS AfterLeaf and AfterClose token by token over `all`, from `at`, in
+// `state`, for the tokens that need nothing of the tokenizer but their bytes (blanks between them
+// are passed over, as NextNonBlank passes over them). A token is handled only when Parse would
+// handle it the same way without an error that needs the lexer; at any other token, or after an
+// action of `sink` that failed (a duplicate leaf, a full tree, ...), `at` is that token's first
+// byte and `state` a state in which Parse takes it as it would have. `at` stays below
+// all.size(), and the bytes before it are printable, so that they can be passed to the input in
+// one step.
+//
+// The sink: Open, Leaf(text, word), CanAddSibling, Close (a node of two or more children),
+// SetLength(text) of a plain length for the node just read or closed, and TakeLabel (false when a label already
+// followed the last `)`).
+template <typename Sink>
+TScanStop ScanTokens(Sink& sink, std::string_view all, std::size_t& at, int& state) {
+  const char* const begin = all.data();
+  // A word or number cut by the end of the buffer cannot be taken anyway; without it, the text
+  // ends at a byte that ends every run of word bytes.
+  const char* end = begin + all.size();
+  while (end > begin && Has(end[-1], kWordByte)) --end;
+  const char* p = begin + at;
+  const auto stop = [&](TScanStop how) {
+    at = static_cast<std::size_t>(p - begin);
+    return how;
   };
-  // A `:` and a plain branch length at `at` go to the node just read, as AfterLeaf would take them.
-  const auto takeLength = [this](std::string_view bytes, std::size_t& from) {
-    if (from >= bytes.size() || bytes[from] != ':') return false;
-    std::size_t numberLength = 0;
-    double value = 0;
-    if (!ScanLength(bytes.substr(from + 1), numberLength, value)) return false;
-    cursor_->Length = value;
-    from += 1 + numberLength;
+  // Blanks are passed over up to a byte that can follow them (the last blank before a line end
+  // stays, so that the input can make it current).
+  const auto skipBlanks = [end](const char* q) {
+    while (q + 1 < end && *q == ' ' && Has(q[1], kPrintable)) ++q;
+    return q;
+  };
+  // A `:` and a branch length of at most 15 digits (counting leading zeros) at q go to the node
+  // just read or closed, as AfterLeaf would take them; q moves past them.
+  const auto takeLength = [&sink, end, &skipBlanks](const char*& q) {
+    if (*q != ':') return false;
+    const char* const number = skipBlanks(q + 1);
+    if (number >= end) return false;
+    const char* const e = NumberEnd(number, 15);
+    if (e == nullptr) return false;
+    sink.SetLength(std::string_view(number, static_cast<std::size_t>(e - number)));
+    q = e;
     return true;
   };
+  // A one-byte token at q can be taken.
+  const auto single = [end](const char* q) { return Taken(q, q + 1, end) != nullptr; };
+  // At a `)` after an item: the innermost open node closes, and takes a length that follows.
+  // Empty when the scan goes on.
+  const auto close = [&]() -> std::optional<TScanStop> {
+    if (!single(p)) return TScanStop::Token;
+    state = 4;
+    if (!sink.Close()) return TScanStop::Failed;
+    ++p;
+    if (takeLength(p)) state = 2;
+    return std::nullopt;
+  };
+  if (p >= end) return stop(TScanStop::Token);
+  // Invariant: p < end. The states are Parse's: 0 an item, 1 after a leaf, 2 after an item and
+  // its length, 3 after a comma, 4 at or after a `)`. Each tests the bytes that may follow in it.
   for (;;) {
-    const std::string_view text = all.substr(at);
-    std::size_t length = 0;
-    const TPlain kind = ScanPlain(text, length);
-    if (kind == TPlain::None) return leave(state);
-    const char c = text[0];
-    const bool item = kind == TPlain::Word || kind == TPlain::Number;
+    p = skipBlanks(p);
+    const char c = *p;
     switch (state) {
       case 0:
-        if (c == '(' && kind == TPlain::Punctuation) {
-          if (!OpenNode()) return leave(-1);
-        } else if (item) {
-          if (!SkimLeaf(labels, text.substr(0, length), kind == TPlain::Word)) return leave(-1);
-          at += length;
-          state = takeLength(all, at) ? 2 : 1;
-          break;
+      case 3: {
+        const uint8_t kind = KindOf(c);
+        if (kind == kDigit || kind == kLetter) {
+          const bool word = kind == kLetter;
+          const char* const e = word ? WordEnd(p) : NumberEnd(p, kMaxPlainToken);
+          if (e == nullptr) return stop(TScanStop::Token);
+          if (state == 3 && !sink.CanAddSibling()) return stop(TScanStop::Failed);
+          state = 0;
+          if (!sink.Leaf(std::string_view(p, static_cast<std::size_t>(e - p)), word)) {
+            return stop(TScanStop::Failed);
+          }
+          p = e;
+          state = takeLength(p) ? 2 : 1;
+        } else if (kind == kOpen) {
+          if (!single(p)) return stop(TScanStop::Token);
+          if (state == 3 && !sink.CanAddSibling()) return stop(TScanStop::Failed);
+          state = 0;
+          if (!sink.Open()) return stop(TScanStop::Failed);
+          ++p;
+        } else if (kind == kClose && state == 3) {
+          state = 4;
         } else {
-          return leave(state);
+          return stop(TScanStop::Token);
         }
-        at += length;
         break;
+      }
       case 1:
-        if (c == ':') {
-          if (!takeLength(all, at)) return leave(state);
-          state = 2;
-        } else if (c == ')' || c == ',') {
-          state = 2;
-        } else {
-          return leave(state);
-        }
-        break;
       case 2:
         if (c == ',') {
-          at += length;
+          if (!single(p)) return stop(TScanStop::Token);
+          ++p;
           state = 3;
         } else if (c == ')') {
-          state = 4;
+          if (const std::optional<TScanStop> stopped = close()) return stop(*stopped);
+        } else if (c == ':' && state == 1) {
+          if (!takeLength(p)) return stop(TScanStop::Token);
+          state = 2;
         } else {
-          return leave(state);
-        }
-        break;
-      case 3:
-        if (c == ')') {
-          state = 4;
-        } else if (item || c == '(') {
-          if (!CanAddSibling()) return leave(-1);
-          state = 0;
-        } else {
-          return leave(state);
+          return stop(TScanStop::Token);
         }
         break;
       default:
         if (c == ')') {
-          if (!CloseNode(true)) return leave(-1);
-          at += length;
-          if (takeLength(all, at)) state = 2;
+          if (const std::optional<TScanStop> stopped = close()) return stop(*stopped);
         } else if (c == ',') {
-          at += length;
-          state = 3;
+          state = 2;
         } else if (c == ':') {
           state = 1;
-        } else if (item && !labelled_) {
-          labelled_ = true;
-          at += length;
         } else {
-          return leave(state);
+          const uint8_t kind = KindOf(c);
+          const char* const e = kind == kLetter  ? WordEnd(p)
+                                : kind == kDigit ? NumberEnd(p, kMaxPlainToken)
+                                                 : nullptr;
+          if (e == nullptr || !sink.TakeLabel()) return stop(TScanStop::Token);
+          p = e;
         }
         break;
     }
   }
+}
+
+}  // namespace
+
+// The working tree as the target of ScanTokens.
+class TTreeParser::TNodeSink {
+ public:
+  TNodeSink(TTreeParser& parser, TLabelTable& labels) : parser_(parser), labels_(labels) {}
+  bool Open() { return parser_.OpenNode(); }
+  bool Leaf(std::string_view text, bool word) { return parser_.ReadLeafText(labels_, text, word); }
+  bool CanAddSibling() { return parser_.CanAddSibling(); }
+  bool Close() { return parser_.CloseNode(true); }
+  void SetLength(std::string_view text) { parser_.cursor_->Length = PlainLengthValue(text); }
+  bool TakeLabel() {
+    if (parser_.labelled_) return false;
+    parser_.labelled_ = true;
+    return true;
+  }
+
+ private:
+  TTreeParser& parser_;
+  TLabelTable& labels_;
+};
+
+int TLeafWordCache::Find(const TLabelTable& labels, std::string_view word) {
+  if (word.size() > kLongest) return labels.Lookup(word);
+  if (table_ != &labels || label_count_ != labels.LabelCount || translation_ != labels.HasTranslation) {
+    entries_.fill(TEntry{});
+    table_ = &labels;
+    label_count_ = labels.LabelCount;
+    translation_ = labels.HasTranslation;
+  }
+  std::array<uint64_t, 2> bytes{};
+  std::memcpy(bytes.data(), word.data(), word.size());
+  const uint64_t mixed = (bytes[0] ^ (bytes[1] * 0x9E3779B97F4A7C15u) ^ word.size()) * 0xFF51AFD7ED558CCDu;
+  TEntry& entry = entries_[static_cast<std::size_t>(mixed >> 56)];
+  if (entry.size == word.size() && entry.bytes == bytes) return entry.leaf;
+  const int leaf = labels.Lookup(word);
+  if (leaf > 0 && leaf <= kMaxLeaves) {
+    entry = TEntry{bytes, static_cast<uint8_t>(word.size()), static_cast<uint8_t>(leaf)};
+  }
+  return leaf;
+}
+
+// A scanned tree as the target of ScanTokens: branch lengths are not kept in parent vectors.
+class TTreeParser::TScannedSink {
+ public:
+  TScannedSink(TScannedTree& tree, const TLabelTable& labels, TLeafWordCache& words)
+      : tree_(tree), labels_(labels), words_(words) {}
+  bool Open() { return tree_.Open(); }
+  bool Leaf(std::string_view text, bool word) {
+    return tree_.Leaf(word ? words_.Find(labels_, text) : LeafNumberOf(labels_, text, false));
+  }
+  bool CanAddSibling() const { return tree_.CanAddSibling(); }
+  bool Close() { return tree_.Close(); }
+  void SetLength(std::string_view) {}
+  bool TakeLabel() { return tree_.TakeLabel(); }
+
+ private:
+  TScannedTree& tree_;
+  const TLabelTable& labels_;
+  TLeafWordCache& words_;
+};
+
+// The input stands just past the token the parser is done with, so the next token begins at the
+// input's current byte. The bytes handled are passed to the input in one step before the lexer
+// reads on; after a failed action the lexer reads the token it failed at, so that the error
+// stands there.
+int TTreeParser::Skim(TLabelTable& labels, int state) {
+  TNexusInput& input = lexer_.Input();
+  std::size_t at = 0;
+  TNodeSink sink(*this, labels);
+  const TScanStop stop = ScanTokens(sink, input.FromCurrent(), at, state);
+  input.ReadPrintable(at);
+  Next();
+  return stop == TScanStop::Failed ? -1 : state;
+}
+
+// Parse's first step on `(` and every later one, with each action done on `scanned_` and the
+// lexer's input left as it is until the `;` is found.
+bool TTreeParser::ReadScanned(TLabelTable& labels) {
+  if (!ScanWholeTrees || !plain_ || lexer_.Kind() != tkLeftParen || !labels.HasLabels()) return false;
+  TNexusInput& input = lexer_.Input();
+  input.Prefetch(kScanAhead);
+  const std::string_view all = input.FromCurrent();
+  scanned_.StartAtRoot();
+  TScannedSink sink(scanned_, labels, words_);
+  std::size_t at = 0;
+  int state = 0;
+  if (ScanTokens(sink, all, at, state) != TScanStop::Token) return false;
+  // Only a `;` after a leaf, a length or a `)` ends a tree; Finish's checks follow.
+  if (all.empty() || all[at] != ';' || (state != 2 && state != 4) || !scanned_.IsComplete()) return false;
+  TreeWellFormed = true;
+  FinishScanned(scanned_);
+  scanned_vector_ = scanned_.Encode();
+  input.ReadPrintable(at);
+  Next();
+  return true;
+}
+
+void TTreeParser::FinishScanned(TScannedTree&) {}
+
+void TScannedTree::StartAtRoot() {
+  leaves_ = TLeafBits{};
+  leaf_count_ = 0;
+  labelled_ = false;
+  parent_[kFirstInternal] = 0;
+  degree_[kFirstInternal] = 0;
+  open_ = kFirstInternal;
+  root_first_ = 0;
+  internal_count_ = 1;
+}
+
+// As TTree::MakeRootBinary: a new node takes the root's children after its first. Assumes a
+// complete tree (leaves 1..LeafCount).
+void TScannedTree::MakeRootBinary() {
+  constexpr int root = kFirstInternal;
+  if (degree_[root] <= 2) return;
+  const int added = kFirstInternal + internal_count_;
+  const uint8_t first = root_first_;
+  const auto move = [this, first, added](int v) {
+    if (parent_[v] == root && v != first) parent_[v] = static_cast<uint8_t>(added);
+  };
+  for (int v = 1; v <= leaf_count_; ++v) move(v);
+  for (int v = root + 1; v < added; ++v) move(v);
+  parent_[added] = root;
+  degree_[added] = static_cast<uint8_t>(degree_[root] - 1);
+  degree_[root] = 2;
+  ++internal_count_;
+}
+
+// Internal nodes are numbered as walks up from leaf 1, 2, ... first meet them (EncodeTree).
+std::span<const uint8_t> TScannedTree::Encode() {
+  const int n = leaf_count_;
+  const int m = internal_count_;
+  std::fill_n(number_.begin() + kFirstInternal, m, uint8_t{0});
+  vector_[0] = static_cast<uint8_t>(n);
+  vector_[1] = static_cast<uint8_t>(m);
+  int next = n + 1;
+  for (int leaf = 1; leaf <= n; ++leaf) {
+    int below = leaf;
+    int q = parent_[leaf];
+    while (q != 0 && number_[q] == 0) {
+      number_[q] = static_cast<uint8_t>(next);
+      vector_[below + 1] = static_cast<uint8_t>(next);
+      below = next++;
+      q = parent_[q];
+    }
+    vector_[below + 1] = q == 0 ? kRootMark : number_[q];
+  }
+  vector_[n + m + 2] = 0;
+  return std::span<const uint8_t>(vector_).first(static_cast<std::size_t>(n + m + 3));
 }
 
 bool TTreeParser::ReadTree(TLabelTable& labels) {
   Error = 0;
   TreeUnrooted = false;
   TreeWellFormed = false;
+  scanned_vector_ = {};
   if (StartOnCurrentToken) {
     StartOnCurrentToken = false;
   } else {
@@ -414,12 +611,8 @@ bool TTreeParser::ReadLeaf(TLabelTable& labels) {
 bool TTreeParser::ReadLeafText(TLabelTable& labels, std::string_view text, bool word) {
   int n = 0;
   if (labels.HasLabels()) {
-    if (word) {
-      n = labels.Lookup(text);
-      if (n == 0) return Fail(kErrUnknownLabel);
-    } else if (!ParseWholeNumber(text, n) || n < 1 || n > labels.LabelCount) {
-      return Fail(kErrInvalidLeafNumber);
-    }
+    n = LeafNumberOf(labels, text, word);
+    if (n == 0) return Fail(word ? kErrUnknownLabel : kErrInvalidLeafNumber);
     return PlaceLeaf(n);
   }
   if (word) {
@@ -488,6 +681,7 @@ bool TTreeParser::Finish(TLabelTable& labels) {
 
 bool TTreeParser::Parse(TLabelTable& labels) {
   if (!ReadHeader()) return false;
+  if (ReadScanned(labels)) return true;
   int state = 0;
   for (;;) {
     const TTokenKind kind = lexer_.Kind();
@@ -553,6 +747,12 @@ class TPhylipTreeParser : public TTreeParser {
     Tree.SetFlags(tfRooted, false);
     Tree.MakeRootBinary();
     return Tree.Error == 0 || Fail(kErrNoMemory);
+  }
+  void FinishScanned(TScannedTree& tree) override {
+    if (tree.RootDegree() == 2) return;
+    TreeWellFormed = false;
+    TreeUnrooted = true;
+    tree.MakeRootBinary();
   }
 };
 

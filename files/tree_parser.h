@@ -9,18 +9,122 @@
 //
 // Bounds that hold whatever the input: at most 100 leaves (a leaf number is checked against the
 // label table's size and placed once), at most 199 nodes and 199 open parentheses.
+//
+// A description made only of plain tokens that lies whole in the input's buffer is read without
+// building the working tree: straight into its parent vector (`TScannedTree`). Any doubt (a quote,
+// a comment, a line break, a token the byte scanner does not take, any error, the buffer ending
+// first) leaves the input untouched, and the tree is read again from its first token the usual
+// way, so that every error, with its place, comes from one path.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "core/leaf_set.h"
 #include "core/tree.h"
+#include "core/tree_storage.h"
 
 class TLabelTable;
 class TNexusLexer;
+
+// A tree as it is read, without nodes: leaves by their numbers 1..100, internal nodes by their
+// `(` in reading order as 101, 102, ..., each with its parent (0 at the root) and its number of
+// children. Refuses whatever could not end in a tree that passes the NEXUS checks, so that an
+// internal node beyond the 99th or a leaf beyond 100 never needs a place.
+class TScannedTree {
+ public:
+  static constexpr int kFirstInternal = kMaxLeaves + 1;
+  static constexpr int kMaxInternal = kMaxLeaves - 1;
+
+  // Empty, with the root's `(` opened.
+  void StartAtRoot();
+  // Only the root is opened with no node open, and StartAtRoot opens it.
+  [[nodiscard]] bool Open() {
+    if (internal_count_ >= kMaxInternal || open_ == 0) return false;
+    const int node = kFirstInternal + internal_count_++;
+    degree_[node] = 0;
+    Append(node);
+    open_ = static_cast<uint8_t>(node);
+    return true;
+  }
+  // Leaf n, placed once.
+  [[nodiscard]] bool Leaf(int n) {
+    if (n < 1 || n > kMaxLeaves || leaves_.Contains(n) || open_ == 0) return false;
+    leaves_.Include(n);
+    ++leaf_count_;
+    Append(n);
+    return true;
+  }
+  bool CanAddSibling() const { return open_ != 0; }
+  // Closes the innermost open node, which needs two children; its parent is the next one open.
+  [[nodiscard]] bool Close() {
+    if (open_ == 0 || degree_[open_] < 2) return false;
+    open_ = parent_[open_];
+    labelled_ = false;
+    return true;
+  }
+  // A node label after `)` is taken once.
+  bool TakeLabel() {
+    if (labelled_) return false;
+    labelled_ = true;
+    return true;
+  }
+  // Every node closed and the leaves exactly 1..LeafCount.
+  bool IsComplete() const { return open_ == 0 && leaves_ == LeafRange(leaf_count_); }
+  int RootDegree() const { return degree_[kFirstInternal]; }
+  // Gives the root's children after the first a parent of their own (TTree::MakeRootBinary).
+  void MakeRootBinary();
+  // The parent vector (see core/tree_storage.h), valid until the next StartAtRoot.
+  std::span<const uint8_t> Encode();
+
+  int LeafCount() const { return leaf_count_; }
+  int InternalCount() const { return internal_count_; }
+
+ private:
+  // Under the innermost open node, which there is. The first node of all goes under the root.
+  void Append(int node) {
+    parent_[node] = open_;
+    ++degree_[open_];
+    if (root_first_ == 0) root_first_ = static_cast<uint8_t>(node);
+  }
+
+  std::array<uint8_t, kNodeTableSize> parent_{};
+  std::array<uint8_t, kNodeTableSize> degree_{};
+  std::array<uint8_t, kNodeTableSize> number_{};  // vector numbers of internal nodes, while encoding
+  TLeafBits leaves_;
+  uint8_t open_ = 0;  // the innermost open node, 0 when none is
+  uint8_t root_first_ = 0;
+  int leaf_count_ = 0;
+  int internal_count_ = 0;
+  bool labelled_ = false;
+  TVectorBuffer vector_{};
+};
+
+// The leaf numbers of the words a file's trees name, by their bytes: every tree names the same
+// leaves, and a lookup in the label table hashes the key and compares strings. It is emptied when
+// the table, its size or its translation differs, the only ways a table changes while trees are
+// read against it.
+class TLeafWordCache {
+ public:
+  // The table's leaf for a word (TLabelTable::Lookup), 0 when it names none.
+  int Find(const TLabelTable& labels, std::string_view word);
+
+ private:
+  struct TEntry {
+    std::array<uint64_t, 2> bytes{};  // the word, zero-padded
+    uint8_t size = 0;                 // 0 in a free entry
+    uint8_t leaf = 0;
+  };
+  static constexpr std::size_t kLongest = 16;
+
+  std::array<TEntry, 256> entries_{};
+  const TLabelTable* table_ = nullptr;
+  int label_count_ = -1;
+  int translation_ = -1;
+};
 
 class TTreeParser {
  public:
@@ -45,6 +149,17 @@ class TTreeParser {
   bool TreeWellFormed = false;
   // The last tree was given unrooted (PHYLIP: its root did not have two children).
   bool TreeUnrooted = false;
+  // Plain descriptions are read straight into their parent vectors. Off, every tree is built in
+  // `Tree`; the results are the same.
+  bool ScanWholeTrees = true;
+
+  // The last tree's parent vector when it was read straight from the input (`Tree` is then left
+  // empty); empty when the tree is `Tree`.
+  std::span<const uint8_t> ScannedVector() const { return scanned_vector_; }
+  int TreeLeafCount() const { return scanned_vector_.empty() ? Tree.LeafCount : scanned_.LeafCount(); }
+  bool TreeIsBinary() const {
+    return scanned_vector_.empty() ? Tree.IsBinary() : scanned_.LeafCount() == scanned_.InternalCount() + 1;
+  }
 
  protected:
   // The description itself, from the token after the header.
@@ -61,6 +176,8 @@ class TTreeParser {
   virtual int AfterClose();
   // At the `;` that ends the tree.
   virtual bool Finish(TLabelTable& labels);
+  // Finish for a tree read straight into `tree`, which passed the NEXUS checks.
+  virtual void FinishScanned(TScannedTree& tree);
 
   bool Fail(int16_t code);
   // 10 at the end of the file, 11 for any other token in the wrong place.
@@ -95,10 +212,18 @@ class TTreeParser {
   bool plain_ = false;       // HasPlainGrammar, taken once per tree
 
  private:
+  class TNodeSink;
+  class TScannedSink;
+
   void Append(TNode* node);
   int Skim(TLabelTable& labels, int state);
-  bool SkimLeaf(TLabelTable& labels, std::string_view text, bool word);
+  // The whole description from the lexer's current token into `scanned_`; false, with nothing
+  // read, at any doubt.
+  bool ReadScanned(TLabelTable& labels);
   std::array<TNode*, TNodeStack::kCapacity + 1> last_child_{};  // by stack depth
+  TScannedTree scanned_;
+  std::span<const uint8_t> scanned_vector_;
+  TLeafWordCache words_;
 };
 
 // Whole-token integers and reals of tree files; false unless the whole text is the number.
