@@ -45,7 +45,7 @@ void TClusterTable::Reset(int size) {
   const bool first = size == kSlots;
   std::size_t index_size = 1;
   while (first && index_size <= 2 * static_cast<std::size_t>(size)) index_size *= 2;
-  std::vector<TClusterSlot> slots(static_cast<std::size_t>(size));
+  std::vector<TClusterSlot, THugePageAllocator<TClusterSlot>> slots(static_cast<std::size_t>(size));
   std::vector<int32_t> skip(first ? static_cast<std::size_t>(size) : 0);
   std::vector<int32_t> index(first ? index_size : 0, 0);
   for (std::size_t i = 0; i < skip.size(); ++i) skip[i] = static_cast<int32_t>(i);
@@ -127,7 +127,7 @@ int TClusterTable::Grow() {
   while (size <= SlotCount() || size < 4 * int64_t{cluster_count_ + 1}) size *= 2;
   size = std::min(size, limit);
   if (size <= SlotCount()) return -1;
-  std::vector<TClusterSlot> old;
+  std::vector<TClusterSlot, THugePageAllocator<TClusterSlot>> old;
   old.swap(slots_);
   try {
     Reset(static_cast<int>(size));
@@ -183,10 +183,14 @@ void TClusterTable::CountKnown(std::span<const TLeafBits> clusters, std::span<ui
   }
 }
 
+// A processor keeps only so many fetches in flight, so the slots are fetched a few clusters ahead
+// of the one being added rather than all at once.
 int TClusterTable::AddAll(std::span<const TLeafBits> clusters) {
-  Prefetch(clusters);
-  for (const TLeafBits& cluster : clusters) {
-    const int result = Add(TLeafSet(cluster));
+  constexpr std::size_t kAhead = 8;
+  Prefetch(clusters.first(std::min(kAhead, clusters.size())));
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    if (i + kAhead < clusters.size()) Prefetch(clusters.subspan(i + kAhead, 1));
+    const int result = Add(TLeafSet(clusters[i]));
     if (result != 0) return result;
   }
   return 0;

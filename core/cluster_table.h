@@ -21,6 +21,7 @@
 #include <span>
 #include <vector>
 
+#include "core/huge_pages.h"
 #include "core/leaf_set.h"
 
 class TTextSink;
@@ -117,7 +118,7 @@ class TClusterTable {
   int NextUsed(int from) const;
   bool Take(int slot, TLeafSet& set, int& freq);
 
-  std::vector<TClusterSlot> slots_;
+  std::vector<TClusterSlot, THugePageAllocator<TClusterSlot>> slots_;
   // 1991-slot table only. For a used slot a later slot with every slot between used (SlotCount()
   // past the end); for an empty slot the slot itself.
   std::vector<int32_t> skip_;
