@@ -241,30 +241,29 @@ void TClusterTable::Report(TTextSink& sink, int n) const {
     if (leaf % 10 == 0) empty += ' ';
   }
   constexpr std::size_t kPiece = TDisplayBuffer::kMaxLine - 1;
+  // Row numbers of at most 7 digits (the table's slots), frequencies of at most 5.
+  const std::size_t longestRow = 7 + 1 + empty.size() + 5 + 1;
   const TLeafBits shown = LeafRange(n);
   std::string rows;
-  std::string line;
   int row = 0;
   for (int i = NextUsed(-1); i < SlotCount(); i = NextUsed(i)) {
-    line.clear();
-    AppendInt(line, ++row, 3);
-    line += ' ';
-    const std::size_t at = line.size();
-    line += empty;
+    if (rows.size() + longestRow > kPiece) {
+      sink.Put(rows);
+      rows.clear();
+    }
+    AppendInt(rows, ++row, 3);
+    rows += ' ';
+    const std::size_t at = rows.size();
+    rows += empty;
     const TLeafBits members = slots_[static_cast<std::size_t>(i)].Bits() & shown;
     for (int w = 0; w < 2; ++w) {
       for (uint64_t bits = members.W[static_cast<std::size_t>(w)]; bits != 0; bits &= bits - 1) {
         const int leaf = 64 * w + std::countr_zero(bits);
-        line[at + static_cast<std::size_t>(leaf - 1 + (leaf - 1) / 10)] = '*';
+        rows[at + static_cast<std::size_t>(leaf - 1 + (leaf - 1) / 10)] = '*';
       }
     }
-    AppendInt(line, FrequencyOf(i), 5);
-    line += '\n';
-    if (rows.size() + line.size() > kPiece) {
-      sink.Put(rows);
-      rows.clear();
-    }
-    rows += line;
+    AppendInt(rows, FrequencyOf(i), 5);
+    rows += '\n';
   }
   if (!rows.empty()) sink.Put(rows);
   WriteLn(sink, "");

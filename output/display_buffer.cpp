@@ -58,7 +58,6 @@ void TDisplayBuffer::Init(std::string_view title) {
   echo_name_.clear();
   title_ = Utf8Cut(title, kMaxTitle);
   write_pos_ = start_pos_ = end_pos_ = 0;
-  line_count_ = 0;
   wrapped_ = false;
   modified_ = false;
   start_time_ = {};
@@ -104,12 +103,7 @@ void TDisplayBuffer::EchoText(std::string_view text) {
 // Assumes a piece as AppendPiece makes them (at most 253 bytes), so that it wraps at most once.
 void TDisplayBuffer::PutRing(std::string_view text) {
   const int n = static_cast<int>(text.size());
-  const int dropped = std::max(0, ByteCount() + n - kCapacity);
-  if (dropped > 0) {
-    // The oldest bytes go first; their line feeds leave the count before they are overwritten.
-    line_count_ = static_cast<int16_t>(line_count_ - CountLineFeeds(start_pos_, dropped));
-    wrapped_ = true;
-  }
+  if (ByteCount() + n > kCapacity) wrapped_ = true;
   const int first = std::min(n, kRingSize - end_pos_);
   std::copy_n(text.data(), first, ring_.data() + end_pos_);
   std::copy_n(text.data() + first, n - first, ring_.data());
@@ -117,7 +111,12 @@ void TDisplayBuffer::PutRing(std::string_view text) {
   write_pos_ = end_pos_;
   // One position stays free, so that a full ring and an empty one differ.
   if (wrapped_) start_pos_ = static_cast<int16_t>((end_pos_ + 1) % kRingSize);
-  line_count_ = static_cast<int16_t>(line_count_ + ::CountLineFeeds(text.data(), text.size()));
+}
+
+// Counted when asked: a long report passes a million lines through the ring, and counting them
+// on the way would read every byte twice more.
+int16_t TDisplayBuffer::LineCount() const {
+  return static_cast<int16_t>(CountLineFeeds(start_pos_, ByteCount()));
 }
 
 int TDisplayBuffer::CountLineFeeds(int from, int count) const {
@@ -128,7 +127,6 @@ int TDisplayBuffer::CountLineFeeds(int from, int count) const {
 
 void TDisplayBuffer::Clear() {
   write_pos_ = start_pos_ = end_pos_ = 0;
-  line_count_ = 0;
   wrapped_ = false;
   line_buf_.Clear();
   Append("TREVISK for Windows\n");
@@ -170,7 +168,7 @@ std::string TDisplayBuffer::Text() const {
 
 int TDisplayBuffer::SaveTo(std::FILE* file) const {
   bool written = true;
-  ForEachLine(0, line_count_,
+  ForEachLine(0, LineCount(),
               [&](int, std::string_view piece) { written = written && WriteAll(file, piece); });
   return written && std::fflush(file) == 0 ? 0 : kErrDiskWrite;
 }
@@ -178,7 +176,7 @@ int TDisplayBuffer::SaveTo(std::FILE* file) const {
 int TDisplayBuffer::SaveToFile(const std::string& name) const {
   TSafeFile file(name);
   if (file.Open() != 0) return kErrDiskWrite;
-  ForEachLine(0, line_count_, [&](int, std::string_view piece) { file.Sink().Put(piece); });
+  ForEachLine(0, LineCount(), [&](int, std::string_view piece) { file.Sink().Put(piece); });
   return file.Commit() == 0 ? 0 : kErrDiskWrite;
 }
 

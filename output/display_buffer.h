@@ -44,7 +44,7 @@ class TDisplayBuffer {
 
   // Bytes held: 32 766 once the ring has wrapped.
   int16_t ByteCount() const;
-  int16_t LineCount() const { return line_count_; }
+  int16_t LineCount() const;
   bool Modified() const { return modified_; }
   void SetModified(bool on) { modified_ = on; }
   bool Wrapped() const { return wrapped_; }
@@ -104,7 +104,6 @@ class TDisplayBuffer {
   bool modified_ = false;
   TLineBuffer line_buf_;
   int16_t write_pos_ = 0, start_pos_ = 0, end_pos_ = 0;
-  int16_t line_count_ = 0;
   std::FILE* echo_file_ = nullptr;
   std::string echo_name_;
   bool wrapped_ = false;
