@@ -168,14 +168,7 @@ int TClusterTable::Add(const TLeafSet& cluster) {
   return 0;
 }
 
-void TClusterTable::Prefetch(std::span<const TLeafBits> clusters) const {
-  if (!IsGrown()) return;
-  const std::size_t mask = slots_.size() - 1;
-  for (const TLeafBits& cluster : clusters) __builtin_prefetch(&slots_[Mix(cluster) & mask]);
-}
-
 void TClusterTable::CountKnown(std::span<const TLeafBits> clusters, std::span<uint8_t> counted) {
-  Prefetch(clusters);
   for (std::size_t i = 0; i < clusters.size(); ++i) {
     const int slot = IsGrown() ? ProbeGrown(clusters[i]) : Find(clusters[i]);
     counted[i] = slot >= 0 && !SlotIsEmpty(slot) ? 1 : 0;
@@ -183,14 +176,9 @@ void TClusterTable::CountKnown(std::span<const TLeafBits> clusters, std::span<ui
   }
 }
 
-// A processor keeps only so many fetches in flight, so the slots are fetched a few clusters ahead
-// of the one being added rather than all at once.
 int TClusterTable::AddAll(std::span<const TLeafBits> clusters) {
-  constexpr std::size_t kAhead = 8;
-  Prefetch(clusters.first(std::min(kAhead, clusters.size())));
-  for (std::size_t i = 0; i < clusters.size(); ++i) {
-    if (i + kAhead < clusters.size()) Prefetch(clusters.subspan(i + kAhead, 1));
-    const int result = Add(TLeafSet(clusters[i]));
+  for (const TLeafBits& cluster : clusters) {
+    const int result = Add(TLeafSet(cluster));
     if (result != 0) return result;
   }
   return 0;
@@ -271,19 +259,12 @@ void TClusterTable::Report(TTextSink& sink, int n) const {
 
 int AddTreeClusters(TClusterTable& table, const TTree& tree) {
   if (tree.Root == nullptr) return 0;
-  std::array<TLeafBits, kNodeTableSize> clusters;
-  std::size_t count = 0;
   for (const TNode* v : Preorder(static_cast<const TNode*>(tree.Root))) {
     if (v == tree.Root || !v->IsInternal()) continue;
-    // A tree of more nodes than a table holds (never one a profile stores) goes in two parts.
-    if (count == clusters.size()) {
-      const int result = table.AddAll(clusters);
-      if (result != 0) return result;
-      count = 0;
-    }
-    clusters[count++] = v->Cluster.Members;
+    const int result = table.Add(v->Cluster);
+    if (result != 0) return result;
   }
-  return table.AddAll(std::span(clusters).first(count));
+  return 0;
 }
 
 // Clusters the table knows already can be counted in any order. Only a tree that brings new ones

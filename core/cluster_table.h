@@ -64,8 +64,7 @@ class TClusterTable {
   // 0 when the cluster was added or counted; -1 when the table is full and cannot grow within
   // its limit; -2 when memory ran out (the table is then as it was). Growing ends an iteration.
   [[nodiscard]] int Add(const TLeafSet& cluster);
-  // Add for each cluster in turn, stopping at the first failure. A grown table has the slots of
-  // all of them fetched into the cache first, as its probes otherwise wait on memory one by one.
+  // Add for each cluster in turn, stopping at the first failure.
   [[nodiscard]] int AddAll(std::span<const TLeafBits> clusters);
   // Counts each of the clusters that the table holds already, as Add would, and sets its entry of
   // `counted` (as long as `clusters`); the entries of the others are cleared and the table is not
@@ -107,8 +106,6 @@ class TClusterTable {
   int FirstFreeFrom(int from);
   // One more occurrence of the cluster in used slot `slot`.
   void Count(int slot);
-  // Fetches the slots of the clusters' probe runs into the cache (grown table only).
-  void Prefetch(std::span<const TLeafBits> clusters) const;
   // Stores a new cluster (frequency `freq`) in empty slot `slot`.
   void Place(int slot, const TLeafBits& cluster, int freq);
   // Empty tables of `size` slots (with the side structures only for kSlots); throws
