@@ -57,6 +57,49 @@ TParentVector EncodeUnnumbered(TTree& tree) {
   return vector;
 }
 
+// A tree as its walks: how many nodes the walk from leaf k numbers, and the node it stops at.
+struct TWalks {
+  int N = 0;
+  int M = 0;
+  std::array<uint8_t, kMaxLeaves + 1> Runs{};
+  std::array<uint8_t, kMaxLeaves + 1> Stops{};
+};
+
+// The walks of a vector numbered by them; false for any other.
+bool WalksOf(std::span<const uint8_t> vector, TWalks& walks) {
+  if (vector.size() < 3) return false;
+  const int n = vector[0];
+  const int m = vector[1];
+  if (n > kMaxLeaves || n + m > kMaxNodes) return false;
+  if (vector.size() != static_cast<std::size_t>(n + m) + 3 || vector.back() != 0) return false;
+  auto parent = [&vector](int k) -> int { return vector[static_cast<std::size_t>(k) + 1]; };
+  walks.N = n;
+  walks.M = m;
+  // The last node of the run of nodes from j on, each the parent's child before it: where a walk
+  // that reaches j goes on from. Found in one pass from the top, as a walk's length cannot be
+  // predicted and a loop along it would mispredict its end once a leaf.
+  std::array<uint8_t, kNodeTableSize + 1> runEnd{};
+  unsigned end = static_cast<unsigned>(n + m);
+  for (int j = n + m; j > n; --j) {
+    // A select without a branch: whether a run goes on is as unpredictable as where it ends.
+    const unsigned goesOn = 0u - static_cast<unsigned>(j < n + m && parent(j) == j + 1);
+    end = (end & goesOn) | (static_cast<unsigned>(j) & ~goesOn);
+    runEnd[static_cast<std::size_t>(j)] = static_cast<uint8_t>(end);
+  }
+  int next = n + 1;
+  for (int k = 1; k <= n; ++k) {
+    const int start = next;
+    const bool fresh = next <= n + m && parent(k) == next;
+    const int last = fresh ? runEnd[static_cast<std::size_t>(next)] : k;
+    const int stop = parent(last);
+    if (k == 1 ? stop != kRootMark : stop <= n || stop >= start) return false;
+    if (fresh) next = last + 1;
+    walks.Runs[k] = static_cast<uint8_t>(next - start);
+    walks.Stops[k] = static_cast<uint8_t>(stop);
+  }
+  return next == n + m + 1;
+}
+
 }  // namespace
 
 TParentVector EncodeTree(TTree& tree) {
@@ -66,6 +109,9 @@ TParentVector EncodeTree(TTree& tree) {
 
 bool IsValidParentVector(std::span<const uint8_t> vector) {
   if (vector.size() < 3) return false;
+  // A vector numbered as the walks number it describes a tree by that alone: every walk's new
+  // nodes lead up to a node of an earlier walk, and the first walk's up to the root.
+  if (TWalks walks; WalksOf(vector, walks)) return vector[0] >= 1;
   const int n = vector[0];
   const int m = vector[1];
   if (n < 1 || n > kMaxLeaves || n + m > kMaxNodes) return false;
@@ -204,13 +250,6 @@ static_assert(std::endian::native == std::endian::little);
 
 using TForm = std::array<uint8_t, kMaxForm>;
 
-// A tree as its walks: how many nodes the walk from leaf k numbers, and the node it stops at.
-struct TWalks {
-  int N = 0;
-  int M = 0;
-  std::array<uint8_t, kMaxLeaves + 1> Runs{};
-  std::array<uint8_t, kMaxLeaves + 1> Stops{};
-};
 
 class TBitWriter {
  public:
@@ -364,36 +403,18 @@ std::size_t Pack(const TWalks& walks, TForm& out) {
   return bits.Finish();
 }
 
-// The walks of a vector numbered by them; false for any other.
-bool WalksOf(std::span<const uint8_t> vector, TWalks& walks) {
-  if (vector.size() < 3) return false;
-  const int n = vector[0];
-  const int m = vector[1];
-  if (n > kMaxLeaves || n + m > kMaxNodes) return false;
-  if (vector.size() != static_cast<std::size_t>(n + m) + 3 || vector.back() != 0) return false;
-  auto parent = [&vector](int k) -> int { return vector[static_cast<std::size_t>(k) + 1]; };
-  walks.N = n;
-  walks.M = m;
-  int next = n + 1;
-  for (int k = 1; k <= n; ++k) {
-    const int start = next;
-    int below = k;
-    while (next <= n + m && parent(below) == next) below = next++;
-    const int stop = parent(below);
-    if (k == 1 ? stop != kRootMark : stop <= n || stop >= start) return false;
-    walks.Runs[k] = static_cast<uint8_t>(next - start);
-    walks.Stops[k] = static_cast<uint8_t>(stop);
-  }
-  return next == n + m + 1;
+
+std::size_t RawForm(std::span<const uint8_t> vector, TForm& out) {
+  out[0] = kRawMark;
+  out[1] = static_cast<uint8_t>(vector.size());
+  std::copy(vector.begin(), vector.end(), out.begin() + 2);
+  return vector.size() + 2;
 }
 
 std::size_t PackVector(std::span<const uint8_t> vector, TForm& out) {
   TWalks walks;
   if (WalksOf(vector, walks)) return Pack(walks, out);
-  out[0] = kRawMark;
-  out[1] = static_cast<uint8_t>(vector.size());
-  std::copy(vector.begin(), vector.end(), out.begin() + 2);
-  return vector.size() + 2;
+  return RawForm(vector, out);
 }
 
 // The walks of the vector EncodeUnnumbered would give, using the internal nodes' Id as scratch
@@ -559,10 +580,10 @@ void TTreeList::Append(std::span<const uint8_t> form) {
   ++active_count_;
 }
 
-bool TTreeList::AppendVector(std::span<const uint8_t> vector) {
+bool TTreeList::AppendVector(std::span<const uint8_t> vector, bool packed) {
   if (vector.size() > kMaxParentVector) return false;
   TForm form;
-  Append(std::span(form).first(PackVector(vector, form)));
+  Append(std::span(form).first(packed ? PackVector(vector, form) : RawForm(vector, form)));
   return true;
 }
 
@@ -761,7 +782,8 @@ void TTreeList::Load(TByteReader& in) {
     if (!ok) break;
     TVectorBuffer buffer{};
     const std::span<uint8_t> vector = std::span(buffer).first(length + 1);
-    ok = in.Bytes(vector.first(length)) && IsValidParentVector(vector) && loaded.AppendVector(vector);
+    // Kept raw: packing would take longer than the rest of a quick open together.
+    ok = in.Bytes(vector.first(length)) && IsValidParentVector(vector) && loaded.AppendVector(vector, false);
   }
   ok = ok && in.U8() == 1;
   // The stored active count is recounted from the bits below rather than trusted.

@@ -124,9 +124,9 @@ class TTreeList {
   int UsedWords() const { return Count() / 16 + 1; }
   // Appends a tree in packed form (see the source) as tree Count+1, active.
   void Append(std::span<const uint8_t> form);
-  // The parent vector in packed form appended to the list; false (nothing added) for a vector
-  // longer than any parent vector.
-  bool AppendVector(std::span<const uint8_t> vector);
+  // The parent vector appended to the list, packed or as it is; false (nothing added) for a
+  // vector longer than any parent vector.
+  bool AppendVector(std::span<const uint8_t> vector, bool packed = true);
   // Copies a packed form to the end of the arena; where it went, as an offset.
   uint32_t Place(std::span<const uint8_t> form);
   const uint8_t* Form(int i) const;

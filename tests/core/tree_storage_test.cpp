@@ -231,6 +231,71 @@ TEST(ParentVector, LargeAndUnusualTreesSurviveTheRoundTrip) {
   EXPECT_EQ(EncodeText(chain).size(), 202u);
 }
 
+// Every vector of up to three leaves and three internal nodes, each parent any number up to one
+// past the nodes or the root mark, against the definition checked directly. Walk-numbered vectors
+// are accepted by their numbering alone, so both kinds must be among them.
+TEST(ParentVector, IsValidExactlyWhenItDescribesATree) {
+  const auto describesTree = [](const TParentVector& v) {
+    const int n = v[0];
+    const int m = v[1];
+    if (n < 1) return false;
+    if (m == 0) return n == 1 && v[2] == kRootMark;
+    const auto parent = [&v](int k) { return static_cast<int>(v[static_cast<std::size_t>(k) + 1]); };
+    std::vector<int> children(static_cast<std::size_t>(n + m + 1), 0);
+    int roots = 0;
+    for (int k = 1; k <= n + m; ++k) {
+      const int p = parent(k);
+      if (k > n && p == kRootMark) {
+        ++roots;
+      } else if (p > n && p <= n + m) {
+        ++children[static_cast<std::size_t>(p)];
+      } else {
+        return false;
+      }
+    }
+    if (roots != 1) return false;
+    for (int k = n + 1; k <= n + m; ++k) {
+      if (children[static_cast<std::size_t>(k)] == 0) return false;
+      int j = k;
+      for (int steps = 0; j != kRootMark && steps <= n + m; ++steps) j = parent(j);
+      if (j != kRootMark) return false;
+    }
+    return true;
+  };
+  int valid = 0;
+  int walkNumbered = 0;
+  for (int n = 0; n <= 3; ++n) {
+    for (int m = 0; m <= 3; ++m) {
+      const int entries = n + m;
+      const int choices = n + m + 3;  // 0 .. n+m+1, then the root mark
+      std::vector<int> digit(static_cast<std::size_t>(entries), 0);
+      for (bool more = true; more;) {
+        TParentVector v = {static_cast<uint8_t>(n), static_cast<uint8_t>(m)};
+        for (int d : digit) v.push_back(static_cast<uint8_t>(d == choices - 1 ? kRootMark : d));
+        v.push_back(0);
+        const bool expected = describesTree(v);
+        ASSERT_EQ(IsValidParentVector(v), expected) << ::testing::PrintToString(v);
+        if (expected) {
+          ++valid;
+          TTree decoded;
+          ASSERT_TRUE(DecodeTree(v, decoded));
+          if (EncodeTree(decoded) == v) ++walkNumbered;
+        }
+        more = false;
+        for (int& d : digit) {
+          if (++d < choices) {
+            more = true;
+            break;
+          }
+          d = 0;
+        }
+      }
+    }
+  }
+  EXPECT_GT(walkNumbered, 0);
+  EXPECT_GT(valid, walkNumbered);
+}
+
 TEST(ParentVector, DamagedVectorsAreRefused) {
   const struct {
     std::string what;
