@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "compare/agreement.h"
 #include "compare/distance_measure.h"
 #include "compare/distance_report.h"
@@ -19,26 +20,6 @@ namespace {
 
 constexpr int kLeaves = 100;
 
-// A rooted binary tree by random joining (the Yule model): two of the remaining subtrees, chosen
-// uniformly, are joined until one is left.
-void RandomJoinTree(TTree& tree, std::mt19937_64& rng) {
-  tree.InitStar(kLeaves);
-  std::vector<TLeafSet> parts;
-  for (int i = 1; i <= kLeaves; ++i) parts.push_back(TLeafSet({i}));
-  while (parts.size() > 2) {
-    std::uniform_int_distribution<std::size_t> pick(0, parts.size() - 1);
-    const std::size_t a = pick(rng);
-    std::size_t b = pick(rng);
-    while (b == a) b = pick(rng);
-    AddTo(parts[b], parts[a]);
-    tree.InsertCluster(parts[a]);
-    parts[b] = parts.back();
-    parts.pop_back();
-  }
-  tree.ComputeWeights();
-  tree.ComputeClusters();
-}
-
 // A profile of `count` random trees (made once per count).
 TProfile& Profile(int count) {
   static std::vector<std::unique_ptr<TProfile>> profiles;
@@ -52,7 +33,7 @@ TProfile& Profile(int count) {
   std::mt19937_64 rng(20261222 + static_cast<unsigned>(count));
   TTree tree;
   for (int i = 0; i < count; ++i) {
-    RandomJoinTree(tree, rng);
+    RandomJoinTree(tree, rng, kLeaves);
     profile->Trees.Add(tree);
   }
   profiles.push_back(std::move(profile));

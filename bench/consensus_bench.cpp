@@ -5,12 +5,12 @@
 // which leaves the consensus run's own work.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "bench/bench_support.h"
 #include "compare/consensus_run.h"
 #include "files/nexus_reader.h"
 #include "files/tree_file.h"
@@ -20,11 +20,6 @@
 #include "profile/profile.h"
 
 namespace {
-
-std::string WorkloadPath(const std::string& name) {
-  const char* folder = std::getenv("TREVISK_WORKLOADS");
-  return std::string(folder != nullptr ? folder : "/tmp/wl") + "/" + name;
-}
 
 // The main profile of a workload file, read once; nullptr when the file cannot be read.
 TProfile* Workload(const std::string& name) {

@@ -4,10 +4,10 @@
 // evaluates one full mapping per rearrangement, so rearrangements per second is the search's speed.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "files/nexus_reader.h"
 #include "files/tree_file.h"
 #include "mapping/host_search.h"
@@ -17,11 +17,6 @@
 #include "profile/profile.h"
 
 namespace {
-
-std::string WorkloadPath(const std::string& name) {
-  const char* folder = std::getenv("TREVISK_WORKLOADS");
-  return std::string(folder != nullptr ? folder : "/tmp/wl") + "/" + name;
-}
 
 // A fresh copy of the workload document (the search replaces its host trees); nullptr when the
 // file cannot be read.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/byte_stream.h"
 #include "core/tree.h"
 #include "files/nexus_reader.h"
@@ -25,24 +26,6 @@ namespace {
 
 constexpr int kLeaves = 100;
 constexpr int kTrees = 16384;
-
-// A rooted binary tree by random joining: two of the remaining subtrees, chosen uniformly, are
-// joined until one is left.
-void RandomJoinTree(TTree& tree, std::mt19937_64& rng) {
-  tree.InitStar(kLeaves);
-  std::vector<TLeafSet> parts;
-  for (int i = 1; i <= kLeaves; ++i) parts.push_back(TLeafSet({i}));
-  while (parts.size() > 2) {
-    std::uniform_int_distribution<std::size_t> pick(0, parts.size() - 1);
-    const std::size_t a = pick(rng);
-    std::size_t b = pick(rng);
-    while (b == a) b = pick(rng);
-    AddTo(parts[b], parts[a]);
-    tree.InsertCluster(parts[a]);
-    parts[b] = parts.back();
-    parts.pop_back();
-  }
-}
 
 // 16 384 trees; with `distinctTrees` > 0 only that many different trees, repeated, so that their
 // clusters fit the cluster table (as a posterior sample's do).
@@ -61,7 +44,7 @@ TProfile& Profile(int distinctTrees) {
         profile.Trees.AddEncoded(base[static_cast<std::size_t>(i % distinctTrees)]);
         continue;
       }
-      RandomJoinTree(tree, rng);
+      RandomJoinTree(tree, rng, kLeaves);
       profile.Trees.Add(tree);
       base.push_back(TTreeList::Encode(tree));
     }
