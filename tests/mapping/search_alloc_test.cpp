@@ -3,28 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "mapping/host_search.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
 #include "tests/core/tree_builder.h"
+#include "tests/heap_count.h"
 #include "tests/mapping/mapping_fixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -37,7 +23,7 @@ class TCountingEvaluator : public THostTreeEvaluator {
     first_of_last_leaf_ = Values.size();
   }
   int Evaluate(const TTree& work) override {
-    Allocations.push_back(allocations.load());
+    Allocations.push_back(HeapAllocations().load());
     Values.push_back(inner_.Evaluate(work));
     return Values.back();
   }

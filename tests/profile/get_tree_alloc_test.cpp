@@ -2,24 +2,9 @@
 // node pool, taking further copies must not touch the heap, with or without the leaf selection.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-#include "../core/tree_builder.h"
 #include "profile/profile.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/core/tree_builder.h"
+#include "tests/heap_count.h"
 
 namespace {
 
@@ -42,14 +27,14 @@ TEST(GetTreeAllocation, ReusedWorkingTreeAllocatesNothing) {
 
   TTree work;
   for (int round = 0; round < 2; ++round) {
-    const long before = allocations.load();
+    const long before = HeapAllocations().load();
     for (int i = 1; i <= profile.TreeCount(); ++i) {
       ASSERT_TRUE(profile.GetTree(i, work, true));
       ASSERT_TRUE(profile.GetTree(i, work, false));
     }
     // The first round may grow the pool; the second must not allocate at all.
     if (round == 1) {
-      EXPECT_EQ(allocations.load() - before, 0);
+      EXPECT_EQ(HeapAllocations().load() - before, 0);
     }
   }
 }
