@@ -351,17 +351,17 @@ struct TQuartetPairs {
       for (std::size_t k = 0; k < 3; ++k) cells[i * 3 + k] = Cell(t1, a[i], i == 2, t2, b[k], k == 2, n);
     }
     // Vertices count negatively, edges positively.
-    Tally<3, 3>(cells.data(), 1);
+    Tally(cells.data(), 3, 3, 1);
     const std::array<int32_t, 6> edge2{cells[0] + cells[1], cells[2], cells[3] + cells[4], cells[5],
                                        cells[6] + cells[7], cells[8]};
     const std::array<int32_t, 6> edge1{
         cells[0] + cells[3], cells[1] + cells[4], cells[2] + cells[5], cells[6], cells[7], cells[8]};
-    if (w.Edge) Tally<3, 2>(edge2.data(), -1);
+    if (w.Edge) Tally(edge2.data(), 3, 2, -1);
     if (u.Edge) {
-      Tally<2, 3>(edge1.data(), -1);
+      Tally(edge1.data(), 2, 3, -1);
       if (w.Edge) {
         const std::array<int32_t, 4> edges{edge1[0] + edge1[1], edge1[2], edge1[3] + edge1[4], edge1[5]};
-        Tally<2, 2>(edges.data(), 1);
+        Tally(edges.data(), 2, 2, 1);
       }
     }
   }
@@ -418,59 +418,16 @@ struct TQuartetPairs {
     }
   }
 
-  // Tally for a table of fixed size, which the compiler unrolls.
-  template <int Rows, int Columns>
-  void Tally(const int32_t* cells, int sign) {
-    std::array<int64_t, Rows * Columns> m{};
-#pragma GCC unroll 9
-    for (int c = 0; c < Rows * Columns; ++c) m[static_cast<std::size_t>(c)] = TQuartetTree::PairsOf(cells[c]);
-    int64_t total = 0, rowSquares = 0, columnSquares = 0, cellSquares = 0;
-#pragma GCC unroll 9
-    for (int i = 0; i < Rows; ++i) {
-      int64_t row = 0;
-#pragma GCC unroll 9
-      for (int k = 0; k < Columns; ++k) {
-        row += m[static_cast<std::size_t>(i * Columns + k)];
-        cellSquares +=
-            m[static_cast<std::size_t>(i * Columns + k)] * m[static_cast<std::size_t>(i * Columns + k)];
-      }
-      total += row;
-      rowSquares += row * row;
-    }
-#pragma GCC unroll 9
-    for (int k = 0; k < Columns; ++k) {
-      int64_t column = 0;
-#pragma GCC unroll 9
-      for (int i = 0; i < Rows; ++i) column += m[static_cast<std::size_t>(i * Columns + k)];
-      columnSquares += column * column;
-    }
-    const int64_t same = (total * total - rowSquares - columnSquares + cellSquares) / 2;
-    int64_t crossed = 0;
-#pragma GCC unroll 9
-    for (int i = 0; i < Rows; ++i) {
-#pragma GCC unroll 9
-      for (int j = i + 1; j < Rows; ++j) {
-        int64_t sum = 0, squares = 0;
-#pragma GCC unroll 9
-        for (int k = 0; k < Columns; ++k) {
-          const int64_t z = int64_t{cells[i * Columns + k]} * cells[j * Columns + k];
-          sum += z;
-          squares += z * z;
-        }
-        crossed += (sum * sum - squares) / 2;
-      }
-    }
-    Same += sign * same;
-    Both += sign * (same + crossed);
-  }
-
-  // One pair of elements, given the leaf counts of their branches.
-  void Tally(const int32_t* cells, int rows, int columns, int sign) {
+  // One pair of elements, given the leaf counts of their branches. Always inlined: the pairs of
+  // binary nodes pass tables of fixed size, whose loops the compiler then unrolls.
+  [[gnu::always_inline]] void Tally(const int32_t* cells, int rows, int columns, int sign) {
     // The same way: {a, b} in cell (i, k), {c, d} in cell (j, l) with i != j and k != l; each
     // quartet is met twice, once from either pair.
     int64_t total = 0, rowSquares = 0, columnSquares = 0, cellSquares = 0;
+#pragma GCC unroll 9
     for (int i = 0; i < rows; ++i) {
       int64_t row = 0;
+#pragma GCC unroll 9
       for (int k = 0; k < columns; ++k) {
         const int64_t m = TQuartetTree::PairsOf(cells[i * columns + k]);
         row += m;
@@ -479,17 +436,22 @@ struct TQuartetPairs {
       total += row;
       rowSquares += row * row;
     }
+#pragma GCC unroll 9
     for (int k = 0; k < columns; ++k) {
       int64_t column = 0;
+#pragma GCC unroll 9
       for (int i = 0; i < rows; ++i) column += TQuartetTree::PairsOf(cells[i * columns + k]);
       columnSquares += column * column;
     }
     const int64_t same = (total * total - rowSquares - columnSquares + cellSquares) / 2;
     // Differently: one leaf in each of the cells (i, k), (i, l), (j, k), (j, l).
     int64_t crossed = 0;
+#pragma GCC unroll 9
     for (int i = 0; i < rows; ++i) {
+#pragma GCC unroll 9
       for (int j = i + 1; j < rows; ++j) {
         int64_t sum = 0, squares = 0;
+#pragma GCC unroll 9
         for (int k = 0; k < columns; ++k) {
           const int64_t z = int64_t{cells[i * columns + k]} * cells[j * columns + k];
           sum += z;
