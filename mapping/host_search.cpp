@@ -14,7 +14,6 @@
 namespace {
 
 // A block's tree that could not be decoded for another reason than memory.
-constexpr int kErrUndocumented = 150;
 constexpr int kNoValue = std::numeric_limits<int16_t>::max();
 constexpr std::size_t kMaxNotes = 1024;
 
@@ -139,7 +138,7 @@ THostTreeSearch::THostTreeSearch(int leafCount, int swapping, THostTreeEvaluator
   swap_stack_.reserve(THostTreeStore::kLimit);
 }
 
-bool THostTreeSearch::Run(bool continueWhenStoreFull) {
+bool THostTreeSearch::Run(const std::function<bool()>& continueWhenStoreFull) {
   continue_when_full_ = continueWhenStoreFull;
   if (!BuildStart()) {
     SetErrorCode(kErrNoMemory);
@@ -318,7 +317,7 @@ bool THostTreeSearch::Consider(int value) {
   ProgressNumber(piSearchTrees, trees_found_);
   ProgressNumber(piSearchToSwap, SwapCount());
   if (trees_found_ == THostTreeStore::kLimit) {
-    if (!continue_when_full_) {
+    if (continue_when_full_ && !continue_when_full_()) {
       Interrupt();
       return false;
     }
@@ -583,7 +582,9 @@ THostSearchSummary SearchHostTrees(TTreeFile& document, int block, const THostSe
   if (options.Swapping != swNone || search.Interrupted()) WriteSettings(out, options, search);
   evaluator.reset();
 
-  if (search.Interrupted() && !options.KeepTreesOfInterruptedSearch) return summary;
+  if (search.Interrupted() && options.KeepTreesOfInterruptedSearch && !options.KeepTreesOfInterruptedSearch()) {
+    return summary;
+  }
   // Interrupted while the first tree was being built: there is no tree to replace the old ones with.
   if (search.Store().Count() == 0) return summary;
   ProgressText(piStatus, "Storing tree(s)");

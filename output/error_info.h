@@ -39,6 +39,7 @@ enum : int16_t {
   kErrUserInterrupt = 99,
   kErrDiskRead = 100,
   kErrDiskWrite = 101,
+  kErrUndocumented = 150,  // a failure with no code of its own (a tree that could not be decoded)
 };
 
 struct TErrorInfo {

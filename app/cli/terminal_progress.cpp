@@ -7,18 +7,25 @@ namespace {
 constexpr size_t kLineWidth = 79;
 
 // The line's first words until the computation names its phase: what the dialog's title says.
-std::string_view DialogText(std::string_view dialogName) {
-  if (dialogName == "READING_TREES") return "Reading trees";
-  if (dialogName == "ALLTREES_INFO_DIALOG") return "Generating trees";
-  if (dialogName == "SHOW_TREES_INFO_DIALOG") return "Showing trees";
-  if (dialogName == "WRITE_TREES_INFO_DIALOG") return "Writing trees";
-  return "Working";
+std::string_view DialogText(TProgressDialog dialog) {
+  switch (dialog) {
+    case TProgressDialog::ReadingTrees:
+      return "Reading trees";
+    case TProgressDialog::AllTreesInfo:
+      return "Generating trees";
+    case TProgressDialog::ShowTreesInfo:
+      return "Showing trees";
+    case TProgressDialog::WriteTreesInfo:
+      return "Writing trees";
+    default:
+      return "Working";
+  }
 }
 
 }  // namespace
 
-TProgressDisplay* TTerminalProgress::OpenProgress(std::string_view dialogName) {
-  status_ = DialogText(dialogName);
+void TTerminalProgress::Open(TProgressDialog dialog) {
+  status_ = DialogText(dialog);
   file_.clear();
   block_.clear();
   method_.clear();
@@ -26,10 +33,9 @@ TProgressDisplay* TTerminalProgress::OpenProgress(std::string_view dialogName) {
   open_ = true;
   shown_ = false;
   last_draw_ = {};
-  return this;
 }
 
-void TTerminalProgress::CloseProgress(TProgressDisplay&) {
+void TTerminalProgress::Close() {
   Clear();
   open_ = false;
 }

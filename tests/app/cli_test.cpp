@@ -18,8 +18,8 @@
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "output/text_sink.h"
-#include "tests/clock_variable.h"
 #include "tests/app/example_folder.h"
+#include "tests/clock_variable.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ TEST(TerminalProgress, ShowsOneLineAndClearsItAtTheEnd) {
   std::FILE* terminal = std::tmpfile();
   ASSERT_NE(terminal, nullptr);
   TTerminalProgress progress(terminal);
-  TProgressDisplay* display = progress.OpenProgress("READING_TREES");
-  ASSERT_EQ(display, &progress);
+  progress.Open(TProgressDialog::ReadingTrees);
+  TProgressDisplay* display = &progress;
   display->ShowText(piStatus, "Reading");
   display->ShowText(piFileName, "a.nex");
   display->ShowNumber(piTreeNumber, 12);
@@ -80,7 +80,7 @@ TEST(TerminalProgress, ShowsOneLineAndClearsItAtTheEnd) {
   display->SetMeterDone(10);
   EXPECT_EQ(progress.LineText(), "Reading a.nex tree 12 10/40 (25%)");
   display->FinishSuccessful();
-  progress.CloseProgress(*display);
+  progress.Close();
   EXPECT_TRUE(progress.IsClosed());
   const std::string written = FileText(terminal);
   EXPECT_EQ(written.substr(0, 1), "\r");
@@ -92,12 +92,12 @@ TEST(TerminalProgress, NamesTheCommandUntilTheComputationNamesItsPhase) {
   std::FILE* terminal = std::tmpfile();
   ASSERT_NE(terminal, nullptr);
   TTerminalProgress progress(terminal);
-  progress.OpenProgress("ALLTREES_INFO_DIALOG");
+  progress.Open(TProgressDialog::AllTreesInfo);
   EXPECT_EQ(progress.LineText(), "Generating trees");
   progress.ShowText(piStatus, "Comparing trees");
   progress.ShowNumber(piSearchFirst, 7);  // an item this display does not have
   EXPECT_EQ(progress.LineText(), "Comparing trees");
-  progress.CloseProgress(progress);
+  progress.Close();
   std::fclose(terminal);
 }
 

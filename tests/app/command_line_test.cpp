@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "compare/consensus_run.h"
+
 namespace {
 
 struct TArgumentsCase {
@@ -95,7 +97,7 @@ TEST(CommandLine, CommandsStartAtTheDialogsInitialValues) {
   EXPECT_FALSE(random.Seed.has_value());
 
   const TAllOptions all = std::get<TAllOptions>(Only("generate all"));
-  EXPECT_TRUE(all.Labeled);
+  EXPECT_EQ(all.Model, TAllModel::Labeled);
   EXPECT_TRUE(all.Rooted);
   EXPECT_EQ(all.LeafTotal, 3);
 
@@ -119,7 +121,7 @@ TEST(CommandLine, ArgumentsFillTheOptions) {
             TRandomModel::LabeledDendrogram);
 
   const TAllOptions all = std::get<TAllOptions>(Only("generate all model=unlabeled leaves=7 unrooted"));
-  EXPECT_FALSE(all.Labeled);
+  EXPECT_EQ(all.Model, TAllModel::Unlabeled);
   EXPECT_FALSE(all.Rooted);
   EXPECT_EQ(all.LeafTotal, 7);
 
@@ -187,11 +189,10 @@ TEST(CommandLine, ProfileCommandsTakeTheirChoicesAndLabels) {
     EXPECT_EQ(options.Ranges, c.ranges) << c.text;
   }
 
-  const std::vector<std::pair<std::string, TOrderChoice>> orders = {
-      {"input", TOrderChoice::Input},
-      {"left", TOrderChoice::LadderizeLeft},
-      {"Right", TOrderChoice::LadderizeRight},
-      {"LLR", TOrderChoice::LeftLightRooted}};
+  const std::vector<std::pair<std::string, TOrderChoice>> orders = {{"input", TOrderChoice::Input},
+                                                                    {"left", TOrderChoice::LadderizeLeft},
+                                                                    {"Right", TOrderChoice::LadderizeRight},
+                                                                    {"LLR", TOrderChoice::LeftLightRooted}};
   for (const auto& [word, method] : orders) {
     EXPECT_EQ(std::get<TOrderOptions>(Only("order " + word)).Method, method) << word;
   }
@@ -219,16 +220,19 @@ TEST(CommandLine, ProfileCommandsTakeTheirChoicesAndLabels) {
 TEST(CommandLine, ComparisonCommandsBuildTheDialogsMasksAndFlags) {
   const TCompareTreeOptions plain = std::get<TCompareTreeOptions>(Only("compare-tree 3"));
   EXPECT_EQ(plain.With, 3);
-  EXPECT_EQ(plain.Measures, ctPartitions);
-  EXPECT_EQ(std::get<TCompareTreeOptions>(Only("compare-tree 2 triplets NNI agreement")).Measures,
-            ctTriplets | ctNni | ctAgreement);
+  EXPECT_TRUE(plain.Partitions);
+  EXPECT_FALSE(plain.Triplets || plain.Quartets || plain.Nni || plain.Agreement);
+  const TCompareTreeOptions three =
+      std::get<TCompareTreeOptions>(Only("compare-tree 2 triplets NNI agreement"));
+  EXPECT_TRUE(three.Triplets && three.Nni && three.Agreement);
+  EXPECT_FALSE(three.Partitions || three.Quartets);
 
   const TConsensusOptions strict = std::get<TConsensusOptions>(Only("consensus"));
-  EXPECT_EQ(strict.Methods, cmStrict);
+  EXPECT_EQ(ConsensusMethods(strict), cmStrict);
   EXPECT_TRUE(strict.FileName.empty());
-  const TConsensusOptions all =
-      std::get<TConsensusOptions>(Only("consensus strict majority semistrict nelson adams save='my trees.nex'"));
-  EXPECT_EQ(all.Methods, 31u);
+  const TConsensusOptions all = std::get<TConsensusOptions>(
+      Only("consensus strict majority semistrict nelson adams save='my trees.nex'"));
+  EXPECT_EQ(ConsensusMethods(all), 31u);
   EXPECT_EQ(all.FileName, "my trees.nex");
 
   const std::vector<std::pair<std::string, uint16_t>> distances = {
@@ -244,24 +248,24 @@ TEST(CommandLine, ComparisonCommandsBuildTheDialogsMasksAndFlags) {
       {"distances quartets value=all", 4 | 0x400},
   };
   for (const auto& [text, flags] : distances) {
-    EXPECT_EQ(std::get<TDistancesCommand>(Only(text)).Options.Flags, flags) << text;
+    EXPECT_EQ(DistanceFlags(std::get<TDistancesCommand>(Only(text)).Options.Choice), flags) << text;
   }
   EXPECT_EQ(std::get<TDistancesCommand>(Only("distances partitions histogram=d.txt")).HistogramFile, "d.txt");
 
   const TCompareWithCommand with = std::get<TCompareWithCommand>(Only("compare-with 2"));
   EXPECT_EQ(with.Options.Document, 2);
-  EXPECT_EQ(with.Options.Flags, 1);
+  EXPECT_EQ(DistanceFlags(with.Options.Choice), 1);
   EXPECT_FALSE(with.Options.Pairs);
   EXPECT_TRUE(with.Options.Histogram);
   EXPECT_TRUE(with.HistogramFile.empty());
   const TCompareWithCommand pairs =
       std::get<TCompareWithCommand>(Only("compare-with 1 measure=quartets value=sja pairs histogram=no"));
-  EXPECT_EQ(pairs.Options.Flags, 4 | 0x800);
+  EXPECT_EQ(DistanceFlags(pairs.Options.Choice), 4 | 0x800);
   EXPECT_TRUE(pairs.Options.Pairs);
   EXPECT_FALSE(pairs.Options.Histogram);
   const TCompareWithCommand nni =
       std::get<TCompareWithCommand>(Only("compare-with 3 measure=nni variant=dus histogram=h.txt"));
-  EXPECT_EQ(nni.Options.Flags, 0x4000);
+  EXPECT_EQ(DistanceFlags(nni.Options.Choice), 0x4000);
   EXPECT_TRUE(nni.Options.Histogram);
   EXPECT_EQ(nni.HistogramFile, "h.txt");
 }
@@ -275,22 +279,24 @@ TEST(CommandLine, MappingCommandsTakeTheDialogsChoices) {
   const TMapOptionsChoice unchanged = std::get<TMapOptionsChoice>(Only("map-options"));
   EXPECT_FALSE(unchanged.AbsenceIsMissing.has_value());
   EXPECT_FALSE(unchanged.MapWidespread.has_value());
-  const TMapOptionsChoice both = std::get<TMapOptionsChoice>(Only("map-options absence=absent widespread=no"));
+  const TMapOptionsChoice both =
+      std::get<TMapOptionsChoice>(Only("map-options absence=absent widespread=no"));
   EXPECT_EQ(both.AbsenceIsMissing, false);
   EXPECT_EQ(both.MapWidespread, false);
   EXPECT_EQ(std::get<TMapOptionsChoice>(Only("map-options absence=missing")).AbsenceIsMissing, true);
 
   const TSearchOptions defaults = std::get<TSearchOptions>(Only("search"));
-  EXPECT_EQ(defaults.Swapping, 1);
-  EXPECT_EQ(defaults.Criterion, 1);
+  EXPECT_EQ(defaults.Swapping, TSwapping::Nni);
+  EXPECT_EQ(defaults.Criterion, TSearchCriterion::LeavesAdded);
   EXPECT_TRUE(defaults.AllBlocks);
-  const TSearchOptions spr = std::get<TSearchOptions>(Only("search swap=spr criterion=duplications blocks=current"));
-  EXPECT_EQ(spr.Swapping, 2);
-  EXPECT_EQ(spr.Criterion, 0);
+  const TSearchOptions spr =
+      std::get<TSearchOptions>(Only("search swap=spr criterion=duplications blocks=current"));
+  EXPECT_EQ(spr.Swapping, TSwapping::Spr);
+  EXPECT_EQ(spr.Criterion, TSearchCriterion::Duplications);
   EXPECT_FALSE(spr.AllBlocks);
   const TSearchOptions none = std::get<TSearchOptions>(Only("search swap=none criterion=losses"));
-  EXPECT_EQ(none.Swapping, 0);
-  EXPECT_EQ(none.Criterion, 2);
+  EXPECT_EQ(none.Swapping, TSwapping::None);
+  EXPECT_EQ(none.Criterion, TSearchCriterion::Losses);
 }
 
 TEST(CommandLine, UsageErrorsNameTheLineAndTheProblem) {

@@ -174,7 +174,8 @@ TEST_F(SaveHostileTest, SavingTheDisplayBufferCutShortLeavesThePreviousFile) {
   const std::set<std::string> before = Names();
   for (int i = 0; i < 100; ++i) WriteLn(Output(), "a line of the report, number ", IntText(i));
   const int result = WithFileSizeLimit(500, [&] {
-    const TCommandResult saved = SaveDisplayBuffer({log});
+    TSession session;
+    const TCommandResult saved = SaveDisplayBuffer(session, {log});
     if (saved.Ok() || saved.Code != kErrDiskWrite) return 1;
     return 0;
   });

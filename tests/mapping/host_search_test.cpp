@@ -157,7 +157,7 @@ class HostTreeSearchTest : public ::testing::Test {
 TEST_F(HostTreeSearchTest, StepwiseAdditionTriesEveryBranchInPreorder) {
   TRecordingEvaluator evaluator;
   THostTreeSearch search(4, swNone, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   // Leaf 3 above the root, leaf 1, leaf 2; every value ties, so the first, (3,(1,2)), is kept,
   // and leaf 4 goes above each of its five nodes in preorder.
   const std::vector<std::string> expected = {"(3,(1,2))",     "((3,1),2)",     "(1,(3,2))",
@@ -176,7 +176,7 @@ TEST_F(HostTreeSearchTest, TwoHostLeavesKeepTheTreeOfLeavesOneAndTwo) {
     SCOPED_TRACE(swapping);
     TConstantEvaluator evaluator;
     THostTreeSearch search(2, swapping, evaluator, report_);
-    ASSERT_TRUE(search.Run(true));
+    ASSERT_TRUE(search.Run([] { return true; }));
     ASSERT_EQ(search.Store().Count(), 1);
     EXPECT_EQ(CanonicalOf(search.Store().Item(1)), "(1,2)");
     EXPECT_EQ(search.TreesFound(), 1);
@@ -201,7 +201,7 @@ TEST_P(IsolatedOptimum, OneTreeFoundAfterOnePass) {
   ASSERT_TRUE(tree_test::BuildTree(target, c.Target));
   const int n = target.LeafCount;
   THostTreeSearch search(n, c.Swapping, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   EXPECT_EQ(search.BestValue(), 0);
   EXPECT_EQ(search.TreesFound(), 1);
   ASSERT_EQ(search.Store().Count(), 1);
@@ -239,7 +239,7 @@ TEST_F(HostTreeSearchTest, AFlatCriterionFindsEveryTree) {
     SCOPED_TRACE(swapping);
     TConstantEvaluator evaluator;
     THostTreeSearch search(5, swapping, evaluator, report_);
-    ASSERT_TRUE(search.Run(true));
+    ASSERT_TRUE(search.Run([] { return true; }));
     EXPECT_EQ(search.TreesFound(), 105);
     EXPECT_EQ(search.Store().Count(), 105);
     EXPECT_EQ(StoredTrees(search.Store()), everyTree);
@@ -256,7 +256,7 @@ TEST_F(HostTreeSearchTest, ABetterTreeEmptiesTheStore) {
     SCOPED_TRACE(swapping);
     TMissingClusters evaluator(target, true);
     THostTreeSearch search(6, swapping, evaluator, report_);
-    ASSERT_TRUE(search.Run(true));
+    ASSERT_TRUE(search.Run([] { return true; }));
     EXPECT_EQ(search.BestValue(), 0);
     EXPECT_EQ(search.TreesFound(), 1);
     EXPECT_EQ(StoredTrees(search.Store()), std::set<std::string>{CanonicalOf(target)});
@@ -266,7 +266,7 @@ TEST_F(HostTreeSearchTest, ABetterTreeEmptiesTheStore) {
 TEST_F(HostTreeSearchTest, AFullStoreKeepsItsTreesAndTheSearchGoesOn) {
   TConstantEvaluator evaluator;
   THostTreeSearch search(7, swNni, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   EXPECT_EQ(search.TreesFound(), 1000);
   EXPECT_EQ(search.Store().Count(), 1000);
   EXPECT_FALSE(search.Interrupted());
@@ -280,7 +280,7 @@ TEST_F(HostTreeSearchTest, AFullStoreKeepsItsTreesAndTheSearchGoesOn) {
 TEST_F(HostTreeSearchTest, AFullStoreCanStopTheSearchAsAnInterruption) {
   TConstantEvaluator evaluator;
   THostTreeSearch search(7, swNni, evaluator, report_);
-  ASSERT_TRUE(search.Run(false));
+  ASSERT_TRUE(search.Run([] { return false; }));
   EXPECT_TRUE(search.Interrupted());
   EXPECT_EQ(search.Store().Count(), 1000);
   EXPECT_GT(search.SwapCount(), 0);
@@ -295,7 +295,7 @@ TEST_F(HostTreeSearchTest, ACancelWhileSwappingKeepsTheTreesFound) {
   display.CancelAtUpdate(40);
   TConstantEvaluator evaluator;
   THostTreeSearch search(6, swSpr, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   EXPECT_TRUE(search.Interrupted());
   EXPECT_EQ(ErrorInfo().Code, kErrUserInterrupt);
   EXPECT_GE(search.Store().Count(), 1);
@@ -312,7 +312,7 @@ TEST_F(HostTreeSearchTest, ACancelWhileAddingLeavesLeavesNoTree) {
   display.CancelAtUpdate(1);  // the report of leaf 3
   TConstantEvaluator evaluator;
   THostTreeSearch search(6, swNni, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   EXPECT_TRUE(search.Interrupted());
   EXPECT_EQ(evaluator.Evaluations, 1);
   EXPECT_EQ(search.Store().Count(), 0);
@@ -325,7 +325,7 @@ TEST_F(HostTreeSearchTest, ProgressShowsTheCounters) {
   SetCurrentProgress(&display);
   TConstantEvaluator evaluator;
   THostTreeSearch search(5, swSpr, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   EXPECT_EQ(display.Number(piSearchLeaf), 5);
   EXPECT_EQ(display.Number(piSearchTrees), 105);
   EXPECT_EQ(display.Number(piSearchValue), 0);
@@ -341,10 +341,10 @@ TEST_F(HostTreeSearchTest, TheSameSearchRunsWithoutADisplay) {
   TRecordingProgress display;
   SetCurrentProgress(&display);
   THostTreeSearch first(6, swSpr, withDisplay, report_);
-  ASSERT_TRUE(first.Run(true));
+  ASSERT_TRUE(first.Run([] { return true; }));
   SetCurrentProgress(nullptr);
   THostTreeSearch second(6, swSpr, withoutDisplay, report_);
-  ASSERT_TRUE(second.Run(true));
+  ASSERT_TRUE(second.Run([] { return true; }));
   EXPECT_EQ(first.Rearrangements(), second.Rearrangements());
   EXPECT_EQ(withDisplay.Evaluations, withoutDisplay.Evaluations);
   EXPECT_EQ(StoredTrees(first.Store()), StoredTrees(second.Store()));
@@ -355,7 +355,7 @@ TEST_F(HostTreeSearchTest, SprDoesNotEvaluateTheTreeItStartedFrom) {
   const std::string target = "(((5,2),(1,4)),(3,6))";
   TMissingClusters evaluator(target);
   THostTreeSearch search(6, swSpr, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   // The addition evaluates 3 + 5 + 7 + 9 trees; the pass skips one rearrangement per node
   // other than the root.
   EXPECT_EQ(evaluator.Evaluations, 24 + search.Rearrangements() - 10);
@@ -515,8 +515,8 @@ TEST_F(HostTreeSearchTest, TheSearchFindsWhatTheMapperAloneFinds) {
       TMapperEvaluator direct(block, criterion, options);
       THostTreeSearch first(8, seed % 2 == 0 ? swSpr : swNni, fast, report_);
       THostTreeSearch second(8, seed % 2 == 0 ? swSpr : swNni, direct, report_);
-      ASSERT_TRUE(first.Run(true));
-      ASSERT_TRUE(second.Run(true));
+      ASSERT_TRUE(first.Run([] { return true; }));
+      ASSERT_TRUE(second.Run([] { return true; }));
       EXPECT_EQ(first.BestValue(), second.BestValue());
       EXPECT_EQ(first.TreesFound(), second.TreesFound());
       EXPECT_EQ(first.Rearrangements(), second.Rearrangements());
@@ -752,7 +752,7 @@ TEST_F(SearchHostTreesTest, AnInterruptedSearchKeepsItsTreesOnlyWhenAsked) {
     display.CancelAtUpdate(30);
     THostSearchOptions options;
     options.Swapping = swSpr;
-    options.KeepTreesOfInterruptedSearch = keep;
+    options.KeepTreesOfInterruptedSearch = [keep] { return keep; };
     const THostSearchSummary summary = SearchHostTrees(*document_, 1, options);
     SetCurrentProgress(nullptr);
     ASSERT_TRUE(summary.Interrupted);
