@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/cli/command_table.h"
 #include "compare/consensus_run.h"
 
 namespace {
@@ -368,6 +370,52 @@ TEST(CommandLine, AnErrorAnywhereRejectsTheWholeScript) {
   const TScriptParse parse = ParseScript("open a.nex\nshow\nshow sideways\n");
   EXPECT_EQ(parse.Error, "line 3: \"show\" does not take \"sideways\"");
   EXPECT_TRUE(parse.Commands.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The first cell of every row of the README's command table, its commands split at " · ".
+std::vector<std::string> ReadmeCommands() {
+  std::ifstream readme(std::string(TREVISK_EXAMPLES) + "/../README.md");
+  std::vector<std::string> commands;
+  std::string line;
+  bool inTable = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("| command | what it does |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    if (line.rfind("| ---", 0) == 0) continue;
+    if (line.rfind("| `", 0) != 0) break;
+    // The cell ends at the first "|" that is not written "\|".
+    std::string cell;
+    for (std::size_t i = 2; i < line.size() && line[i] != '|'; ++i) {
+      if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') ++i;
+      cell.push_back(line[i]);
+    }
+    for (std::size_t start = cell.find('`'); start != std::string::npos; start = cell.find('`', start)) {
+      const std::size_t end = cell.find('`', start + 1);
+      commands.push_back(cell.substr(start + 1, end - start - 1));
+      start = end + 1;
+    }
+  }
+  return commands;
+}
+
+TEST(CommandTable, UsageAndTheReadmeNameTheSameCommands) {
+  std::vector<std::string> table;
+  for (const TCliCommandEntry& entry : CliCommands()) {
+    ASSERT_EQ(FindCliCommand(entry.Word), &entry);
+    for (std::string_view usage : entry.Usage) {
+      EXPECT_EQ(usage.substr(0, entry.Word.size()), entry.Word);
+      table.emplace_back(usage);
+      EXPECT_NE(UsageText().find("  " + std::string(usage) + "\n"), std::string::npos) << usage;
+    }
+  }
+  EXPECT_EQ(ReadmeCommands(), table);
 }
 
 }  // namespace
