@@ -388,5 +388,7 @@ bool Reconcile(TTextSink& sink, const TProfile& block, const TProfile& hostProfi
   WriteLn(sink, "   Losses = ", IntText(stats.Losses));
   WriteLn(sink);
   WriteMap(sink, associate, host, *mapper, block.Labels, hostProfile.Labels);
-  return tree.Build(host, *mapper, hostProfile.Labels, block.Labels);
+  if (!tree.Build(host, *mapper, hostProfile.Labels, block.Labels)) return false;
+  tree.WriteText(sink, hostProfile.Labels);
+  return true;
 }

@@ -417,14 +417,6 @@ TCommandResult RunCompareWith(TSession& session, const TCliCommand& command) {
   return WithHistogramFile(session, CompareWithDocument(session, compare.Options), compare.HistogramFile);
 }
 
-// The batch front end has no window for the reconciled tree: its drawing ends the report.
-TCommandResult RunReconcile(TSession& session, const TCliCommand&) {
-  TCommandResult result = ReconcileWithTree(session);
-  if (result.Reconciled != nullptr)
-    result.Reconciled->WriteText(Output(), session.ActiveDocument()->Main()->Labels);
-  return result;
-}
-
 TCommandResult RunBuffer(TSession& session, const TCliCommand& command) {
   if (const auto* save = std::get_if<TBufferSaveOptions>(&command)) return SaveDisplayBuffer(session, *save);
   return ClearDisplayBuffer(session);
@@ -499,7 +491,7 @@ const TCliCommandEntry kCommands[] = {
     {"consensus", kConsensus, ParseConsensus, RunAs<TConsensusOptions, ComputeConsensus>},
     {"distances", kDistances, ParseDistances, RunDistances},
     {"compare-with", kCompareWith, ParseCompareWith, RunCompareWith},
-    {"reconcile", kReconcile, ParseReconcile, RunReconcile},
+    {"reconcile", kReconcile, ParseReconcile, RunPlain<ReconcileWithTree>},
     {"map-all", kMapAll, ParseMapAll, RunAs<TMapAllOptions, MapOntoAll>},
     {"prune-each-leaf", kPruneEachLeaf, ParsePruneEachLeaf, RunPlain<PruneEachAssociateLeaf>},
     {"map-options", kMapOptions, ParseMapOptions, RunAs<TMapOptionsChoice, ChooseMapOptions>},

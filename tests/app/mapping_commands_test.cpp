@@ -54,15 +54,18 @@ TEST_F(MappingCommands, ReconcilesTheCurrentBlockWithTheCurrentHostTree) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("   Geomydoecus b   \t->\t 9\t\t\t-\n"), std::string::npos);
-  // The reconciled tree is handed back for its window; the report ends with the time used.
-  EXPECT_EQ(text.find("Reconciled tree\n\nSymbols\n"), std::string::npos);
+  // The drawing of the reconciled tree is part of the report, before the time used; the tree is
+  // handed back for its window.
+  const auto drawing = text.find("Reconciled tree\n\nSymbols\n");
+  ASSERT_NE(drawing, std::string::npos) << text;
+  EXPECT_LT(drawing, text.find("Time used: "));
   EXPECT_EQ(text.rfind("Time used: "), text.size() - std::string("Time used: 0:00 minute(s)\n\n").size())
       << text;
+  EXPECT_NE(text.find("Thomomys        Thomomydoecus\n"), std::string::npos) << text;
   ASSERT_NE(result.Reconciled, nullptr);
-  TStringSink drawing;
-  result.Reconciled->WriteText(drawing, session_.ActiveDocument()->Main()->Labels);
-  EXPECT_EQ(drawing.Text().rfind("Reconciled tree\n\nSymbols\n", 0), 0u) << drawing.Text();
-  EXPECT_NE(drawing.Text().find("Thomomys        Thomomydoecus\n"), std::string::npos) << drawing.Text();
+  TStringSink window;
+  result.Reconciled->WriteText(window, session_.ActiveDocument()->Main()->Labels);
+  EXPECT_NE(text.find(window.Text()), std::string::npos) << "the window shows the tree the report drew";
 }
 
 TEST_F(MappingCommands, MapOptionsChangeTheNextReport) {
