@@ -110,11 +110,13 @@ TCommandResult TCommandRun::End(TEnding ending, const std::function<void()>& onS
   TCommandResult result = Result();
   switch (ending) {
     case TEnding::Verdict:
+    case TEnding::VerdictSpacedError:
       if (result.UserTerminated()) {
         WriteLn(Output(), "***User terminated***");
       } else if (!result.Ok()) {
         WriteLn(Output(), result.Message);
       }
+      if (!result.Ok() && ending == TEnding::VerdictSpacedError) WriteLn(Output());
       Verdict(result);
       if (result.Ok()) Succeed(result, onSuccess);
       DisplayBuffer().ReportTimeUsed();

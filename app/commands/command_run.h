@@ -23,6 +23,8 @@ enum class TEnding {
   // The long commands: the display says "Successful", or after the line "***User terminated***"
   // "User terminated"; an error's message line closes it without a verdict. Then the time used.
   Verdict,
+  // The same with a line end after an error's line (Compare with).
+  VerdictSpacedError,
   // Reading a file: an error's message line and the time used come before the display's verdict.
   TimeThenVerdict,
   // Commands without a verdict of their own: an error's message line, then the time used.

@@ -50,7 +50,7 @@ TCommandResult CompareWithDocument(TSession& session, const TCompareWithOptions&
     // The histogram's text summary follows the tables; the histogram itself goes to its window.
     if (histogram != nullptr && error == 0) histogram->Report(Output());
   });
-  TCommandResult result = run.End(TEnding::Verdict);
+  TCommandResult result = run.End(TEnding::VerdictSpacedError);
   if (result.Ok() && histogram != nullptr) result.Histograms.push_back(std::move(histogram));
   return result;
 }

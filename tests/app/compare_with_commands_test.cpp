@@ -185,7 +185,7 @@ TEST_F(CompareWithTest, TooFewSharedLeavesFailWithTheProgramsMessage) {
     EXPECT_EQ(result.Message, " Unable to compare these two profiles.");
     EXPECT_TRUE(result.Histograms.empty());
     EXPECT_EQ(Written(),
-              "\nCOMMAND: Trees Compare with\n\n Unable to compare these two profiles.\n\nTime used: 0:00 "
+              "\nCOMMAND: Trees Compare with\n\n Unable to compare these two profiles.\n\n\nTime used: 0:00 "
               "minute(s)\n\n");
     EXPECT_EQ(ErrorInfo().Code, 0);
   }
@@ -222,7 +222,7 @@ TEST_F(CompareWithTest, CancelEndsWithUserTerminatedAndNoHistogram) {
   EXPECT_TRUE(result.UserTerminated());
   EXPECT_TRUE(result.Histograms.empty());
   const std::string written = Written();
-  EXPECT_NE(written.find("\n***User terminated***\n\nTime used: 0:00 minute(s)\n\n"), std::string::npos)
+  EXPECT_NE(written.find("\n***User terminated***\n\n\nTime used: 0:00 minute(s)\n\n"), std::string::npos)
       << written;
   EXPECT_EQ(written.find("Summary statistics"), std::string::npos);
   EXPECT_EQ(frontEnd.displays[0]->Text(piStatus), "User terminated");
