@@ -51,7 +51,9 @@ bool ReadScript(const TCliOptions& options, std::FILE* in, std::string& text, st
   return true;
 }
 
-// What a failed or refused command leaves on standard error; its exit status.
+// What a failed or refused command leaves on standard error; its exit status. A command that
+// cannot be carried out on the data (a refusal) is a failure like an error: status 2 is kept for
+// usage errors of the command line and the script.
 int ReportProblem(std::FILE* err, const TScriptCommand& command, const TCommandResult& result) {
   std::string message = "line " + std::to_string(command.Line) + ": " + command.Text + ": " +
                         std::string(WithoutMargin(result.Message));
@@ -59,7 +61,7 @@ int ReportProblem(std::FILE* err, const TScriptCommand& command, const TCommandR
     message += " (at line " + std::to_string(result.Line) + ", column " + std::to_string(result.Column) + ")";
   }
   std::fprintf(err, "trevisk-cli: %s\n", message.c_str());
-  return result.Outcome == TOutcome::Refused ? kExitUsage : kExitFailed;
+  return kExitFailed;
 }
 
 void OnInterrupt(int) { SetCancelRequested(true); }

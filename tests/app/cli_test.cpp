@@ -209,9 +209,9 @@ TEST_F(CliTest, BadOptionsAndUnreadableScriptsAreUsageErrors) {
   EXPECT_EQ(help.out.rfind("usage: trevisk-cli", 0), 0u);
 }
 
-TEST_F(CliTest, RefusedCommandStopsWithStatusTwo) {
+TEST_F(CliTest, RefusedCommandStopsTheRunAsAFailure) {
   const TRun run = Run({"-e", "open primates.nex; tree 9; show"});
-  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_EQ(run.status, kExitFailed);
   EXPECT_EQ(run.err, "trevisk-cli: line 1: tree 9: tree 9 is not in the profile (trees run from 1 to 5)\n");
   EXPECT_EQ(run.out.find("COMMAND: Trees Show"), std::string::npos);
 }
@@ -321,7 +321,7 @@ TEST_F(CliTest, ProfileCommandsShowTheirMessagesOnStandardErrorAndGoOn) {
                                         "open primates.nex; outgroup Homo Gorilla; "
                                         "outgroup 'Macaca mulatta'; rooting outgroup; prune Pongo; "
                                         "statistics; select 2-9"});
-  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_EQ(run.status, kExitFailed) << "a command the data refuse is a failure, not a usage error";
   EXPECT_EQ(run.err,
             "trevisk-cli: line 1: outgroup Homo Gorilla: Unable to root trees with this outgroup.\n"
             "trevisk-cli: line 1: select 2-9: Invalid range\n");
@@ -335,6 +335,10 @@ TEST_F(CliTest, ProgramExitStatusesFollowTheOutcome) {
   const TRun failed = RunProgram(folder_, {"-e", "open missing.nex"});
   EXPECT_EQ(failed.status, kExitFailed);
   EXPECT_EQ(failed.err, "trevisk-cli: line 1: open missing.nex: File missing.nex not found.\n");
+  for (const char* refused : {"open primates.nex; tree 9", "open primates.nex; select 3-1",
+                              "generate random trees=1; distances partitions"}) {
+    EXPECT_EQ(RunProgram(folder_, {"-e", refused}).status, kExitFailed) << refused;
+  }
   const TRun usage = RunProgram(folder_, {"-e", "shwo"});
   EXPECT_EQ(usage.status, kExitUsage);
   EXPECT_NE(usage.err.find("usage: trevisk-cli"), std::string::npos);
