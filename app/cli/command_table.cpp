@@ -129,7 +129,12 @@ TCliCommand ParseGenerate(TArguments& arguments) {
     options.Model = arguments.Choice("model", {"labeled", "unlabeled"}, 0) == 0 ? TAllModel::Labeled
                                                                                 : TAllModel::Unlabeled;
     options.Rooted = ParseRooted(arguments);
-    options.LeafTotal = static_cast<int>(arguments.Number("leaves", 3, 7).value_or(options.LeafTotal));
+    // The dialog's range for the two boxes: every labelled tree or every shape, rooted or not.
+    const bool labeled = options.Model == TAllModel::Labeled;
+    const int fewest = options.Rooted ? 3 : 4;
+    const int most = labeled ? (options.Rooted ? 7 : 8) : (options.Rooted ? 15 : 19);
+    options.LeafTotal =
+        static_cast<int>(arguments.Number("leaves", fewest, most).value_or(options.LeafTotal));
     return options;
   }
   static constexpr TRandomModel kModels[] = {TRandomModel::Labeled, TRandomModel::LabeledDendrogram,

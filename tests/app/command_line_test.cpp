@@ -122,6 +122,13 @@ TEST(CommandLine, ArgumentsFillTheOptions) {
   EXPECT_EQ(std::get<TRandomOptions>(Only("generate random model=markovian rooted")).Model,
             TRandomModel::LabeledDendrogram);
 
+  for (const auto& [text, leaves] :
+       std::vector<std::pair<std::string, int>>{{"generate all leaves=7", 7},
+                                                {"generate all leaves=8 unrooted", 8},
+                                                {"generate all model=unlabeled leaves=15", 15},
+                                                {"generate all model=unlabeled leaves=19 unrooted", 19}}) {
+    EXPECT_EQ(std::get<TAllOptions>(Only(text)).LeafTotal, leaves) << text;
+  }
   const TAllOptions all = std::get<TAllOptions>(Only("generate all model=unlabeled leaves=7 unrooted"));
   EXPECT_EQ(all.Model, TAllModel::Unlabeled);
   EXPECT_FALSE(all.Rooted);
@@ -334,6 +341,10 @@ TEST(CommandLine, UsageErrorsNameTheLineAndTheProblem) {
       {"generate random model=markovian unrooted", "always rooted"},
       {"generate random rooted unrooted", "exclude each other"},
       {"generate all leaves=8", "leaves=8 is out of range (3 to 7)"},
+      {"generate all leaves=3 unrooted", "leaves=3 is out of range (4 to 8)"},
+      {"generate all leaves=9 unrooted", "leaves=9 is out of range (4 to 8)"},
+      {"generate all model=unlabeled leaves=16", "leaves=16 is out of range (3 to 15)"},
+      {"generate all model=unlabeled leaves=20 unrooted", "leaves=20 is out of range (4 to 19)"},
       {"generate all model=equiprobable", "model=equiprobable is not one of labeled|unlabeled"},
       {"generate all trees=3", "\"generate\" does not take trees="},
       {"use", "\"use\" needs a document number N"},
