@@ -57,22 +57,21 @@ TCommandResult QuickOpen(TSession& session, TCommandRun& run, const std::string&
   return WithAddition(run.End(TEnding::TimeThenVerdict, AddTo(session, document, added)), added);
 }
 
-// The stream after a save, with its report line. Its failure leaves the saved NEXUS file as it is
-// and only disables quick open (an older stream no longer carries the NEXUS file's time).
-void SaveStream(const TTreeFile& document) {
+// The stream after a save, with its report line; false when it could not be written. Its failure
+// leaves the saved NEXUS file as it is and only disables quick open (an older stream no longer
+// carries the NEXUS file's time).
+bool SaveStream(const TTreeFile& document) {
   const std::string streamName = StreamFileName(document.FileName);
-  if (WriteStream(document) != 0) {
-    WriteLn(Output(), kStreamWriteFailure);
-    return;
-  }
   std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(streamName, ec);
-  if (ec) {
+  const bool written = WriteStream(document) == 0;
+  const std::uintmax_t size = written ? std::filesystem::file_size(streamName, ec) : 0;
+  if (!written || ec) {
     WriteLn(Output(), kStreamWriteFailure);
-    return;
+    return false;
   }
   WriteLn(Output(), "   (", IntText(static_cast<long long>(size)), " bytes written to stream ", streamName,
           ")");
+  return true;
 }
 
 // A document whose main profile waits for generated trees; nullptr (error 1) when memory ran out.
@@ -220,7 +219,14 @@ TCommandResult SaveDocument(TSession& session, const TSaveOptions& options) {
   if (!run.Ok()) document->SetFlags(dfWriteNexus, true);
   // A stream beside a NEXUS file that failed to be written would quick-open a document the file
   // does not hold.
-  TCommandResult result = run.End(TEnding::MessageThenTime, [&] { SaveStream(*document); });
+  bool streamWritten = true;
+  TCommandResult result = run.End(TEnding::MessageThenTime, [&] { streamWritten = SaveStream(*document); });
+  // The text is saved, but a save that leaves no stream has not done all it was asked to.
+  if (!streamWritten) {
+    result.Outcome = TOutcome::Failed;
+    result.Code = kErrDiskWrite;
+    result.Message = std::string(kStreamWriteFailure);
+  }
   if (saveAs) {
     result.Changes |= chDocumentRenamed;
     result.Document = number;

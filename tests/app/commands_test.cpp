@@ -735,12 +735,15 @@ TEST_F(QuickOpenTest, DamagedStreamOpensNothingAndDoesNotFallBackToTheText) {
   EXPECT_TRUE(OpenFile(session_, {"gophers.nex", false}).Ok());
 }
 
-TEST_F(QuickOpenTest, StreamThatCannotBeWrittenLeavesTheSaveDone) {
+TEST_F(QuickOpenTest, StreamThatCannotBeWrittenFailsTheSaveButKeepsTheText) {
   fs::create_directory("primates.tvs");  // the stream's name is taken by a folder
   ASSERT_TRUE(Run(session_, "open primates.nex"));
   const std::string before = ReadText("primates.nex");
   const size_t start = DisplayBuffer().Text().size();
-  EXPECT_TRUE(SaveDocument(session_, {}).Ok());
+  const TCommandResult result = SaveDocument(session_, {});
+  EXPECT_EQ(result.Outcome, TOutcome::Failed);
+  EXPECT_EQ(result.Code, kErrDiskWrite);
+  EXPECT_EQ(result.Message, "   Error writing stream");
   EXPECT_EQ(TextAfter(start),
             "\nCOMMAND: File Save PRIMATES.NEX\n\n   Error writing stream\n\nTime used: 0:00 minute(s)\n\n");
   EXPECT_EQ(ReadText("primates.nex"), before);

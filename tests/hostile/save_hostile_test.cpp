@@ -125,7 +125,7 @@ TEST_F(SaveHostileTest, AStreamCutShortLeavesTheOldStreamAndDisablesQuickOpen) {
   const int result = WithFileSizeLimit(nexusBytes.size() + 50, [&] {
     session.ActiveDocument()->SetFlags(dfWriteNexus, true);
     DisplayBuffer().Clear();
-    if (!SaveDocument(session, {}).Ok()) return 1;
+    if (SaveDocument(session, {}).Code != kErrDiskWrite) return 1;
     if (DisplayBuffer().Text().find(std::string(kStreamWriteFailure) + "\n") == std::string::npos) return 2;
     return 0;
   });
