@@ -1,6 +1,7 @@
 #include "app/cli/cli_front_end.h"
 
 #include "app/cli/command_line.h"
+#include "app/cli/terminal_text.h"
 
 std::string_view WithoutMargin(std::string_view message) {
   while (!message.empty() && message.front() == ' ') message.remove_prefix(1);
@@ -27,12 +28,12 @@ bool TCliFrontEnd::Ask(TQuestion) { return true; }
 void TCliFrontEnd::ShowMessage(std::string_view text) {
   ClearProgressLine();
   std::fflush(out_);
-  if (command_ != nullptr) {
-    std::fprintf(err_, "trevisk-cli: line %d: %s: %s\n", command_->Line, command_->Text.c_str(),
-                 std::string(WithoutMargin(text)).c_str());
-  } else {
-    std::fprintf(err_, "trevisk-cli: %s\n", std::string(WithoutMargin(text)).c_str());
-  }
+  std::string message(WithoutMargin(text));
+  if (command_ != nullptr)
+    message = "line " + std::to_string(command_->Line) + ": " + command_->Text + ": " + message;
+  // The progress line exists only on a terminal, where control characters must not go.
+  if (terminal_) message = VisibleControls(message);
+  std::fprintf(err_, "trevisk-cli: %s\n", message.c_str());
 }
 
 void TCliFrontEnd::ClearProgressLine() {

@@ -12,6 +12,7 @@
 #include "app/cli/ascii_output.h"
 #include "app/cli/cli_front_end.h"
 #include "app/cli/command_table.h"
+#include "app/cli/terminal_text.h"
 #include "app/commands/session.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
@@ -60,6 +61,7 @@ int ReportProblem(std::FILE* err, const TScriptCommand& command, const TCommandR
   if (result.Outcome == TOutcome::Failed && result.Line > 0) {
     message += " (at line " + std::to_string(result.Line) + ", column " + std::to_string(result.Column) + ")";
   }
+  if (::isatty(::fileno(err))) message = VisibleControls(message);
   std::fprintf(err, "trevisk-cli: %s\n", message.c_str());
   return kExitFailed;
 }
@@ -112,12 +114,16 @@ int CliMain(const std::vector<std::string>& arguments, std::FILE* in, std::FILE*
   TSession session(&frontEnd);
 
   TDisplayBuffer& buffer = DisplayBuffer();
+  const bool outIsTerminal = ::isatty(::fileno(out)) != 0;
   auto show = [&](std::string_view piece) {
     frontEnd.ClearProgressLine();
     // Only the diagram characters, all of which begin with byte E2, change under --ascii.
     const bool convert = options.Ascii && std::memchr(piece.data(), 0xE2, piece.size()) != nullptr;
-    const std::string ascii = convert ? AsciiText(piece) : std::string();
-    const std::string_view shown = convert ? std::string_view(ascii) : piece;
+    std::string changed = convert ? AsciiText(piece) : std::string();
+    if (outIsTerminal && HasControls(convert ? std::string_view(changed) : piece)) {
+      changed = VisibleControls(convert ? std::string_view(changed) : piece);
+    }
+    const std::string_view shown = changed.empty() ? piece : std::string_view(changed);
     std::fwrite(shown.data(), 1, shown.size(), out);
     if (interactive) std::fflush(out);
   };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "app/cli/ascii_output.h"
 #include "app/cli/runner.h"
 #include "app/cli/terminal_progress.h"
+#include "app/cli/terminal_text.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/progress.h"
@@ -53,6 +55,24 @@ TEST(AsciiOutput, BoxDrawingCharactersBecomeAsciiAndEverythingElseStays) {
       {"\xE2\x94", "\xE2\x94"},  // a cut sequence is left alone
   };
   for (const auto& [text, ascii] : cases) EXPECT_EQ(AsciiText(text), ascii) << text;
+}
+
+TEST(TerminalText, ControlCharactersBecomeVisibleAndTheRestStays) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain ─┬─ text\tand tabs\n", "plain ─┬─ text\tand tabs\n"},
+      {"red \x1b[31mlabel\x1b[0m", "red ^[[31mlabel^[[0m"},
+      {"bell\a nul", "bell^G nul"},
+      {std::string("nul\0!", 5), "nul^@!"},
+      {"del\x7f", "del^?"},
+      {"csi \xc2\x9b"
+       "2J",
+       "csi M-^[2J"},
+      {"latin \xc2\xa0 \xc3\xbc", "latin \xc2\xa0 \xc3\xbc"},
+  };
+  for (const auto& [text, visible] : cases) {
+    EXPECT_EQ(HasControls(text), text != visible) << visible;
+    EXPECT_EQ(VisibleControls(text), visible);
+  }
 }
 
 TEST(DisplayBufferListener, SeesEachPieceAsTheRingGetsIt) {
@@ -252,6 +272,36 @@ TEST_F(CliTest, CancelPressedBetweenCommandsStopsTheRun) {
   EXPECT_EQ(FileText(err), "trevisk-cli: User terminated\n");
   EXPECT_EQ(FileText(out).find("PRIMATES"), std::string::npos);
   for (std::FILE* file : {in, out, err}) std::fclose(file);
+}
+
+TEST_F(CliTest, ControlCharactersInLabelsReachATerminalOnlyAsVisibleEscapes) {
+  {
+    std::ofstream file("escape.nex", std::ios::binary);
+    file << "#NEXUS\nBEGIN TAXA; DIMENSIONS NTAX=3; TAXLABELS 'a\x1b[2Jb' 'bell\a' c; END;\n"
+            "BEGIN TREES; TREE t = ((1,2),3); END;\n";
+  }
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::FILE* terminal = ::fdopen(slave, "w");
+  std::FILE* in = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int status = CliMain({"-e", "open escape.nex; show; outgroup 'x\a'"}, in, terminal, err);
+  std::fclose(terminal);
+  std::string shown;
+  char block[4096];
+  for (ssize_t got; (got = ::read(master, block, sizeof block)) > 0;)
+    shown.append(block, static_cast<size_t>(got));
+  ::close(master);
+  EXPECT_EQ(status, kExitFailed);
+  EXPECT_NE(shown.find("a^[[2Jb"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("bell^G"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+  EXPECT_EQ(shown.find('\a'), std::string::npos);
+  // The buffer keeps the labels as they are; a file is no terminal.
+  EXPECT_NE(DisplayBuffer().Text().find("a\x1b[2Jb"), std::string::npos);
+  EXPECT_NE(FileText(err).find("\"x\a\" is not an active leaf"), std::string::npos) << FileText(err);
+  for (std::FILE* file : {in, err}) std::fclose(file);
 }
 
 TEST_F(CliTest, OpenUsesTheStreamOfTheLastSaveUnlessQuickIsNo) {
