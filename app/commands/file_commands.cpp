@@ -39,10 +39,9 @@ TCommandResult WithAddition(TCommandResult ended, const TCommandResult& added) {
   return ended;
 }
 
-// File Open from a current stream. The stream's name is written as it is: upper-casing a path
-// would name another file here.
+// File Open from a current stream.
 TCommandResult QuickOpen(TSession& session, TCommandRun& run, const std::string& fileName) {
-  WriteLn(Output(), "   (Quick open of stream ", StreamFileName(fileName), ")");
+  WriteLn(Output(), "   (Quick open of stream ", UpperCase(StreamFileName(fileName)), ")");
   std::unique_ptr<TTreeFile> document;
   // Whatever went wrong (memory among it), the stream is what could not be read.
   if (!run.Compute(
@@ -69,7 +68,7 @@ bool SaveStream(const TTreeFile& document) {
     WriteLn(Output(), kStreamWriteFailure);
     return false;
   }
-  WriteLn(Output(), "   (", IntText(static_cast<long long>(size)), " bytes written to stream ", streamName,
+  WriteLn(Output(), "   (", IntText(static_cast<long long>(size)), " bytes written to stream ", UpperCase(streamName),
           ")");
   return true;
 }

@@ -310,7 +310,7 @@ TEST_F(CliTest, OpenUsesTheStreamOfTheLastSaveUnlessQuickIsNo) {
   DisplayBuffer().Init("TREVISK 2.0");
   const TRun quick = Run({"-e", "open primates.nex; show to=1"});
   EXPECT_EQ(quick.status, kExitOk) << quick.err;
-  EXPECT_NE(quick.out.find("COMMAND: File Open PRIMATES.NEX\n\n   (Quick open of stream primates.tvs)\n"),
+  EXPECT_NE(quick.out.find("COMMAND: File Open PRIMATES.NEX\n\n   (Quick open of stream PRIMATES.TVS)\n"),
             std::string::npos);
   DisplayBuffer().Init("TREVISK 2.0");
   const TRun text = Run({"-e", "open primates.nex quick=no; show to=1"});

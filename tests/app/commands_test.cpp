@@ -630,7 +630,7 @@ TEST_F(QuickOpenTest, SaveWritesTheStreamWithTheNexusFilesTime) {
   const std::string saveReport = DisplayBuffer().Text().substr(DisplayBuffer().Text().rfind("\nCOMMAND:"));
   EXPECT_EQ(saveReport, "\nCOMMAND: File Save GOPHERS.NEX\n\n   (" +
                             std::to_string(fs::file_size("gophers.tvs")) +
-                            " bytes written to stream gophers.tvs)\n\nTime used: 0:00 minute(s)\n\n");
+                            " bytes written to stream GOPHERS.TVS)\n\nTime used: 0:00 minute(s)\n\n");
 }
 
 TEST_F(QuickOpenTest, OpenAfterSaveLoadsTheSavedDocumentFromTheStream) {
@@ -640,7 +640,7 @@ TEST_F(QuickOpenTest, OpenAfterSaveLoadsTheSavedDocumentFromTheStream) {
   const TReport report = Open(session, "open gophers.nex");
   ASSERT_TRUE(report.ran) << report.text;
   EXPECT_EQ(report.text,
-            "\nCOMMAND: File Open GOPHERS.NEX\n\n   (Quick open of stream gophers.tvs)\n\n"
+            "\nCOMMAND: File Open GOPHERS.NEX\n\n   (Quick open of stream GOPHERS.TVS)\n\n"
             "Time used: 0:00 minute(s)\n\n");
   EXPECT_TRUE(frontEnd.names.empty()) << "a quick open reads nothing, so it shows no reading progress";
 
@@ -727,7 +727,7 @@ TEST_F(QuickOpenTest, DamagedStreamOpensNothingAndDoesNotFallBackToTheText) {
     EXPECT_EQ(session.DocumentCount(), 0);
     EXPECT_TRUE(frontEnd.names.empty()) << "the text is not read instead";
     EXPECT_EQ(TextAfter(start),
-              "\nCOMMAND: File Open GOPHERS.NEX\n\n   (Quick open of stream gophers.tvs)\n"
+              "\nCOMMAND: File Open GOPHERS.NEX\n\n   (Quick open of stream GOPHERS.TVS)\n"
               "Error reading stream\n\nTime used: 0:00 minute(s)\n\n");
     EXPECT_EQ(ErrorInfo().Code, 0);
   }
