@@ -321,8 +321,12 @@ bool THostTreeSearch::Consider(int value) {
       Interrupt();
       return false;
     }
-    WriteLn(report_, "Limit of ", IntText(THostTreeStore::kLimit),
-            " trees reached: the search goes on, but further trees of the minimal value are not stored");
+    // A better value empties the store, which may fill again: the report says it once.
+    if (!limit_reported_) {
+      WriteLn(report_, "Limit of ", IntText(THostTreeStore::kLimit),
+              " trees reached: the search goes on, but further trees of the minimal value are not stored");
+    }
+    limit_reported_ = true;
   }
   return true;
 }
@@ -582,7 +586,8 @@ THostSearchSummary SearchHostTrees(TTreeFile& document, int block, const THostSe
   if (options.Swapping != swNone || search.Interrupted()) WriteSettings(out, options, search);
   evaluator.reset();
 
-  if (search.Interrupted() && options.KeepTreesOfInterruptedSearch && !options.KeepTreesOfInterruptedSearch()) {
+  if (search.Interrupted() && options.KeepTreesOfInterruptedSearch &&
+      !options.KeepTreesOfInterruptedSearch()) {
     return summary;
   }
   // Interrupted while the first tree was being built: there is no tree to replace the old ones with.

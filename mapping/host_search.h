@@ -145,6 +145,7 @@ class THostTreeSearch {
   int32_t trees_found_ = 0;
   int32_t rearrangements_ = 0;
   bool interrupted_ = false;
+  bool limit_reported_ = false;
 };
 
 struct THostSearchOptions {

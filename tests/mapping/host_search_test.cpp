@@ -277,6 +277,31 @@ TEST_F(HostTreeSearchTest, AFullStoreKeepsItsTreesAndTheSearchGoesOn) {
             "stored\n");
 }
 
+TEST_F(HostTreeSearchTest, AStoreThatFillsAgainAsksAgainButReportsTheLimitOnce) {
+  // Every tree has the value 1 until the store is first full; from then on every tree is better,
+  // 0, so the store is emptied and fills again.
+  class TLoweringEvaluator : public THostTreeEvaluator {
+   public:
+    void SetHostLeaves(const TLeafSet&) override {}
+    int Evaluate(const TTree&) override { return lowered ? 0 : 1; }
+    bool lowered = false;
+  };
+  TLoweringEvaluator evaluator;
+  THostTreeSearch search(7, swNni, evaluator, report_);
+  int asked = 0;
+  ASSERT_TRUE(search.Run([&] {
+    ++asked;
+    evaluator.lowered = true;
+    return true;
+  }));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(search.BestValue(), 0);
+  EXPECT_EQ(search.Store().Count(), 1000);
+  EXPECT_EQ(report_.Text(),
+            "Limit of 1000 trees reached: the search goes on, but further trees of the minimal value are not "
+            "stored\n");
+}
+
 TEST_F(HostTreeSearchTest, AFullStoreCanStopTheSearchAsAnInterruption) {
   TConstantEvaluator evaluator;
   THostTreeSearch search(7, swNni, evaluator, report_);
