@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int16_t kPreambleError = 37;
-constexpr int16_t kTranslationError = 55;
-
 // After a token the input stands on the byte that follows it or, when the token ended at a line
 // feed, on the first byte of the next line (column 1); only in the first case is there a rest of
 // the line to pass over.
@@ -46,13 +43,13 @@ class TNexusImportReader : public TImportReader {
   int16_t ReadPreamble(TProfile& profile) override {
     parser_.ReadBegin();
     if (parser_.Error() != 0) return parser_.Error();
-    if (parser_.Block() != blkTrees) return 28;
+    if (parser_.Block() != blkTrees) return kErrExpectingTrees;
     for (;;) {
       parser_.ReadCommand();
       if (parser_.Error() != 0) return parser_.Error();
       const int16_t command = parser_.Command();
       if (command == cmdTranslate) {
-        if (!ReadTranslate(profile)) return kTranslationError;
+        if (!ReadTranslate(profile)) return kErrImportTranslation;
       } else if (command == cmdTree || command == cmdUTree) {
         if (command == cmdUTree) profile.SetFlags(pfRooted, false);
         break;
@@ -72,7 +69,7 @@ class TNexusImportReader : public TImportReader {
     TreeCommand = parser_.Command();
     if (Error != 0) return false;
     if (TreeCommand == cmdTree || TreeCommand == cmdUTree) return true;
-    if (TreeCommand != cmdEnd) Error = 39;
+    if (TreeCommand != cmdEnd) Error = kErrCommandMisused;
     return false;
   }
 
@@ -143,11 +140,11 @@ class THennigImportReader : public TLexerImportReader {
   int16_t ReadPreamble(TProfile& profile) override {
     TLabelTable& labels = profile.Labels;
     if (keyword_ == "XREAD") {
-      if (!ReadMatrix(profile)) return kPreambleError;
+      if (!ReadMatrix(profile)) return kErrImportPreamble;
     } else if (labels.HasLabels()) {
       for (int i = 1; i <= labels.LabelCount; ++i) {
         if (labels.AddToken(std::to_string(i - 1), i) != 0 || labels.MapToken(i, labels.LabelText(i)) == 0) {
-          return kPreambleError;
+          return kErrImportPreamble;
         }
       }
       labels.SetHasTranslation();
@@ -228,11 +225,11 @@ class TContreeImportReader : public TLexerImportReader {
   }
 
   int16_t ReadPreamble(TProfile& profile) override {
-    if (count_ < 1 || count_ > TLabelTable::kMaxLabels) return kPreambleError;
+    if (count_ < 1 || count_ > TLabelTable::kMaxLabels) return kErrImportPreamble;
     profile.LeafCount = static_cast<int16_t>(count_);
     for (int i = 1; i <= count_; ++i) {
       lexer_.NextNonBlank();
-      if (lexer_.Kind() != tkWord || profile.Labels.AddLabel(lexer_.TokenView(), i) != 0) return kPreambleError;
+      if (lexer_.Kind() != tkWord || profile.Labels.AddLabel(lexer_.TokenView(), i) != 0) return kErrImportPreamble;
     }
     profile.Labels.SetHasLabels();
     return 0;
@@ -258,19 +255,19 @@ class TOldImportReader : public TLexerImportReader {
       SkipRestOfLine(Input);
       for (;;) {
         const uint8_t c = Input.CurrentChar();
-        if (c == 0) return kPreambleError;
+        if (c == 0) return kErrImportPreamble;
         if (c == ' ' || (c >= '0' && c <= '9')) break;
         Input.SkipLine();
       }
     }
     int trees = 0;
     int leaves = 0;
-    if (!ReadCount(lexer_, 1, TTreeList::kMaxTrees, trees)) return kPreambleError;
-    if (!ReadCount(lexer_, 1, TLabelTable::kMaxLabels, leaves)) return kPreambleError;
+    if (!ReadCount(lexer_, 1, TTreeList::kMaxTrees, trees)) return kErrImportPreamble;
+    if (!ReadCount(lexer_, 1, TLabelTable::kMaxLabels, leaves)) return kErrImportPreamble;
     SkipRestOfLine(Input);
     for (int i = 1; i <= leaves; ++i) {
       lexer_.NextNonBlank();
-      if (!IsName(lexer_) || profile.Labels.AddLabel(lexer_.TokenView(), i) != 0) return kPreambleError;
+      if (!IsName(lexer_) || profile.Labels.AddLabel(lexer_.TokenView(), i) != 0) return kErrImportPreamble;
       SkipRestOfLine(Input);
     }
     profile.Labels.SetHasLabels();

@@ -124,7 +124,7 @@ class TNexusReader {
 
 void TNexusReader::Run() {
   if (!parser_.CheckHeader()) {
-    Fail(26);
+    Fail(kErrNotNexus);
     return;
   }
   parser_.ReadBegin();
@@ -140,7 +140,7 @@ void TNexusReader::Run() {
       FailBlock(kErrUnknownBlock);
       return;
     default:
-      FailBlock(70);
+      FailBlock(kErrExpectingTaxa);
       return;
   }
   parser_.ReadBegin();
@@ -172,7 +172,7 @@ void TNexusReader::Run() {
 // Only the end of the file right after a DISTRIBUTION block ends a file without TREES.
 bool TNexusReader::ReadDistributionBlocks() {
   for (int number = 1;; ++number) {
-    if (number > kMaxDistributionBlocks) return FailBlock(53);
+    if (number > kMaxDistributionBlocks) return FailBlock(kErrTooManyDistributions);
     if (!ReadDistributionBlock(number)) return false;
     parser_.ReadBegin();
     if (parser_.Error() == kErrUnexpectedEof && Lexer().Kind() == tkEndOfFile) {
@@ -225,8 +225,8 @@ bool TNexusReader::ReadTaxaBlock() {
         if (parser_.Command() == cmdNTax) {
           if (!ReadCount(profile->LeafCount)) return false;
           // After TAXLABELS the count must still be the number of labels.
-          if (profile->Labels.HasLabels() && profile->LeafCount < profile->Labels.LabelCount) return Fail(71);
-          if (profile->Labels.HasLabels() && profile->LeafCount > profile->Labels.LabelCount) return Fail(72);
+          if (profile->Labels.HasLabels() && profile->LeafCount < profile->Labels.LabelCount) return Fail(kErrFewerLabelsThanNTax);
+          if (profile->Labels.HasLabels() && profile->LeafCount > profile->Labels.LabelCount) return Fail(kErrMoreLabelsThanNTax);
           profile->Selection.Init(profile->LeafCount);
         }
         break;
@@ -238,7 +238,7 @@ bool TNexusReader::ReadTaxaBlock() {
       case cmdEnd:
         return true;
       default:
-        return Fail(39);
+        return Fail(kErrCommandMisused);
     }
   }
 }
@@ -250,14 +250,14 @@ bool TNexusReader::ReadTaxLabels(TProfile& profile) {
     const TTokenKind kind = Lexer().Kind();
     if (kind == tkSemicolon) break;
     if (kind != tkWord && kind != tkNumber) return Fail(kErrSyntax);
-    if (count >= profile.LeafCount) return Fail(71);
+    if (count >= profile.LeafCount) return Fail(kErrFewerLabelsThanNTax);
     const int r = profile.Labels.AddLabel(Lexer().TokenView(), count + 1);
     if (r == -1) return Fail(kErrLabelHashOverflow);
     if (r == -2) return Fail(kErrNoMemory);
     if (r != 0) return Fail(kErrDuplicateLabel);
     ++count;
   }
-  if (count < profile.LeafCount) return Fail(72);
+  if (count < profile.LeafCount) return Fail(kErrMoreLabelsThanNTax);
   profile.Labels.SetHasLabels();
   return true;
 }
@@ -293,7 +293,7 @@ bool TNexusReader::ReadTreesBlock() {
       case cmdAll:
         return ReadTreesAfterBlock(command);
       default:
-        return Fail(39);
+        return Fail(kErrCommandMisused);
     }
   }
 }
@@ -336,9 +336,9 @@ bool TNexusReader::ReadTranslate(TProfile& profile) {
     if (labels.MapToken(pairs, label) == 0) return Fail(kErrUnknownLabel);
     Lexer().NextNonBlank();
     if (Lexer().Kind() == tkSemicolon) break;
-    if (Lexer().Kind() != tkComma) return Fail(pairs < profile.LeafCount ? 27 : kErrExpectingSemicolon);
+    if (Lexer().Kind() != tkComma) return Fail(pairs < profile.LeafCount ? kErrExpectingComma : kErrExpectingSemicolon);
   }
-  if (pairs != profile.LeafCount) return Fail(38);
+  if (pairs != profile.LeafCount) return Fail(kErrTranslation);
   labels.SetHasTranslation();
   return true;
 }
@@ -362,11 +362,11 @@ bool TNexusReader::ReadImport(TProfile& profile) {
     } else if (word == "CONTREE") {
       type = ftContree;
     } else {
-      return Fail(24);
+      return Fail(kErrUnknownFileFormat);
     }
     parser_.ReadCommand();
     if (!Ok()) return false;
-    if (parser_.Command() != cmdFile) return Fail(39);
+    if (parser_.Command() != cmdFile) return Fail(kErrCommandMisused);
   } else if (parser_.Command() != cmdFile) {
     return Fail(kErrUnknownCommand);
   }
@@ -375,7 +375,7 @@ bool TNexusReader::ReadImport(TProfile& profile) {
   Lexer().NextNonBlank();
   if (Lexer().Kind() != tkWord && Lexer().Kind() != tkNumber) return Fail(kErrExpectingQuoted);
   const std::string path = ResolveImportPath(document_.FileName, Lexer().TokenText());
-  if (path.empty()) return Fail(30);
+  if (path.empty()) return Fail(kErrFileNotFound);
   Lexer().NextNonBlank();
   if (Lexer().Kind() != tkSemicolon) return Fail(kErrExpectingSemicolon);
   profile.FileType = type;
@@ -407,11 +407,11 @@ bool TNexusReader::ReadDistribution(TProfile& profile, int number) {
   } else {
     profile.Title = "BLOCK " + std::to_string(number);
   }
-  if (parser_.Command() != cmdNTax) return Fail(39);
+  if (parser_.Command() != cmdNTax) return Fail(kErrCommandMisused);
   if (!ReadCount(profile.LeafCount)) return false;
   parser_.ReadCommand();
   if (!Ok()) return false;
-  if (parser_.Command() != cmdRange) return Fail(39);
+  if (parser_.Command() != cmdRange) return Fail(kErrCommandMisused);
   if (!ReadRange(profile, *document_.Main())) return false;
   // The command that opens the first tree; which one it is does not matter here.
   parser_.ReadCommand();
@@ -431,7 +431,7 @@ bool TNexusReader::ReadRange(TProfile& profile, const TProfile& main) {
     if (r == -2) return Fail(kErrNoMemory);
     if (r != 0) return Fail(kErrDuplicateLabel);
     Lexer().NextNonBlank();
-    if (Lexer().Kind() != tkColon) return Fail(86);
+    if (Lexer().Kind() != tkColon) return Fail(kErrExpectingColon);
     TLeafSet& range = profile.Ranges[static_cast<std::size_t>(i)];
     range.Clear();
     for (;;) {
@@ -447,7 +447,7 @@ bool TNexusReader::ReadRange(TProfile& profile, const TProfile& main) {
         if (host < 1 || host > main.LeafCount) return Fail(kErrOutOfRange);
         range.Include(host);
       } else if (kind == tkComma) {
-        if (range.IsEmpty()) return Fail(87);
+        if (range.IsEmpty()) return Fail(kErrMissingRange);
         break;
       } else if (kind == tkSemicolon) {
         profile.Labels.SetHasLabels();
@@ -493,22 +493,22 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions
     ProgressText(piImportFile, profile.ImportFile);
     importer = MakeImportReader(profile.FileType);
     if (importer == nullptr) {
-      SetErrorPosition(35, profile.ImportFile, 0, 0, 0, 0);
+      SetErrorPosition(kErrImportFormat, profile.ImportFile, 0, 0, 0, 0);
       return false;
     }
     if (!importer->Open(profile.ImportFile)) {
-      SetErrorPosition(30, profile.ImportFile, 0, 0, 0, 0);
+      SetErrorPosition(kErrFileNotFound, profile.ImportFile, 0, 0, 0, 0);
       return false;
     }
     lexer = &importer->TreeLexer();
     if (!importer->CheckFormat()) {
-      RecordAt(35, *lexer);
+      RecordAt(kErrImportFormat, *lexer);
       return false;
     }
     // Preamble failures are all 37 but for the translation table, whose code says more.
     const int16_t code = importer->ReadPreamble(profile);
     if (code != 0) {
-      RecordAt(code == 55 ? code : int16_t{37}, *lexer);
+      RecordAt(code == kErrImportTranslation ? code : int16_t{kErrImportPreamble}, *lexer);
       return false;
     }
     std::string notes = importer->TakeNotes();
@@ -569,9 +569,9 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions
       if (command == cmdEnd) {
         more = false;
       } else if (command == cmdTree || command == cmdUTree) {
-        if ((command == cmdTree) != rooted) code = 34;
+        if ((command == cmdTree) != rooted) code = kErrMixedRooting;
       } else {
-        code = 39;
+        code = kErrCommandMisused;
       }
       if (code != 0) break;
     }
@@ -588,8 +588,8 @@ void ReadFile(TTreeFile& document, const std::string& fileName, const TTreeReadO
   document.FileName = fileName;
   TNexusInput input;
   if (!input.Open(fileName)) {
-    SetErrorPosition(30, fileName, 0, 0, 0, 0);
-    document.Error = 30;
+    SetErrorPosition(kErrFileNotFound, fileName, 0, 0, 0, 0);
+    document.Error = kErrFileNotFound;
     return;
   }
   ReadDocument(document, input, options);

@@ -21,19 +21,6 @@ class TProfile;
 class TTreeFile;
 struct TGeneration;
 
-// Codes of the generation commands.
-enum : int16_t {
-  kErrUsedTwice = 74,
-  kErrUnknownModel = 75,
-  kErrSeedRange = 76,
-  kErrTreeTotalRange = 77,
-  kErrRootedLeafRange = 78,
-  kErrUnrootedLeafRange = 79,
-  kErrNoModel = 80,
-  kErrNoTreeTotal = 81,
-  kErrNoLeafTotal = 82,
-};
-
 // Reads the subcommands of a RANDOM command up to its ";" into the settings of the document's
 // current profile and, without error, generates. Command errors are left in the parser (so that
 // the reader records their position); generation errors in ErrorInfo.

@@ -9,13 +9,6 @@
 #include "output/text_sink.h"
 #include "profile/profile.h"
 
-namespace {
-
-// A tree the profile could not decode for another reason than memory.
-constexpr int kErrUndocumented = 150;
-
-}  // namespace
-
 // The dialog's mask is the run's.
 static_assert(unsigned{cmStrict} == unsigned{cmStrict} &&
               unsigned{cmMajorityRule} == unsigned{cmMajorityRule} &&

@@ -18,9 +18,6 @@
 
 namespace {
 
-// A tree the profile could not decode for another reason than memory.
-constexpr int kErrUndocumented = 150;
-
 TCommandResult NoDocument() { return Refusal("no document is open"); }
 
 TCommandResult DoneWithMessage(std::string message) {

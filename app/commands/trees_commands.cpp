@@ -12,9 +12,6 @@
 
 namespace {
 
-// A tree the profile could not decode for another reason than memory.
-constexpr int kErrUndocumented = 150;
-
 TCommandResult TreeNumberOutOfRange(int n, int treeCount) {
   return Refusal("tree " + std::to_string(n) + " is not in the profile (trees run from 1 to " +
                  std::to_string(treeCount) + ")");
