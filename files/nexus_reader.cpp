@@ -17,6 +17,7 @@
 #include "generate/random_trees.h"
 #include "output/error_info.h"
 #include "output/progress.h"
+#include "output/text_case.h"
 
 namespace {
 
@@ -49,14 +50,6 @@ std::string CutTitle(std::string title) {
   return title;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
-         });
-}
-
 // The file an IMPORT command names: as written, relative to the NEXUS file's folder, and when no
 // file of that exact name exists, the one whose name differs only in ASCII case. Empty when
 // there is none.
@@ -70,7 +63,7 @@ std::string ResolveImportPath(const std::string& nexusFile, const std::string& n
   if (folder.empty()) folder = ".";
   const std::string wanted = path.filename().string();
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (SameIgnoringCase(it->path().filename().string(), wanted) && it->is_regular_file(ec)) {
+    if (SameIgnoringAsciiCase(it->path().filename().string(), wanted) && it->is_regular_file(ec)) {
       return it->path().string();
     }
   }
