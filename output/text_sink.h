@@ -11,6 +11,12 @@
 #include <string>
 #include <string_view>
 
+// The display buffer's device takes a write statement in pieces of at most kMaxPiece bytes and
+// cuts a piece of kMaxLine bytes or more there, ending the line: a writer that joins many rows
+// into one statement keeps each statement shorter than kMaxLine.
+inline constexpr int kMaxPiece = 255;
+inline constexpr int kMaxLine = 252;
+
 class TTextSink {
  public:
   virtual ~TTextSink() = default;

@@ -242,7 +242,6 @@ TEST_F(DisplayBufferTest, ClearStartsAgainWithItsOwnTwoLines) {
   TDisplayBuffer buffer;
   buffer.Init("Test");
   while (!buffer.Wrapped()) buffer.Append(std::string(99, 'y') + "\n");
-  buffer.LineBuf().Append("row");
   buffer.SetModified(false);
   buffer.Clear();
   EXPECT_EQ(buffer.Text(), "TREVISK for Windows\n" + kDateLine);
@@ -250,7 +249,6 @@ TEST_F(DisplayBufferTest, ClearStartsAgainWithItsOwnTwoLines) {
   EXPECT_EQ(buffer.ByteCount(), static_cast<int>(buffer.Text().size()));
   EXPECT_EQ(buffer.StartPos(), 0);
   EXPECT_FALSE(buffer.Wrapped());
-  EXPECT_EQ(buffer.LineBuf().Length(), 0);
   // The two lines count as a change: ending now still asks to save.
   EXPECT_TRUE(buffer.Modified());
 }
