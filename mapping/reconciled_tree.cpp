@@ -10,7 +10,7 @@
 #include "output/error_info.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
-#include "profile/text_drawing.h"
+#include "core/text_drawing.h"
 
 namespace {
 
