@@ -9,13 +9,12 @@
 #include <system_error>
 #include <utility>
 
+#include "files/generation_command.h"
 #include "files/nexus_input.h"
 #include "files/nexus_parser.h"
 #include "files/tree_file.h"
 #include "files/tree_parser.h"
 #include "files/tree_reading.h"
-#include "generate/all_trees.h"
-#include "generate/random_trees.h"
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "output/text_case.h"

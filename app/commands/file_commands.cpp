@@ -219,7 +219,9 @@ TCommandResult GenerateRandom(TSession& session, const TRandomOptions& options) 
   settings.Seed = options.Seed.value_or(0);
   settings.TreeTotal = static_cast<int16_t>(options.TreeTotal);
   settings.LeafTotal = static_cast<int16_t>(options.LeafTotal);
-  return Generate(session, settings, GenerateRandomTrees);
+  return Generate(session, settings, [](TTreeFile& document, TGeneration& generation) {
+    GenerateRandomTrees(*document.Main(), document.Random, generation, Output());
+  });
 }
 
 TCommandResult GenerateAll(TSession& session, const TAllOptions& options) {
@@ -229,7 +231,9 @@ TCommandResult GenerateAll(TSession& session, const TAllOptions& options) {
   settings.Model = options.Labeled ? 1 : 3;
   settings.Rooting = options.Rooted ? 1 : 2;
   settings.LeafTotal = static_cast<int16_t>(options.LeafTotal);
-  return Generate(session, settings, GenerateAllTrees);
+  return Generate(session, settings, [](TTreeFile& document, TGeneration& generation) {
+    GenerateAllTrees(*document.Main(), generation, Output());
+  });
 }
 
 TCommandResult SaveDocument(TSession& session, const TSaveOptions& options) {
