@@ -11,6 +11,7 @@
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "profile/profile.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -27,14 +28,10 @@ std::unique_ptr<TTreeFile> NewDocument(int16_t presetLeaves) {
 class GenerationCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
+    ResetGlobals();
   }
   void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    ResetErrorInfo();
+    ResetGlobals();
   }
 };
 

@@ -22,6 +22,7 @@
 #include "files/tree_parser.h"
 #include "output/error_info.h"
 #include "profile/profile.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -253,8 +254,8 @@ std::string ImportSnapshot(const std::string& path, int type, bool scan) {
 
 class TreeReadingFastTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetErrorInfo(); }
-  void TearDown() override { ResetErrorInfo(); }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
 
   std::string Write(const std::string& name, const std::string& text) {
     const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / ("trevisk_fast_" + name);

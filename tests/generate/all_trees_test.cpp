@@ -13,6 +13,7 @@
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "profile/profile.h"
+#include "tests/test_support.h"
 #include "tree_forms.h"
 
 namespace {
@@ -20,14 +21,10 @@ namespace {
 class AllTreesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
+    ResetGlobals();
   }
   void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    ResetErrorInfo();
+    ResetGlobals();
   }
 
   // Generates as the dialog does: model 1 labelled or 3 unlabelled, rooting 1 or 2.

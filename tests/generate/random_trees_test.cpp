@@ -16,6 +16,7 @@
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "profile/profile.h"
+#include "tests/test_support.h"
 #include "tree_forms.h"
 
 namespace {
@@ -23,14 +24,10 @@ namespace {
 class RandomTreesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
+    ResetGlobals();
   }
   void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    ResetErrorInfo();
+    ResetGlobals();
   }
 
   // Generates as the dialog does, into a new profile with a new generator (kept in `random_`).

@@ -11,6 +11,7 @@
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "output/text_sink.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -21,12 +22,11 @@ using tree_test::Drawing;
 class ListTreesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetErrorInfo();
+    ResetGlobals();
     SetCurrentProgress(&progress);
   }
   void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
+    ResetGlobals();
   }
 
   void Fill(int leaves, const std::vector<std::string>& trees) {

@@ -10,6 +10,7 @@
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "output/text_sink.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -45,13 +46,10 @@ std::string Working(const TProfile& profile, int i) {
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
+    ResetGlobals();
   }
   void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
+    ResetGlobals();
   }
   TProfile profile;
   TStringSink sink;

@@ -15,6 +15,7 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -107,13 +108,10 @@ std::set<std::string> Topology(std::string_view text, int n, bool rooted) {
 class StatisticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
+    ResetGlobals();
   }
   void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
+    ResetGlobals();
   }
   TProfile profile;
   TStringSink sink;
