@@ -18,6 +18,7 @@
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "output/text_case.h"
+#include "output/text_sink.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ void TNexusReader::Run() {
       FailBlock(kErrUnknownBlock);
       return;
     }
-    ProgressText(piBlock, "[" + std::string(BlockName(block)) + "]");
+    ProgressText(piBlock, JoinText("[", BlockName(block), "]"));
     parser_.SkipBlock();
     if (!Ok()) return;
     parser_.ReadBegin();

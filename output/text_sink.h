@@ -70,12 +70,20 @@ inline void Append(std::string& out, const std::string& s) { out.append(s); }
 inline void Append(std::string& out, char c) { out.push_back(c); }
 }  // namespace text_sink_detail
 
-// One write statement: the pieces (strings, characters; numbers through IntText/RealText).
+// The pieces (strings, characters; numbers through IntText/RealText) joined into one text. Also
+// the way to join a literal and a temporary string: "(" + IntText(n) leaves g++ 12 at -O3 with a
+// false -Wrestrict alarm in the library's insert.
+template <typename... Parts>
+std::string JoinText(const Parts&... parts) {
+  std::string text;
+  (text_sink_detail::Append(text, parts), ...);
+  return text;
+}
+
+// One write statement: the pieces joined, handed to the sink as one text.
 template <typename... Parts>
 void Write(TTextSink& sink, const Parts&... parts) {
-  std::string line;
-  (text_sink_detail::Append(line, parts), ...);
-  sink.Put(line);
+  sink.Put(JoinText(parts...));
 }
 
 // One write statement ending in a line end.

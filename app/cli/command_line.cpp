@@ -111,7 +111,7 @@ class TArguments {
       if (lower == choices[i]) return static_cast<int>(i);
     }
     std::string list;
-    for (std::string_view choice : choices) list += (list.empty() ? "" : "|") + std::string(choice);
+    for (std::string_view choice : choices) list.append(list.empty() ? "" : "|").append(choice);
     Fail(std::string(key) + "=" + *value + " is not one of " + list);
     return fallback;
   }
@@ -175,7 +175,7 @@ bool ParseRooted(TArguments& arguments) {
 int KeywordPositional(TArguments& arguments, const std::string& word,
                       const std::vector<std::string_view>& choices) {
   std::string list;
-  for (std::string_view choice : choices) list += (list.empty() ? "" : "|") + std::string(choice);
+  for (std::string_view choice : choices) list.append(list.empty() ? "" : "|").append(choice);
   const std::optional<TArgument> given = arguments.Positional();
   if (given && !given->Quoted) {
     const std::string lower = Lower(given->Value);

@@ -27,7 +27,7 @@ TLabelTable Letters(int n) {
   labels.Init();
   for (int i = 1; i <= n; ++i) {
     const std::string text =
-        i <= 26 ? std::string(1, static_cast<char>('A' + i - 1)) : "L" + std::to_string(i);
+        i <= 26 ? std::string(1, static_cast<char>('A' + i - 1)) : JoinText("L", std::to_string(i));
     EXPECT_EQ(labels.AddLabel(text, i), 0);
   }
   return labels;
@@ -401,7 +401,7 @@ TEST(TextDrawingLabels, AHundredLeavesAreNeverCut) {
     ASSERT_EQ(labels.AddLabel(std::to_string(i) + "ééééé", i), 0) << i;
     if (i > 1) {
       caterpillar = "(" + caterpillar + "," + std::to_string(i) + ")";
-      bush += "," + std::to_string(i);
+      bush += JoinText(",", std::to_string(i));
     }
   }
   bush += ")";

@@ -16,6 +16,7 @@
 #include "generate/shapes.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
+#include "output/text_sink.h"
 #include "profile/profile.h"
 #include "tree_builder.h"
 
@@ -349,10 +350,10 @@ struct TResolutionCase {
 
 TEST(ResolutionCount, IsTheProductOfTheResolutionsOfEachPolytomy) {
   std::string star30 = "(1";
-  for (int i = 2; i <= 30; ++i) star30 += "," + std::to_string(i);
+  for (int i = 2; i <= 30; ++i) star30 += JoinText(",", std::to_string(i));
   star30 += ")";
   std::string star18 = "(1";
-  for (int i = 2; i <= 18; ++i) star18 += "," + std::to_string(i);
+  for (int i = 2; i <= 18; ++i) star18 += JoinText(",", std::to_string(i));
   star18 += ")";
   const TResolutionCase cases[] = {
       {"((1,2),(3,4))", true, 1},
