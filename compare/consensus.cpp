@@ -8,7 +8,7 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
-#include "profile/text_drawing.h"
+#include "core/text_drawing.h"
 
 void TConsensusTree::WriteLeafMark(TTextRow& row, const TNode* v, int column) const {
   const bool rootSplit = !HasAll(tfRooted) && v->Cluster.Count() == LeafCount - 1;

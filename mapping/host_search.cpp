@@ -13,7 +13,6 @@
 
 namespace {
 
-// A block's tree that could not be decoded for another reason than memory.
 constexpr int kNoValue = std::numeric_limits<int16_t>::max();
 constexpr std::size_t kMaxNotes = 1024;
 

@@ -3,18 +3,18 @@
 #include <charconv>
 #include <utility>
 
+#include "output/text_case.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
+std::string ChoiceList(const std::vector<std::string_view>& choices) {
+  std::string list;
+  for (std::string_view choice : choices) list.append(list.empty() ? "" : "|").append(choice);
+  return list;
 }
 
 bool SplitArguments(std::string_view text, std::vector<TArgument>& arguments, std::string& error) {
@@ -40,7 +40,7 @@ bool SplitArguments(std::string_view text, std::vector<TArgument>& arguments, st
         i = close + 1;
       } else if (c == '=' && !sawEquals && !argument.Quoted && !word.empty()) {
         sawEquals = true;
-        argument.Key = Lower(word);
+        argument.Key = AsciiLower(word);
         word.clear();
         ++i;
       } else {
@@ -83,7 +83,7 @@ bool TArguments::Flag(std::string_view word) {
   bool found = false;
   for (size_t i = 0; i < arguments_.size(); ++i) {
     if (!used_[i] && arguments_[i].Key.empty() && !arguments_[i].Quoted &&
-        Lower(arguments_[i].Value) == word) {
+        AsciiLower(arguments_[i].Value) == word) {
       used_[i] = true;
       found = true;
     }
@@ -94,13 +94,11 @@ bool TArguments::Flag(std::string_view word) {
 int TArguments::Choice(std::string_view key, const std::vector<std::string_view>& choices, int fallback) {
   const std::optional<std::string> value = Value(key);
   if (!value) return fallback;
-  const std::string lower = Lower(*value);
+  const std::string lower = AsciiLower(*value);
   for (size_t i = 0; i < choices.size(); ++i) {
     if (lower == choices[i]) return static_cast<int>(i);
   }
-  std::string list;
-  for (std::string_view choice : choices) list += (list.empty() ? "" : "|") + std::string(choice);
-  Fail(std::string(key) + "=" + *value + " is not one of " + list);
+  Fail(std::string(key) + "=" + *value + " is not one of " + ChoiceList(choices));
   return fallback;
 }
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-// ASCII letters in lower case; other bytes as they are.
-std::string Lower(std::string_view text);
+// "a|b|c": the choices of a keyword as usage errors name them.
+std::string ChoiceList(const std::vector<std::string_view>& choices);
 
 // One argument: `key=value`, or a bare word or quoted string (no key).
 struct TArgument {

@@ -2,6 +2,7 @@
 
 #include "app/cli/arguments.h"
 #include "app/cli/command_table.h"
+#include "output/text_case.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool ParseOne(std::string_view text, int line, std::vector<TScriptCommand>& comm
     error = "a command must begin with its word, not \"" + std::string(text) + "\"";
     return false;
   }
-  const std::string word = Lower(split.front().Value);
+  const std::string word = AsciiLower(split.front().Value);
   const TCliCommandEntry* entry = FindCliCommand(word);
   if (entry == nullptr) {
     error = "unknown command \"" + word + "\"";

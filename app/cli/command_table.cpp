@@ -14,6 +14,7 @@
 #include "output/error_info.h"
 #include "output/histogram.h"
 #include "output/safe_file.h"
+#include "output/text_case.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
 
@@ -29,17 +30,11 @@ bool ParseRooted(TArguments& arguments) {
   return !unrooted;
 }
 
-std::string ChoiceList(const std::vector<std::string_view>& choices) {
-  std::string list;
-  for (std::string_view choice : choices) list += (list.empty() ? "" : "|") + std::string(choice);
-  return list;
-}
-
 // One bare keyword among `choices`, required: its index, or -1 after a usage error.
 int KeywordPositional(TArguments& arguments, const std::vector<std::string_view>& choices) {
   const std::optional<TArgument> given = arguments.Positional();
   if (given && !given->Quoted) {
-    const std::string lower = Lower(given->Value);
+    const std::string lower = AsciiLower(given->Value);
     for (size_t i = 0; i < choices.size(); ++i) {
       if (lower == choices[i]) return static_cast<int>(i);
     }
@@ -112,7 +107,7 @@ int SubcommandPositional(TArguments& arguments, const std::vector<std::string_vi
                          std::string error) {
   const std::optional<TArgument> given = arguments.Positional();
   if (given && !given->Quoted) {
-    const std::string lower = Lower(given->Value);
+    const std::string lower = AsciiLower(given->Value);
     for (size_t i = 0; i < choices.size(); ++i) {
       if (lower == choices[i]) return static_cast<int>(i);
     }
@@ -216,7 +211,7 @@ TCliCommand ParseSelect(TArguments& arguments) {
   while (std::optional<TArgument> item = arguments.Positional()) items.push_back(std::move(*item));
   if (items.empty()) {
     arguments.Fail("\"select\" needs \"all\" or RANGES");
-  } else if (items.size() == 1 && !items.front().Quoted && Lower(items.front().Value) == "all") {
+  } else if (items.size() == 1 && !items.front().Quoted && AsciiLower(items.front().Value) == "all") {
     options.All = true;
   } else {
     for (const TArgument& item : items) options.Ranges += (options.Ranges.empty() ? "" : " ") + item.Value;
@@ -285,7 +280,7 @@ TCliCommand ParseCompareWith(TArguments& arguments) {
   command.Options.Choice = ParseMeasure(arguments, measure, false);
   command.Options.Pairs = arguments.Flag("pairs");
   if (const std::optional<std::string> histogram = arguments.Value("histogram")) {
-    if (Lower(*histogram) == "no") {
+    if (AsciiLower(*histogram) == "no") {
       command.Options.Histogram = false;
     } else {
       command.HistogramFile = *histogram;
@@ -344,7 +339,7 @@ TCliCommand ParseEcho(TArguments& arguments) {
     arguments.Fail("\"echo\" needs a FILE, \"on\" or \"off\"");
     return TEchoSwitchCommand{};
   }
-  const std::string lower = Lower(what->Value);
+  const std::string lower = AsciiLower(what->Value);
   if (!what->Quoted && (lower == "on" || lower == "off")) return TEchoSwitchCommand{lower == "on"};
   TEchoFileOptions options;
   options.FileName = what->Value;

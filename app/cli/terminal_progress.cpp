@@ -90,8 +90,8 @@ std::string TTerminalProgress::LineText() const {
   if (tree_ > 0) line += " tree " + std::to_string(tree_);
   if (cluster_ > 0) line += " cluster " + std::to_string(cluster_);
   if (meter_total_ > 0) {
-    line += " " + std::to_string(meter_done_) + "/" + std::to_string(meter_total_) + " (" +
-            std::to_string(100L * meter_done_ / meter_total_) + "%)";
+    line += JoinText(" ", std::to_string(meter_done_), "/", std::to_string(meter_total_), " (",
+                     std::to_string(100L * meter_done_ / meter_total_), "%)");
   }
   return std::string(Utf8Cut(line, kLineWidth));
 }

@@ -68,8 +68,8 @@ bool SaveStream(const TTreeFile& document) {
     WriteLn(Output(), kStreamWriteFailure);
     return false;
   }
-  WriteLn(Output(), "   (", IntText(static_cast<long long>(size)), " bytes written to stream ", UpperCase(streamName),
-          ")");
+  WriteLn(Output(), "   (", IntText(static_cast<long long>(size)), " bytes written to stream ",
+          UpperCase(streamName), ")");
   return true;
 }
 
@@ -185,7 +185,9 @@ TCommandResult GenerateRandom(TSession& session, const TRandomOptions& options) 
   settings.Seed = options.Seed.value_or(0);
   settings.TreeTotal = static_cast<int16_t>(options.TreeTotal);
   settings.LeafTotal = static_cast<int16_t>(options.LeafTotal);
-  return Generate(session, run, settings, GenerateRandomTrees);
+  return Generate(session, run, settings, [](TTreeFile& document, TGeneration& generation) {
+    GenerateRandomTrees(*document.Main(), document.Random, generation, Output());
+  });
 }
 
 TCommandResult GenerateAll(TSession& session, const TAllOptions& options) {
@@ -195,7 +197,9 @@ TCommandResult GenerateAll(TSession& session, const TAllOptions& options) {
   settings.Model = options.Model == TAllModel::Labeled ? 1 : 3;
   settings.Rooting = options.Rooted ? 1 : 2;
   settings.LeafTotal = static_cast<int16_t>(options.LeafTotal);
-  return Generate(session, run, settings, GenerateAllTrees);
+  return Generate(session, run, settings, [](TTreeFile& document, TGeneration& generation) {
+    GenerateAllTrees(*document.Main(), generation, Output());
+  });
 }
 
 TCommandResult SaveDocument(TSession& session, const TSaveOptions& options) {

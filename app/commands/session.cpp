@@ -1,16 +1,8 @@
 #include "app/commands/session.h"
 
-#include <algorithm>
-#include <cctype>
+#include "output/text_case.h"
 
 namespace {
-
-std::string LowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-    return c < 128 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
-  });
-  return text;
-}
 
 bool MainHasActiveTrees(const TTreeFile& document) {
   const TProfile* main = document.Main();
@@ -111,9 +103,8 @@ TCommandResult TSession::SelectBlock(const std::string& name) {
   TTreeFile* document = ActiveDocument();
   if (document == nullptr) return NoDocumentRefusal();
   const std::vector<std::string> entries = BlockList(*document);
-  const std::string wanted = LowerCase(name);
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (LowerCase(entries[i]) == wanted) return SelectBlock(static_cast<int>(i) + 1);
+    if (SameIgnoringAsciiCase(entries[i], name)) return SelectBlock(static_cast<int>(i) + 1);
   }
   return Refusal("no block \"" + name + "\" in the block list");
 }
@@ -153,5 +144,5 @@ int BlockProfileIndex(const TTreeFile& document, int position) {
 
 std::string WindowTitle(const TTreeFile& document, int untitledCount) {
   if (document.FileName.empty()) return "Tree - [Untitled" + std::to_string(untitledCount) + "]";
-  return "Tree - [" + LowerCase(document.FileName) + "]";
+  return "Tree - [" + AsciiLower(document.FileName) + "]";
 }

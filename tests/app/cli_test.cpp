@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,17 +21,11 @@
 #include "output/text_sink.h"
 #include "tests/app/example_folder.h"
 #include "tests/clock_variable.h"
+#include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string FileText(std::FILE* file) {
   std::rewind(file);
@@ -146,14 +139,11 @@ class CliTest : public ::testing::Test {
     setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
     examples_ = std::make_unique<TExampleFolder>("trevisk_cli_");
     folder_ = examples_->Path();
-    DisplayBuffer().Init("TREVISK 2.0");
-    ResetErrorInfo();
-    SetCancelRequested(false);
+    ResetGlobals();
   }
   void TearDown() override {
     examples_.reset();
-    DisplayBuffer().Init("TREVISK 2.0");
-    SetCancelRequested(false);
+    ResetGlobals();
   }
 
   TRun Run(const std::vector<std::string>& arguments, const std::string& input = "") {

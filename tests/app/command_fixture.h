@@ -17,6 +17,7 @@
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "tests/clock_variable.h"
+#include "tests/test_support.h"
 
 // A recorder that also logs every text it is shown, so that texts later overwritten are still seen.
 class TLoggingProgress : public TRecordingProgress {
@@ -75,16 +76,11 @@ class TCommandTest : public ::testing::Test {
 
   void SetUp() override {
     setenv("TREVISK_CLOCK", clock_text_, 1);
-    ResetErrorInfo();
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
+    ResetGlobals();
     start_ = DisplayBuffer().Text().size();
   }
   void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
-    ResetErrorInfo();
+    ResetGlobals();
   }
   // What the commands wrote since the test began.
   std::string Written() const { return DisplayBuffer().Text().substr(start_); }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,17 +29,11 @@
 #include "tests/app/example_folder.h"
 #include "tests/app/golden_cases.h"
 #include "tests/clock_variable.h"
+#include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Tree i of a profile as it is stored, in Newick form with labels.
 std::string StoredTree(const TProfile& profile, int i) {
@@ -59,15 +52,11 @@ class CommandsTest : public ::testing::Test {
     setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
     examples_ = std::make_unique<TExampleFolder>("trevisk_app_");
     folder_ = examples_->Path();
-    ResetErrorInfo();
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
+    ResetGlobals();
   }
   void TearDown() override {
     examples_.reset();
-    DisplayBuffer().Init("TREVISK 2.0");
-    ResetErrorInfo();
-    SetCancelRequested(false);
+    ResetGlobals();
   }
 
   // Runs a script as the batch front end does, stopping at the first command that does not run.

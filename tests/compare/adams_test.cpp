@@ -14,6 +14,7 @@
 #include "profile/profile.h"
 #include "tests/compare/profile_fixture.h"
 #include "tests/core/tree_builder.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -118,10 +119,9 @@ std::string Draw(TConsensus& method) {
 
 class AdamsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetErrorInfo(); }
+  void SetUp() override { ResetGlobals(); }
   void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
+    ResetGlobals();
   }
   TProfile profile;
 };

@@ -87,7 +87,7 @@ TEST_F(SaveHostileTest, ASaveCutShortLeavesThePreviousFileAndTheDocumentModified
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(old_), kOldBytes);
+  EXPECT_EQ(ReadText(old_), kOldBytes);
   EXPECT_EQ(Names(), before);
 }
 
@@ -108,7 +108,7 @@ TEST_F(SaveHostileTest, TheSaveAsCommandCutShortReportsTheErrorAndKeepsTheDocume
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(old_), kOldBytes);
+  EXPECT_EQ(ReadText(old_), kOldBytes);
   EXPECT_EQ(Names(), before);
 }
 
@@ -118,8 +118,8 @@ TEST_F(SaveHostileTest, AStreamCutShortLeavesTheOldStreamAndDisablesQuickOpen) {
   OpenSource(session, source_);
   ASSERT_TRUE(SaveDocument(session, {old_}).Ok());
   const std::string streamName = StreamFileName(old_);
-  const std::string nexusBytes = ReadBytes(old_);
-  const std::string streamBytes = ReadBytes(streamName);
+  const std::string nexusBytes = ReadText(old_);
+  const std::string streamBytes = ReadText(streamName);
   ASSERT_LT(nexusBytes.size() + 100, streamBytes.size());
   const std::set<std::string> before = Names();
   const int result = WithFileSizeLimit(nexusBytes.size() + 50, [&] {
@@ -130,7 +130,7 @@ TEST_F(SaveHostileTest, AStreamCutShortLeavesTheOldStreamAndDisablesQuickOpen) {
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(streamName), streamBytes);
+  EXPECT_EQ(ReadText(streamName), streamBytes);
   EXPECT_EQ(Names(), before);
   // The NEXUS file was written anew, so the old stream no longer carries its time.
   EXPECT_FALSE(CanQuickOpen(old_));
@@ -148,7 +148,7 @@ TEST_F(SaveHostileTest, AnExportCutShortInEveryFormatLeavesThePreviousFile) {
       return 0;
     });
     EXPECT_EQ(result, 0) << format;
-    EXPECT_EQ(ReadBytes(old_), kOldBytes) << format;
+    EXPECT_EQ(ReadText(old_), kOldBytes) << format;
     EXPECT_EQ(Names(), before) << format;
   }
 }
@@ -165,7 +165,7 @@ TEST_F(SaveHostileTest, TheTreesSaveToFileCommandCutShortReportsTheError) {
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(old_), kOldBytes);
+  EXPECT_EQ(ReadText(old_), kOldBytes);
   EXPECT_EQ(Names(), before);
 }
 
@@ -180,7 +180,7 @@ TEST_F(SaveHostileTest, SavingTheDisplayBufferCutShortLeavesThePreviousFile) {
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(log), kOldBytes);
+  EXPECT_EQ(ReadText(log), kOldBytes);
   EXPECT_EQ(Names(), before);
 }
 
@@ -203,7 +203,7 @@ TEST_F(SaveHostileTest, AnEchoLineCutShortIsTakenBackAndEchoGoesOff) {
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(echo), kOldBytes + "short line\n");
+  EXPECT_EQ(ReadText(echo), kOldBytes + "short line\n");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "profile/profile.h"
 #include "tests/core/tree_builder.h"
 #include "tests/mapping/mapping_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -143,13 +144,10 @@ class TRecordingEvaluator : public TConstantEvaluator {
 class HostTreeSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetErrorInfo();
-    SetCancelRequested(false);
+    ResetGlobals();
   }
   void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    ResetErrorInfo();
+    ResetGlobals();
   }
   TStringSink report_;
 };
@@ -581,12 +579,7 @@ class SearchHostTreesTest : public HostTreeSearchTest {
  protected:
   void SetUp() override {
     HostTreeSearchTest::SetUp();
-    DisplayBuffer().Init("TREVISK 2.0");
     Reload();
-  }
-  void TearDown() override {
-    DisplayBuffer().Init("TREVISK 2.0");
-    HostTreeSearchTest::TearDown();
   }
 
   void Reload() {

@@ -1,4 +1,5 @@
 #include "output/error_info.h"
+#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@ namespace {
 
 class ErrorInfoTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetErrorInfo(); }
-  void TearDown() override { ResetErrorInfo(); }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
 };
 
 // The whole string table, as users read it.

@@ -15,6 +15,7 @@
 #include "output/progress.h"
 #include "tests/core/tree_builder.h"
 #include "tests/peers/peer_process.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -81,9 +82,7 @@ std::vector<int> PhangornSizes(const std::vector<TPair>& pairs, bool rooted) {
 class AgreementAgainstPhangorn : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
+    ResetGlobals();
   }
 
   static int Ours(const TPair& pair, bool rooted) {

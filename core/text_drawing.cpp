@@ -1,4 +1,4 @@
-#include "profile/text_drawing.h"
+#include "core/text_drawing.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,10 +7,7 @@
 
 #include "core/labels.h"
 #include "core/tree.h"
-#include "output/error_info.h"
-#include "output/progress.h"
 #include "output/text_sink.h"
-#include "profile/profile.h"
 
 namespace {
 
@@ -264,30 +261,4 @@ void TTree::VisitCompressed(TTextRow& row, TTextSink& sink, const TLabelTable& l
     }
     VisitCompressed(row, sink, labels, v->Child);
   }
-}
-
-bool TProfile::ListTrees(TTextSink& sink, int first, int last, bool compressed, bool includeInactive) const {
-  if (first > last) std::swap(first, last);
-  first = std::max(first, 1);
-  last = std::min(last, TreeCount());
-  ProgressMeterTotal(std::max(last - first + 1, 0));
-  TTree tree;
-  for (int i = first; i <= last; ++i) {
-    const bool active = Trees.IsActive(i);
-    if (active || includeInactive) {
-      WriteLn(sink, "Tree ", IntText(i), active ? "" : " (Inactive)");
-      if (!GetTree(i, tree, true)) {
-        if (!HasError()) SetErrorCode(kErrNoMemory);
-        return false;
-      }
-      if (compressed) {
-        tree.WriteCompressed(sink, Labels);
-      } else {
-        tree.WriteText(sink, Labels);
-      }
-    }
-    ProgressMeterDone(i - first + 1);
-    if (CheckCancel()) return false;
-  }
-  return true;
 }
