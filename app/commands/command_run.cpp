@@ -6,68 +6,11 @@
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "output/text_sink.h"
-
-namespace {
-
-// The upper case of one code point of the scripts names are written in here: Latin (with Latin-1
-// and Latin Extended-A), Greek and Cyrillic. Others stay as they are.
-char32_t UpperCodePoint(char32_t c) {
-  if (c >= U'a' && c <= U'z') return c - 0x20;
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
-      (c >= 0x430 && c <= 0x44F))
-    return c - 0x20;
-  if (c == 0xFF) return 0x178;
-  if (c == 0x3C2) return 0x3A3;  // final sigma
-  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-  // Latin Extended-A pairs its letters upper, lower; the run 0x139..0x148 and 0x179..0x17E the
-  // other way round, and 0x138 and 0x149 have no upper case.
-  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return (c & 1) != 0 ? c - 1 : c;
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) == 0 ? c - 1 : c;
-  return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-}  // namespace
+#include "output/utf8.h"
 
 TCommandRun::TCommandRun(TSession& session) : session_(session), busy_(session) { ResetErrorInfo(); }
 
 TCommandRun::~TCommandRun() { CloseProgress(); }
-
-std::string UpperCase(std::string_view text) {
-  std::string upper;
-  upper.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    // Only one- and two-byte characters have an upper case here; anything else, a broken sequence
-    // among it, is copied byte by byte.
-    if (lead < 0x80) {
-      AppendUtf8(upper, UpperCodePoint(lead));
-      ++i;
-    } else if ((lead & 0xE0) == 0xC0 && i + 1 < text.size() &&
-               (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-      const char32_t c =
-          (static_cast<char32_t>(lead & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-      AppendUtf8(upper, c < 0x80 ? c : UpperCodePoint(c));
-      i += 2;
-    } else {
-      upper.push_back(text[i]);
-      ++i;
-    }
-  }
-  return upper;
-}
 
 void TCommandRun::Echo(std::string_view command) {
   TTextSink& out = Output();
@@ -79,7 +22,7 @@ void TCommandRun::Echo(std::string_view command) {
 void TCommandRun::EchoWithFile(std::string_view command, std::string_view fileName) {
   TTextSink& out = Output();
   WriteLn(out);
-  WriteLn(out, command, UpperCase(fileName));
+  WriteLn(out, command, UpperCaseText(fileName));
   WriteLn(out);
 }
 

@@ -19,10 +19,6 @@
 
 class TProgressDisplay;
 
-// A name in upper case, as the report lines write file names: whole characters (ü becomes Ü),
-// never bytes.
-std::string UpperCase(std::string_view text);
-
 enum class TEnding {
   // The long commands: the display says "Successful", or after the line "***User terminated***"
   // "User terminated"; an error's message line closes it without a verdict. Then the time used.

@@ -17,6 +17,7 @@
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/text_sink.h"
+#include "output/utf8.h"
 #include "profile/profile.h"
 
 namespace {
@@ -41,7 +42,7 @@ TCommandResult WithAddition(TCommandResult ended, const TCommandResult& added) {
 
 // File Open from a current stream.
 TCommandResult QuickOpen(TSession& session, TCommandRun& run, const std::string& fileName) {
-  WriteLn(Output(), "   (Quick open of stream ", UpperCase(StreamFileName(fileName)), ")");
+  WriteLn(Output(), "   (Quick open of stream ", UpperCaseText(StreamFileName(fileName)), ")");
   std::unique_ptr<TTreeFile> document;
   // Whatever went wrong (memory among it), the stream is what could not be read.
   if (!run.Compute(
@@ -69,7 +70,7 @@ bool SaveStream(const TTreeFile& document) {
     return false;
   }
   WriteLn(Output(), "   (", IntText(static_cast<long long>(size)), " bytes written to stream ",
-          UpperCase(streamName), ")");
+          UpperCaseText(streamName), ")");
   return true;
 }
 

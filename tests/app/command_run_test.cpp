@@ -150,19 +150,4 @@ TEST_F(CommandRunTest, ComputationsReportMemoryAndMissingCodes) {
   EXPECT_EQ(events_.log, (std::vector<std::string>{"Error reading stream", "Time used: 0:00 minute(s)"}));
 }
 
-TEST(UpperCase, WholeCharactersNeverBytes) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"primates.nex", "PRIMATES.NEX"},
-      {"/tmp/a-b_c.tvs", "/TMP/A-B_C.TVS"},
-      {"müller çà ÿ", "MÜLLER ÇÀ Ÿ"},
-      {"ß ÷ ×", "ß ÷ ×"},
-      {"łódź ĳ ň", "ŁÓDŹ Ĳ Ň"},
-      {"αβγ ς", "ΑΒΓ Σ"},
-      {"жук ё", "ЖУК Ё"},
-      {"日本 ─┬", "日本 ─┬"},
-      {"bad \xc3 end", "BAD \xc3 END"},
-  };
-  for (const auto& [text, upper] : cases) EXPECT_EQ(UpperCase(text), upper) << text;
-}
-
 }  // namespace
