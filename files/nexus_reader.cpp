@@ -219,8 +219,10 @@ bool TNexusReader::ReadTaxaBlock() {
         if (parser_.Command() == cmdNTax) {
           if (!ReadCount(profile->LeafCount)) return false;
           // After TAXLABELS the count must still be the number of labels.
-          if (profile->Labels.HasLabels() && profile->LeafCount < profile->Labels.LabelCount) return Fail(kErrFewerLabelsThanNTax);
-          if (profile->Labels.HasLabels() && profile->LeafCount > profile->Labels.LabelCount) return Fail(kErrMoreLabelsThanNTax);
+          if (profile->Labels.HasLabels() && profile->LeafCount < profile->Labels.LabelCount)
+            return Fail(kErrFewerLabelsThanNTax);
+          if (profile->Labels.HasLabels() && profile->LeafCount > profile->Labels.LabelCount)
+            return Fail(kErrMoreLabelsThanNTax);
           profile->Selection.Init(profile->LeafCount);
         }
         break;
@@ -330,7 +332,8 @@ bool TNexusReader::ReadTranslate(TProfile& profile) {
     if (labels.MapToken(pairs, label) == 0) return Fail(kErrUnknownLabel);
     Lexer().NextNonBlank();
     if (Lexer().Kind() == tkSemicolon) break;
-    if (Lexer().Kind() != tkComma) return Fail(pairs < profile.LeafCount ? kErrExpectingComma : kErrExpectingSemicolon);
+    if (Lexer().Kind() != tkComma)
+      return Fail(pairs < profile.LeafCount ? kErrExpectingComma : kErrExpectingSemicolon);
   }
   if (pairs != profile.LeafCount) return Fail(kErrTranslation);
   labels.SetHasTranslation();

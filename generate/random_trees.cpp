@@ -180,7 +180,9 @@ int16_t LeafTotalError(const TGeneration& settings, bool rooted) {
   return kErrNone;
 }
 
-void WriteRooting(TTextSink& out, bool rooted) { WriteLn(out, rooted ? "   Trees are rooted" : "   Trees are unrooted"); }
+void WriteRooting(TTextSink& out, bool rooted) {
+  WriteLn(out, rooted ? "   Trees are rooted" : "   Trees are unrooted");
+}
 
 void FinishGeneratedProfile(TProfile& profile, const TGeneration& settings, bool rooted, uint16_t generatorFlag,
                             std::string_view notes) {

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "core/labels.h"
+#include "core/text_drawing.h"
 #include "output/error_info.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
-#include "core/text_drawing.h"
 
 namespace {
 

@@ -79,9 +79,7 @@ class TCommandTest : public ::testing::Test {
     ResetGlobals();
     start_ = DisplayBuffer().Text().size();
   }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void TearDown() override { ResetGlobals(); }
   // What the commands wrote since the test began.
   std::string Written() const { return DisplayBuffer().Text().substr(start_); }
 

@@ -120,9 +120,7 @@ std::string Draw(TConsensus& method) {
 class AdamsTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetGlobals(); }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void TearDown() override { ResetGlobals(); }
   TProfile profile;
 };
 

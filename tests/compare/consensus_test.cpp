@@ -65,9 +65,7 @@ std::string Draw(TConsensus& method) {
 class ConsensusTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetGlobals(); }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void TearDown() override { ResetGlobals(); }
   TProfile profile;
 };
 

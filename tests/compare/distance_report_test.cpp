@@ -69,12 +69,8 @@ std::string Caterpillar(int n, int first = 1, int second = 2, int third = 3) {
 
 class DistanceReportTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ResetGlobals();
-  }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
   TProfile profile_;
   TStringSink sink_;
 };

@@ -72,12 +72,8 @@ std::string Renumbered(const std::string& text, const std::map<int, int>& map) {
 
 class ProfileComparisonTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetGlobals();
-  }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
 
   std::unique_ptr<THistogram> Compare(uint16_t flags, bool compareAll, bool histogram = true) {
     return CompareProfiles(sink_, p1_, p2_, flags, compareAll, histogram, error_);

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tree_builder.h"
 #include "core/labels.h"
 #include "core/tree.h"
 #include "output/text_sink.h"
+#include "tree_builder.h"
 
 namespace {
 

@@ -27,12 +27,8 @@ std::unique_ptr<TTreeFile> NewDocument(int16_t presetLeaves) {
 
 class GenerationCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetGlobals();
-  }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
 };
 
 struct TParseCase {

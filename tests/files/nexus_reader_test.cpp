@@ -43,9 +43,7 @@ std::vector<std::string> Labels(const TProfile& profile) {
 class NexusReaderTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetGlobals(); }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void TearDown() override { ResetGlobals(); }
   TTreeFile document;
 };
 

@@ -20,12 +20,8 @@ namespace {
 
 class AllTreesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetGlobals();
-  }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
 
   // Generates as the dialog does: model 1 labelled or 3 unlabelled, rooting 1 or 2.
   static std::unique_ptr<TProfile> Generate(int model, int rooting, int leaves) {

@@ -23,12 +23,8 @@ namespace {
 
 class RandomTreesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetGlobals();
-  }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
 
   // Generates as the dialog does, into a new profile with a new generator (kept in `random_`).
   std::unique_ptr<TProfile> Generate(int model, int rooting, int32_t seed, int trees, int leaves) {

@@ -206,8 +206,7 @@ TEST_F(ReaderHostileTest, ParenthesesOpenedBeforeAnyLeafOverflowTheStack) {
 TEST_F(ReaderHostileTest, MoreThanOneHundredLeavesAreRefused) {
   auto leaves = [](int n, bool numbers) {
     std::string list;
-    for (int i = 1; i <= n; ++i)
-      list += JoinText(i > 1 ? "," : "", numbers ? "" : "L", std::to_string(i));
+    for (int i = 1; i <= n; ++i) list += JoinText(i > 1 ? "," : "", numbers ? "" : "L", std::to_string(i));
     return list;
   };
   std::string taxa = "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=101;\nTAXLABELS";

@@ -143,12 +143,8 @@ class TRecordingEvaluator : public TConstantEvaluator {
 
 class HostTreeSearchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetGlobals();
-  }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
   TStringSink report_;
 };
 

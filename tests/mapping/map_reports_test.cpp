@@ -53,9 +53,7 @@ class MapReports : public ::testing::Test {
     ResetGlobals();
     ReadDocument(document_, kTwoBlocks);
   }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void TearDown() override { ResetGlobals(); }
 
   std::string MapAll(bool allBlocks, int block, TMapOptions options, bool expectOk = true) {
     TStringSink sink;

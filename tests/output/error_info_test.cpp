@@ -1,5 +1,4 @@
 #include "output/error_info.h"
-#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/test_support.h"
 
 namespace {
 

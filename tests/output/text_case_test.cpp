@@ -18,9 +18,9 @@ TEST(TextCase, SameIgnoringAsciiCaseComparesWholeTexts) {
     const char* b;
     bool same;
   };
-  for (const TCase& c : {TCase{"Primates.NEX", "primates.nex", true}, TCase{"", "", true},
-                         TCase{"trees", "tree", false}, TCase{"É.nex", "é.nex", false},
-                         TCase{"a@", "A`", false}}) {
+  for (const TCase& c :
+       {TCase{"Primates.NEX", "primates.nex", true}, TCase{"", "", true}, TCase{"trees", "tree", false},
+        TCase{"É.nex", "é.nex", false}, TCase{"a@", "A`", false}}) {
     EXPECT_EQ(SameIgnoringAsciiCase(c.a, c.b), c.same) << c.a << " " << c.b;
   }
 }

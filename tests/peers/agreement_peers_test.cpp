@@ -2,8 +2,8 @@
 // rooted and unrooted.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,9 +81,7 @@ std::vector<int> PhangornSizes(const std::vector<TPair>& pairs, bool rooted) {
 
 class AgreementAgainstPhangorn : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetGlobals();
-  }
+  void SetUp() override { ResetGlobals(); }
 
   static int Ours(const TPair& pair, bool rooted) {
     auto a = tree_test::MakeTree(pair.First, rooted);

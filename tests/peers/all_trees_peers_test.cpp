@@ -79,9 +79,7 @@ struct TCase {
 
 class AllTreesAgainstPhangorn : public ::testing::TestWithParam<TCase> {
  protected:
-  void SetUp() override {
-    ResetGlobals();
-  }
+  void SetUp() override { ResetGlobals(); }
 };
 
 TEST_P(AllTreesAgainstPhangorn, SameTreesAndShapes) {

@@ -46,12 +46,8 @@ std::string Working(const TProfile& profile, int i) {
 
 class ProfileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetGlobals();
-  }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
   TProfile profile;
   TStringSink sink;
   std::string message;

@@ -26,7 +26,8 @@ using tree_test::RandomTreeText;
 // active, its full resolution checked.
 void Fill(TProfile& profile, int leaves, const std::vector<std::string>& trees, bool rooted = true) {
   profile.Init();
-  for (int i = 1; i <= leaves; ++i) ASSERT_EQ(profile.Labels.AddLabel(JoinText("L", std::to_string(i)), i), 0);
+  for (int i = 1; i <= leaves; ++i)
+    ASSERT_EQ(profile.Labels.AddLabel(JoinText("L", std::to_string(i)), i), 0);
   profile.Labels.SetHasLabels();
   profile.LeafCount = static_cast<int16_t>(leaves);
   profile.Selection.Init(leaves);
@@ -107,12 +108,8 @@ std::set<std::string> Topology(std::string_view text, int n, bool rooted) {
 
 class StatisticsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetGlobals();
-  }
-  void TearDown() override {
-    ResetGlobals();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
   TProfile profile;
   TStringSink sink;
 };
@@ -302,7 +299,8 @@ TEST_F(StatisticsTest, DuplicatesAreRemovedKeepingTheFirstOfEachShape) {
     const int removed = RemoveDuplicates(profile, sink);
     EXPECT_EQ(removed, 6 - static_cast<int>(c.active.size()));
     EXPECT_EQ(ActiveTrees(profile), c.active) << (c.rooted ? "rooted" : "unrooted");
-    EXPECT_EQ(sink.Text(), JoinText("\n", std::to_string(removed), " trees were duplicates of other trees.\n"));
+    EXPECT_EQ(sink.Text(),
+              JoinText("\n", std::to_string(removed), " trees were duplicates of other trees.\n"));
   }
 }
 
