@@ -48,6 +48,8 @@ struct TCommandResult {
   std::vector<std::unique_ptr<THistogram>> Histograms;
   // The reconciled tree the program shows in its reconciled-tree window.
   std::unique_ptr<TReconciledTree> Reconciled;
+  // The consensus trees made, in the order of the methods.
+  std::vector<std::unique_ptr<TTree>> ConsensusTrees;
 
   bool Ok() const { return Outcome == TOutcome::Done; }
   bool UserTerminated() const { return Outcome == TOutcome::Failed && Code == 99; }

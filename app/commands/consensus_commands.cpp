@@ -1,5 +1,8 @@
 #include "app/commands/consensus_commands.h"
 
+#include <memory>
+#include <vector>
+
 #include "app/commands/command_run.h"
 #include "app/commands/session.h"
 #include "compare/consensus_run.h"
@@ -25,6 +28,10 @@ TCommandResult ComputeConsensus(TSession& session, const TConsensusOptions& opti
   run.OpenProgress(TProgressDialog::ConsensusInfo);
   run.StartTiming();
   ProgressText(piStatus, "Consensus");
-  run.Compute([&] { return RunConsensus(*profile, methods, options.FileName, Output()); }, kErrUndocumented);
-  return run.End(TEnding::Verdict);
+  std::vector<std::unique_ptr<TTree>> trees;
+  run.Compute([&] { return RunConsensus(*profile, methods, options.FileName, Output(), &trees); },
+              kErrUndocumented);
+  TCommandResult result = run.End(TEnding::Verdict);
+  if (result.Ok()) result.ConsensusTrees = std::move(trees);
+  return result;
 }

@@ -85,6 +85,8 @@ TEST_F(ConsensusCommandTest, RunsUnderItsProgressDialogAndWritesTheRunsReport) {
   const unsigned methods = cmStrict | cmMajorityRule | cmNelson;
   const TCommandResult result = ComputeConsensus(session, Chosen(methods));
   ASSERT_TRUE(result.Ok()) << result.Message;
+  ASSERT_EQ(result.ConsensusTrees.size(), 3u) << "strict, majority rule and Nelson, in that order";
+  for (const auto& tree : result.ConsensusTrees) EXPECT_EQ(tree->LeafCount, 5);
   EXPECT_EQ(frontEnd.names, std::vector<std::string>{"CONSENSUS_INFO_DIALOG"});
   EXPECT_EQ(frontEnd.closed, 1);
   const TLoggingProgress& display = *frontEnd.displays.front();
