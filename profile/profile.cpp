@@ -153,7 +153,10 @@ TOutgroupChoice TProfile::ChooseOutgroup(TTextSink& sink, const std::vector<std:
   message.clear();
   const TLeafSet positions = ReportOutgroup(sink, labels);
   const TLeafSet leaves = LeafNumbersOf(labels);
-  if (!Selection.OutgroupDiffers(leaves)) return TOutgroupChoice::Unchanged;
+  // The outgroup kept after a refusal is invalid; chosen again, it is examined again.
+  if (!Selection.OutgroupDiffers(leaves) && (OutgroupValid || leaves.IsEmpty())) {
+    return TOutgroupChoice::Unchanged;
+  }
 
   TOutgroupChoice choice = TOutgroupChoice::Stored;
   if (leaves.Count() >= 2 && !OutgroupRootsAll(leaves)) {

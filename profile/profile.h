@@ -70,7 +70,7 @@ struct TLeafLists {
 
 // What choosing an outgroup did.
 enum class TOutgroupChoice {
-  Unchanged,  // the same outgroup as before
+  Unchanged,  // the same outgroup as before, still valid (or none again)
   Stored,     // stored (valid when it has leaves)
   Refused,    // two or more leaves that do not root every tree: the previous outgroup stays, invalid
 };

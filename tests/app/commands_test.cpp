@@ -447,6 +447,18 @@ TEST_F(CommandsTest, OutgroupThatDoesNotRootEveryTreeIsShownAndLeavesTheTreesUnr
   EXPECT_EQ(profile.RootingState(), rsOutgroup);
 }
 
+TEST_F(CommandsTest, ThePreviousOutgroupCanBeChosenAgainAfterARefusedOne) {
+  ASSERT_TRUE(Run(session_, "open primates.nex; outgroup Hylobates 'Macaca mulatta'; outgroup Homo Gorilla"));
+  EXPECT_EQ(TakeMessages(), "Unable to root trees with this outgroup.\n");
+  TProfile& profile = *session_.CurrentProfile();
+  ASSERT_FALSE(profile.OutgroupValid);
+
+  EXPECT_TRUE(Run(session_, "outgroup Hylobates 'Macaca mulatta'; rooting outgroup"));
+  EXPECT_EQ(TakeMessages(), "");
+  EXPECT_TRUE(profile.OutgroupValid);
+  EXPECT_EQ(profile.RootingState(), rsOutgroup);
+}
+
 TEST_F(CommandsTest, PruningOrGraftingThatLosesTheOutgroupFallsBackToUnrootedAndSaysSo) {
   // Without Gorilla, Homo and Pan are a clade of every tree.
   ASSERT_TRUE(Run(session_, "open primates.nex; prune Gorilla; outgroup Homo Pan; rooting outgroup"));

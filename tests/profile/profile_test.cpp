@@ -183,6 +183,28 @@ TEST_F(ProfileTest, AnOutgroupThatDoesNotRootEveryTreeIsRefused) {
   EXPECT_EQ(profile.RootingState(), rsUnrooted);
 }
 
+TEST_F(ProfileTest, TheOutgroupKeptInvalidAfterARefusalCanBeChosenAgain) {
+  // {A, B} roots both trees, {A, C} neither.
+  Fill(profile, 4, {"((1,2),(3,4))", "(((1,2),3),4)"});
+  ASSERT_EQ(profile.ChooseOutgroup(sink, {"A", "B"}, message), TOutgroupChoice::Stored);
+  ASSERT_EQ(profile.ChooseOutgroup(sink, {"A", "C"}, message), TOutgroupChoice::Refused);
+  ASSERT_EQ(profile.Selection.Outgroup, Set({1, 2}));
+  ASSERT_FALSE(profile.OutgroupValid);
+
+  EXPECT_EQ(profile.ChooseOutgroup(sink, {"A", "B"}, message), TOutgroupChoice::Stored);
+  EXPECT_TRUE(message.empty());
+  EXPECT_TRUE(profile.OutgroupValid);
+  EXPECT_EQ(profile.Selection.Outgroup, Set({1, 2}));
+  EXPECT_EQ(profile.ChooseOutgroup(sink, {"A", "B"}, message), TOutgroupChoice::Unchanged);
+
+  // An outgroup kept invalid that still does not root every tree is refused again.
+  Fill(profile, 4, {"((1,2),(3,4))", "((1,3),(2,4))"});
+  profile.Selection.Outgroup = Set({1, 2});
+  EXPECT_EQ(profile.ChooseOutgroup(sink, {"A", "B"}, message), TOutgroupChoice::Refused);
+  EXPECT_EQ(message, "Unable to root trees with this outgroup.");
+  EXPECT_FALSE(profile.OutgroupValid);
+}
+
 TEST_F(ProfileTest, AnOutgroupThatRootsEveryTreeIsStored) {
   // {A, B} is a clade of the first tree and the complement of a clade of the second.
   Fill(profile, 4, {"((1,2),(3,4))", "(((3,4),1),2)"});
