@@ -383,6 +383,10 @@ class TTree : public TFlagObject {
 
   // --- rooting and ordering ---
   void Reroot(TNode* node);
+  // As Reroot, and also when `node` hangs from a root of three or more children: `node` becomes
+  // the first child and the others go under one new node. The root then always has two children,
+  // so that a tree's rooting on one branch does not depend on where it was written with its root.
+  void RerootBinary(TNode* node);
   void MakeRootBinary();
   void Unroot();
   // Order modes: 0 none, 1 heaviest first, 2 lightest first, 4 input order, 5 left light rooted.

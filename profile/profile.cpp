@@ -214,8 +214,9 @@ bool TProfile::GetClusters() {
       result = -2;
       if (Trees.Decode(i, tree)) {
         Selection.ApplyToTree(tree);
-        // Clusters of an unrooted tree stand for its splits once every tree hangs from leaf 1.
-        if (!HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
+        // Clusters of an unrooted tree stand for its splits once every tree hangs from leaf 1 by a
+        // root of two children, however it was written.
+        if (!HasAll(pfRooted)) tree.RerootBinary(tree.FirstLeaf());
         if (tree.Error == 0) result = AddTreeClusters(*ClusterTable, tree);
       }
     }

@@ -155,9 +155,9 @@ class TProfile : public TFlagObject {
                                   std::string& message);
 
   // The "Getting clusters" pass: the clusters of every active tree (with the selection applied,
-  // unrooted trees rerooted above their first leaf) counted in a new ClusterTable. False with
-  // Error and ErrorInfo set: 1 out of memory, 60 when the table cannot grow further, 99 cancelled; the
-  // table is freed then.
+  // unrooted trees rooted on the branch above their first leaf) counted in a new ClusterTable.
+  // False with Error and ErrorInfo set: 1 out of memory, 60 when the table cannot grow further, 99
+  // cancelled; the table is freed then.
   [[nodiscard]] bool GetClusters();
   void FreeClusters() { ClusterTable.reset(); }
 

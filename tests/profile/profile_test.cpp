@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -283,21 +284,40 @@ TEST_F(ProfileTest, PruningTheWholeOutgroupInvalidatesIt) {
   EXPECT_EQ(profile.Selection.ActiveCount, 3);
 }
 
-// Clusters of every active tree, counted independently: the label sets of the internal nodes
-// below the root of each working copy.
+std::string Key(const TLeafSet& set) {
+  std::string key;
+  for (int m = 1; m <= kMaxLeaves; ++m) key += set.Contains(m) ? '*' : '.';
+  return key;
+}
+
+// Clusters of every active tree, counted independently: the leaf sets of the internal nodes below
+// the root of each working copy. An unrooted tree has instead one cluster for each split of two or
+// more leaves on the side without leaf 1, wherever the tree has its root; the split of leaf 1 from
+// the others among them.
 std::map<std::string, int> BruteClusters(const TProfile& profile) {
   std::map<std::string, int> counts;
   TTree tree;
   for (int i = 1; i <= profile.TreeCount(); ++i) {
     if (!profile.Trees.IsActive(i)) continue;
     EXPECT_TRUE(profile.GetTree(i, tree, true));
-    if (!profile.HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
+    const TLeafSet all(LeafRange(tree.LeafCount));
+    std::set<std::string> splits;
     for (const TNode* v : Postorder(tree.Root)) {
-      if (v->IsLeaf() || v == tree.Root) continue;
-      std::string key;
-      for (int m = 1; m <= kMaxLeaves; ++m) key += v->Cluster.Contains(m) ? '*' : '.';
-      ++counts[key];
+      if (v == tree.Root) continue;
+      if (profile.HasAll(pfRooted)) {
+        if (!v->IsLeaf()) ++counts[Key(v->Cluster)];
+        continue;
+      }
+      TLeafSet side = v->Cluster;
+      if (side.Contains(1)) Difference(all, v->Cluster, side);
+      if (side.Count() >= 2) splits.insert(Key(side));
     }
+    if (!profile.HasAll(pfRooted)) {
+      TLeafSet rest;
+      Difference(all, TLeafSet({1}), rest);
+      splits.insert(Key(rest));
+    }
+    for (const std::string& split : splits) ++counts[split];
   }
   return counts;
 }
@@ -306,9 +326,7 @@ std::map<std::string, int> TableClusters(const TClusterTable& table) {
   std::map<std::string, int> counts;
   for (int slot = 0; slot < table.SlotCount(); ++slot) {
     if (table.SlotIsEmpty(slot)) continue;
-    std::string key;
-    for (int m = 1; m <= kMaxLeaves; ++m) key += table.ClusterOf(slot).Contains(m) ? '*' : '.';
-    counts[key] = table.FrequencyOf(slot);
+    counts[Key(table.ClusterOf(slot))] = table.FrequencyOf(slot);
   }
   return counts;
 }
@@ -326,6 +344,42 @@ TEST_F(ProfileTest, GetClustersCountsTheWorkingCopies) {
     EXPECT_EQ(TableClusters(*profile.ClusterTable), BruteClusters(profile)) << "rooting " << rooting;
     profile.FreeClusters();
     EXPECT_EQ(profile.ClusterTable, nullptr);
+  }
+}
+
+// One unrooted tree written three ways: from a root of three children beside leaf A, from a root
+// of three children away from it, and from a root of two.
+TEST_F(ProfileTest, GetClustersCountsEachSplitOfAnUnrootedTreeOnceHoweverTheTreeIsWritten) {
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),3,(4,5))", "((1,2),(3,(4,5)))", "(2,1,(3,(4,5)))"});
+  profile.SetRooting(rsUnrooted);
+  ASSERT_TRUE(profile.GetClusters());
+  const std::map<std::string, int> expected = {
+      {Key(Set({4, 5})), 4}, {Key(Set({3, 4, 5})), 4}, {Key(Set({2, 3, 4, 5})), 4}};
+  EXPECT_EQ(TableClusters(*profile.ClusterTable), expected);
+  EXPECT_EQ(BruteClusters(profile), expected);
+}
+
+// Random trees, each hung from a random branch or vertex: the table holds every split of two or
+// more leaves as often as the trees have it.
+TEST_F(ProfileTest, GetClustersOfAnUnrootedProfileMatchAnIndependentSplitCount) {
+  for (uint32_t round = 0; round < 60; ++round) {
+    const int n = 4 + static_cast<int>(round % 9);
+    std::vector<std::string> trees;
+    for (uint32_t t = 0; t < 6; ++t) {
+      // Three topologies, so that splits recur across the trees.
+      const int maxDegree = 2 + static_cast<int>(round % 3);
+      const std::string text = tree_test::RandomTreeText(n, round * 3 + t % 3, maxDegree);
+      TTree written;
+      ASSERT_TRUE(BuildTree(written, text, false));
+      written.Reroot(written.Nodes[static_cast<std::size_t>(1 + (round + t) % static_cast<uint32_t>(n))]);
+      if (t % 2 == 1) written.Unroot();
+      trees.push_back(TreeText(written.Root));
+    }
+    Fill(profile, n, trees);
+    profile.SetRooting(rsUnrooted);
+    if (round % 4 == 1) profile.SetPresentLeaves(TLeafSet(LeafRange(n) - Set({1}).Members));
+    ASSERT_TRUE(profile.GetClusters());
+    EXPECT_EQ(TableClusters(*profile.ClusterTable), BruteClusters(profile)) << "round " << round;
   }
 }
 
