@@ -343,6 +343,13 @@ class TTree : public TFlagObject {
   bool IsFirstChild(const TNode* node) const { return node->Anc != nullptr && node->Anc->Child == node; }
   bool HasSibling(const TNode* node) const { return node->Sib != nullptr; }
   bool IsBinary() const { return LeafCount == InternalCount + 1; }
+  // Binary, or unrooted (tfRooted clear) with a root of three children and every other internal
+  // node of two: an unrooted binary tree written with a three-way root. Like IsBinary it counts
+  // nodes, so it assumes no node of one child.
+  bool IsFullyResolved() const {
+    return IsBinary() ||
+           (!HasAll(tfRooted) && Root != nullptr && Root->Degree == 3 && LeafCount == InternalCount + 2);
+  }
   TNode* LeftSibling(const TNode* node) const;
   TNode* FirstLeaf() const;
   TNode* NthNode(int k) const;

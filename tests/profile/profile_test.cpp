@@ -244,6 +244,101 @@ TEST_F(ProfileTest, CheckTreesLooksAtPrunedTrees) {
   EXPECT_FALSE(profile.HasAll(pfFullyResolved));
 }
 
+// A root of three children and every other node of two: resolved unrooted, not rooted.
+TEST_F(ProfileTest, CheckTreesJudgesARootOfThreeChildrenByTheRooting) {
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),(3,(4,5)))"});
+  profile.SetRooting(rsUnrooted);
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+  profile.SetRooting(rsRooted);
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+
+  // The trees are judged with their pruned leaves removed.
+  Fill(profile, 6, {"(1,2,(3,(4,(5,6))))", "(1,(2,3,4),(5,6))"});
+  profile.SetRooting(rsUnrooted);
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+  profile.SetPresentLeaves(Set({1, 2, 3, 5, 6}));
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved)) << "(1,2,(3,(5,6))) and (1,(2,3),(5,6)) without leaf 4";
+}
+
+// Towards unrooted trees a profile not fully resolved is judged again, towards rooted trees one
+// that is; the other changes cannot alter the answer and look at no tree.
+TEST_F(ProfileTest, ChangingTheRootingJudgesFullResolutionAgainWhenItCanChange) {
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),(3,(4,5)))"});
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  ASSERT_FALSE(profile.HasAll(pfFullyResolved));
+
+  TRecordingProgress progress;
+  SetCurrentProgress(&progress);
+  ASSERT_TRUE(profile.ChooseRooting(rsUnrooted));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+  EXPECT_EQ(progress.Updates(), 2);
+  ASSERT_TRUE(profile.ChooseRooting(rsUnrooted));
+  EXPECT_EQ(progress.Updates(), 2) << "the same rooting again";
+  ASSERT_TRUE(profile.ChooseRooting(rsRooted));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+  EXPECT_EQ(progress.Updates(), 3) << "the first tree answers";
+
+  // Rooted binary trees stay binary unrooted, and not binary unrooted trees stay so rooted.
+  Fill(profile, 4, {"((1,2),(3,4))", "(1,(2,(3,4)))"});
+  TRecordingProgress none;
+  SetCurrentProgress(&none);
+  ASSERT_TRUE(profile.ChooseRooting(rsUnrooted));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+  Fill(profile, 4, {"(1,2,3,4)"});
+  profile.SetRooting(rsUnrooted);
+  profile.SetFlags(pfFullyResolved, false);
+  ASSERT_TRUE(profile.ChooseRooting(rsRooted));
+  ASSERT_TRUE(profile.ChooseRooting(rsOutgroup));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+  EXPECT_EQ(none.Updates(), 0);
+}
+
+// An outgroup refused, or one lost to pruning, leaves the trees unrooted, judged as such.
+TEST_F(ProfileTest, FallingBackToUnrootedTreesJudgesFullResolutionAgain) {
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),(3,(4,5)))"});
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  ASSERT_FALSE(profile.HasAll(pfFullyResolved));
+  ASSERT_EQ(profile.ChooseOutgroup(sink, {"C", "D"}, message), TOutgroupChoice::Refused);
+  EXPECT_EQ(profile.RootingState(), rsUnrooted);
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+
+  // {D, E} roots both trees while C is pruned, and not once it is back.
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),((3,4),5))"});
+  ASSERT_TRUE(profile.PruneOrGraft(sink, {"A", "B", "D", "E"}, message));
+  ASSERT_EQ(profile.ChooseOutgroup(sink, {"D", "E"}, message), TOutgroupChoice::Stored);
+  profile.SetRooting(rsOutgroup);
+  ASSERT_TRUE(profile.PruneOrGraft(sink, {"A", "B", "C", "D", "E"}, message));
+  EXPECT_EQ(message, "No longer able to root trees with outgroup.");
+  EXPECT_EQ(profile.RootingState(), rsUnrooted);
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved)) << "(1,2,(3,(4,5))) is resolved unrooted only";
+}
+
+// The readers judge every tree as a rooted one: an unrooted profile they left not fully resolved
+// is judged again, a rooted one is not.
+TEST_F(ProfileTest, AJudgementOfRootedTreesIsRedoneForAnUnrootedProfile) {
+  Fill(profile, 5, {"((1,2),3,(4,5))"});
+  profile.SetFlags(pfFullyResolved, false);
+  ASSERT_TRUE(profile.RejudgeFullResolution(true));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+  profile.SetRooting(rsUnrooted);
+  ASSERT_TRUE(profile.RejudgeFullResolution(true));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+
+  Fill(profile, 5, std::vector<std::string>(3, "((1,2),3,(4,5))"));
+  profile.SetRooting(rsUnrooted);
+  profile.SetFlags(pfFullyResolved, false);
+  TRecordingProgress cancelling;
+  SetCurrentProgress(&cancelling);
+  cancelling.CancelAtUpdate(2);
+  EXPECT_FALSE(profile.RejudgeFullResolution(true));
+  EXPECT_EQ(ErrorInfo().Code, kErrUserInterrupt);
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved)) << "not known after a cancel";
+}
+
 TEST_F(ProfileTest, CheckTreesStopsWithErrorWhenCancelled) {
   Fill(profile, 4, std::vector<std::string>(5, "(1,2,3,4)"));
   TRecordingProgress progress;
