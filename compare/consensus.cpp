@@ -156,7 +156,8 @@ int TConsensus::LeafTotal() const { return Profile->Selection.ActiveCount; }
 
 bool TConsensus::ReadTree(int i, TTree& tree) const {
   if (!Profile->GetTree(i, tree, true)) return false;
-  if (!Profile->HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
+  // Hung from leaf 1 as the cluster pass hangs it, so that every method sees one rooting.
+  if (!Profile->HasAll(pfRooted)) tree.RerootBinary(tree.FirstLeaf());
   if (tree.Error != 0) {
     SetErrorCode(kErrNoMemory);
     return false;

@@ -213,7 +213,7 @@ bool TCellSource::Load(const std::vector<int>& numbers) {
     if (!WorkingCopy(profile_, numbers[static_cast<std::size_t>(p)], *tree)) return false;
     tree->ComputeClusters();
     if (p == 1) leaf_count_ = tree->LeafCount;
-    if (!tree->IsBinary()) all_binary_ = false;
+    if (!tree->IsFullyResolved()) all_binary_ = false;
     if (measure_ == TDistanceMeasure::Partition && !LoadClusters(p, *tree)) return false;
   }
   return true;

@@ -101,6 +101,15 @@ TCommandResult Generate(TSession& session, TCommandRun& run, const TGeneration& 
   return WithAddition(run.End(TEnding::Verdict, AddTo(session, document, added)), added);
 }
 
+// The readers judge full resolution as if every tree were rooted, while the trees of an unrooted
+// profile written with a root of three children are fully resolved all the same. A failure is
+// left in ErrorInfo.
+void JudgeUnrootedProfiles(TTreeFile& document) {
+  for (int k = 0; k < document.ProfileCount(); ++k) {
+    if (!document.Profile(k)->RejudgeFullResolution(true)) return;
+  }
+}
+
 // File Open and File Import read the file the same way.
 template <typename Reader>
 TCommandResult ReadDocument(TSession& session, TCommandRun& run, Reader read) {
@@ -109,6 +118,7 @@ TCommandResult ReadDocument(TSession& session, TCommandRun& run, Reader read) {
   run.Compute([&] {
     document = std::make_unique<TTreeFile>();
     read(*document);
+    if (!HasError()) JudgeUnrootedProfiles(*document);
   });
   TCommandResult added;
   return WithAddition(run.End(TEnding::TimeThenVerdict, AddTo(session, document, added)), added);

@@ -436,6 +436,18 @@ TEST_F(CommandsTest, OutgroupThatDoesNotRootEveryTreeIsShownAndLeavesTheTreesUnr
   EXPECT_EQ(profile.RootingState(), rsOutgroup);
 }
 
+TEST_F(CommandsTest, ThePreviousOutgroupCanBeChosenAgainAfterARefusedOne) {
+  ASSERT_TRUE(Run(session_, "open primates.nex; outgroup Hylobates 'Macaca mulatta'; outgroup Homo Gorilla"));
+  EXPECT_EQ(TakeMessages(), "Unable to root trees with this outgroup.\n");
+  TProfile& profile = *session_.CurrentProfile();
+  ASSERT_FALSE(profile.OutgroupValid);
+
+  EXPECT_TRUE(Run(session_, "outgroup Hylobates 'Macaca mulatta'; rooting outgroup"));
+  EXPECT_EQ(TakeMessages(), "");
+  EXPECT_TRUE(profile.OutgroupValid);
+  EXPECT_EQ(profile.RootingState(), rsOutgroup);
+}
+
 TEST_F(CommandsTest, PruningOrGraftingThatLosesTheOutgroupFallsBackToUnrootedAndSaysSo) {
   // Without Gorilla, Homo and Pan are a clade of every tree.
   ASSERT_TRUE(Run(session_, "open primates.nex; prune Gorilla; outgroup Homo Pan; rooting outgroup"));
@@ -517,6 +529,38 @@ TEST_F(CommandsTest, SelectingTreesRechecksFullResolution) {
   ASSERT_TRUE(Run(session_, "select all"));
   EXPECT_EQ(profile.ActiveCount(), 5);
   EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+}
+
+// Unrooted binary trees as most programs write them, from a root of three children.
+TEST_F(CommandsTest, UnrootedBinaryTreesWithARootOfThreeChildrenAreFullyResolved) {
+  std::ofstream("three.nex") << "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=5;\nTAXLABELS a b c d e;\nEND;\n"
+                                "BEGIN TREES;\nUTREE t1 = (a,b,(c,(d,e)));\nUTREE t2 = ((a,b),c,(d,e));\n"
+                                "UTREE t3 = ((a,b),(c,(d,e)));\nEND;\n";
+  ASSERT_TRUE(Run(session_, "open three.nex"));
+  const TProfile& profile = *session_.CurrentProfile();
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+  const std::size_t start = DisplayBuffer().Text().size();
+  ASSERT_TRUE(Run(session_, "statistics"));
+  EXPECT_EQ(DisplayBuffer().Text().find("   -"), std::string::npos) << DisplayBuffer().Text().substr(start);
+  EXPECT_TRUE(Run(session_, "distances nni; distances agreement; compare-tree 2 nni agreement; order llr"));
+  EXPECT_TRUE(ExportActiveTrees(session_, {"out.phy", TExportFormat::Phylip}).Ok());
+  EXPECT_TRUE(ExportActiveTrees(session_, {"out.fp", TExportFormat::Freqpars}).Ok());
+
+  // Rooted, two of the trees have a root of three children.
+  ASSERT_TRUE(Run(session_, "rooting rooted"));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+  EXPECT_EQ(ExportActiveTrees(session_, {"rooted.phy", TExportFormat::Phylip}).Outcome, TOutcome::Refused);
+  ASSERT_TRUE(Run(session_, "rooting unrooted"));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+
+  // The same trees given rooted are fully resolved once unrooted.
+  std::ofstream("rooted.nex") << "#NEXUS\nBEGIN TREES;\nTREE t1 = (a,b,(c,(d,e)));\n"
+                                 "TREE t2 = ((a,b),c,(d,e));\nEND;\n";
+  ASSERT_TRUE(Run(session_, "open rooted.nex"));
+  const TProfile& rooted = *session_.CurrentProfile();
+  EXPECT_FALSE(rooted.HasAll(pfFullyResolved));
+  ASSERT_TRUE(Run(session_, "rooting unrooted"));
+  EXPECT_TRUE(rooted.HasAll(pfFullyResolved));
 }
 
 TEST_F(CommandsTest, DuplicatesOfTheActiveTreesBecomeInactive) {
