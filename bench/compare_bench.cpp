@@ -74,6 +74,27 @@ void BM_Quartets(benchmark::State& state) {
 }
 BENCHMARK(BM_Quartets)->Unit(benchmark::kMicrosecond);
 
+// The same with the trees made ready once and one counter, as a table counts its pairs.
+void BM_TripletsReady(benchmark::State& state) {
+  TPair pair(true);
+  TSubsetTree first, second;
+  if (!first.Load(pair.First) || !second.Load(pair.Second)) std::abort();
+  TSubsetCounter counter;
+  TTripletCounts counts;
+  for (auto _ : state) benchmark::DoNotOptimize(counter.Triplets(first, second, counts));
+}
+BENCHMARK(BM_TripletsReady)->Unit(benchmark::kMicrosecond);
+
+void BM_QuartetsReady(benchmark::State& state) {
+  TPair pair(true);
+  TSubsetTree first, second;
+  if (!first.Load(pair.First) || !second.Load(pair.Second)) std::abort();
+  TSubsetCounter counter;
+  TTripletCounts counts;
+  for (auto _ : state) benchmark::DoNotOptimize(counter.Quartets(first, second, counts));
+}
+BENCHMARK(BM_QuartetsReady)->Unit(benchmark::kMicrosecond);
+
 void BM_Agreement(benchmark::State& state) {
   const bool rooted = state.range(0) != 0;
   TPair pair(rooted);
