@@ -277,16 +277,15 @@ struct TRowWork {
   std::vector<int> Shared;
 };
 
-// Row p into `row`. Workers stop between cells once the user cancelled or the table was given
-// up; a cell that cannot be computed ends the row with its code. Nothing global is written.
+// Row p into `row`, which has room for p values (and counts, when all ten are shown). Workers
+// stop between cells once the user cancelled or the table was given up; a cell that cannot be
+// computed ends the row with its code. Nothing global is written.
 void ComputeRow(const TTableTrees& trees, int p, TRowWork& work, TRowCells& row, const std::atomic<bool>& stopping) {
   row.Done = 0;
   row.Status = 0;
   const uint16_t flags = trees.Flags();
   const bool allValues = AllValues(flags);
   const auto at = static_cast<std::size_t>(p);
-  if (row.Values.size() < at) row.Values.resize(at);
-  if (allValues && row.Counts.size() < at) row.Counts.resize(at);
   if (trees.Measure() == TDistanceMeasure::Partition) {
     work.Shared.assign(at, 0);
     for (uint32_t id : trees.Clusters(p)) {
@@ -378,6 +377,11 @@ class TTableWriter {
     // A row block, and as many rows again for each thread to go on with while it is written.
     const int window = columns_ + 2 * std::max(threads, 1);
     rows_.resize(static_cast<std::size_t>(window));
+    // Room for the longest row, so that no row allocates.
+    for (TRowCells& row : rows_) {
+      row.Values.resize(static_cast<std::size_t>(a_));
+      if (all_values_) row.Counts.resize(static_cast<std::size_t>(a_));
+    }
     // As many scratch spaces as the pool may start workers; each is made by its worker.
     work_.resize(static_cast<std::size_t>(std::clamp(a_ - 1, 1, threads)));
     // Item k is row k + 2: row 1 has no cells.
