@@ -392,6 +392,9 @@ bool TSubsetCounter::Quartets(const TSubsetTree& t1, const TSubsetTree& t2, TTri
     int64_t sum = 0;
     for (int l = 0; l < columns; ++l) {
       const int32_t m00 = first[l], m01 = first[columns + l], m10 = second[l], m11 = second[columns + l];
+      // Vertices whose first two branches share no leaf count nothing: every term has a factor
+      // from those four cells.
+      if ((m00 | m01 | m10 | m11) == 0) continue;
       const int32_t m02 = r0 - m00 - m01, m12 = r1 - m10 - m11;
       const int32_t m20 = t2.unit_first_[static_cast<std::size_t>(l)] - m00 - m10;
       const int32_t m21 = t2.unit_second_[static_cast<std::size_t>(l)] - m01 - m11;
