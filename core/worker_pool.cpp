@@ -59,16 +59,26 @@ bool TOrderedWork::Wait(int64_t item) {
     return failed_[slot] == 0;
   }
   std::unique_lock lock(mutex_);
+  waiting_for_ = item;
   finished_.wait(lock, [&] { return done_[slot] == item; });
+  waiting_for_ = -1;
   return failed_[slot] == 0;
 }
 
 void TOrderedWork::Release(int64_t item) {
+  int64_t freed = 0;
   {
     std::lock_guard lock(mutex_);
+    freed = item + 1 - released_;
     released_ = std::max(released_, item + 1);
   }
-  can_start_.notify_all();
+  // Each item released lets one more start: waking every worker for one would have all but one
+  // go back to sleep, item after item.
+  if (freed == 1) {
+    can_start_.notify_one();
+  } else if (freed > 1) {
+    can_start_.notify_all();
+  }
 }
 
 void TOrderedWork::Stop() {
@@ -100,6 +110,6 @@ void TOrderedWork::Run(int worker) {
     const auto slot = static_cast<std::size_t>(item % window_);
     failed_[slot] = ok ? 0 : 1;
     done_[slot] = item;
-    finished_.notify_one();
+    if (waiting_for_ == item) finished_.notify_one();
   }
 }

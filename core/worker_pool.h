@@ -71,6 +71,7 @@ class TOrderedWork {
   int64_t next_ = 0;      // the next item a worker takes
   int64_t released_ = 0;  // items before this one are released
   int64_t allowed_;
+  int64_t waiting_for_ = -1;  // the item the consumer sleeps on
   bool stop_ = false;
   std::vector<int64_t> done_;  // by slot: the item computed there, -1 for none
   std::vector<char> failed_;   // by slot
