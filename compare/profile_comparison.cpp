@@ -335,7 +335,7 @@ int PairOfReady(const TReadyTree& t1, const TReadyTree& t2, uint16_t flags, bool
 // The values of up to a block of pairs, as one worker computed them: Done values, then the
 // code that stopped it (99 when the user cancelled between pairs).
 struct TProfileComparison::TPairValues {
-  std::array<double, kBlock> Values{};
+  std::vector<double> Values;  // room for every pair of an item
   int Done = 0;
   int16_t Status = 0;
   // Pairs, grid and listing: the trees of the item's pairs, made ready on the writing thread.
@@ -352,7 +352,8 @@ class TProfileComparison::TPairRun {
   using TPairTrees =
       std::function<void(int64_t item, int k, const TPairValues& slot, const TReadyTree*& first, const TReadyTree*& second)>;
 
-  TPairRun(TProfileComparison& owner, int64_t items, TPairsOf pairsOf, TPairTrees pairTrees)
+  // `items` of at most `pairs` pairs each.
+  TPairRun(TProfileComparison& owner, int64_t items, int pairs, TPairsOf pairsOf, TPairTrees pairTrees)
       : owner_(owner),
         trees_(owner.Measure, owner.Rooted(), owner.CommonCount),
         pairs_of_(std::move(pairsOf)),
@@ -362,7 +363,9 @@ class TProfileComparison::TPairRun {
         work_(static_cast<std::size_t>(std::clamp<int64_t>(items, 1, threads_))),
         pool_(
             items, threads_, static_cast<int>(values_.size()),
-            [this](int worker, int64_t item) { Compute(worker, item); }, true) {}
+            [this](int worker, int64_t item) { Compute(worker, item); }, true) {
+    for (TPairValues& slot : values_) slot.Values.resize(static_cast<std::size_t>(pairs));
+  }
 
   ~TPairRun() { Stop(); }
 
@@ -473,7 +476,7 @@ class TProfileComparison::TPairList {
         trees2_(trees2),
         pairs_(static_cast<int>(std::min(trees1.size(), trees2.size()))),
         run_(
-            owner, (pairs_ + kBlock - 1) / kBlock,
+            owner, (pairs_ + kBlock - 1) / kBlock, kBlock,
             [this](int64_t item) { return std::min<int>(kBlock, pairs_ - static_cast<int>(item) * kBlock); },
             [](int64_t, int k, const TPairValues& slot, const TReadyTree*& first, const TReadyTree*& second) {
               first = &slot.First[static_cast<std::size_t>(k)];
@@ -602,8 +605,9 @@ bool TProfileComparison::WriteListing(TTextSink& sink) {
   return true;
 }
 
-// Every row tree against a block of column trees is one item; every tree is made ready once,
-// before the workers start.
+// A group of row trees against a block of column trees is one item: one row for most measures,
+// many for the partition metric, whose pairs cost less than handing one row to a thread. Every
+// tree is made ready once, before the workers start.
 bool TProfileComparison::WriteAll(TTextSink& sink) {
   if (P1->ActiveCount() < P2->ActiveCount()) {
     std::swap(P1, P2);
@@ -625,34 +629,45 @@ bool TProfileComparison::WriteAll(TTextSink& sink) {
   ProgressMeterTotal(100);
   const auto rowCount = static_cast<int64_t>(rows.size());
   const auto columnCount = static_cast<int64_t>(columns.size());
+  const int64_t group = Measure == TDistanceMeasure::Partition ? 64 : 1;
+  const int64_t groups = (rowCount + group - 1) / group;  // items of one column block
   const int64_t blocks = (columnCount + kBlock - 1) / kBlock;
+  auto widthOf = [&](int64_t block) { return std::min<int64_t>(kBlock, columnCount - block * kBlock); };
   std::vector<TReadyTree> ready1(columns.size()), ready2(rows.size());
+  // Item g of block b: rows g * group .. and the block's columns, row by row.
   TPairRun run(
-      *this, blocks * rowCount,
-      [&](int64_t item) { return static_cast<int>(std::min<int64_t>(kBlock, columnCount - item / rowCount * kBlock)); },
+      *this, blocks * groups, static_cast<int>(group * kBlock),
+      [&](int64_t item) {
+        const int64_t firstRow = item % groups * group;
+        return static_cast<int>(widthOf(item / groups) * std::min(group, rowCount - firstRow));
+      },
       [&](int64_t item, int k, const TPairValues&, const TReadyTree*& first, const TReadyTree*& second) {
-        first = &ready1[static_cast<std::size_t>(item / rowCount * kBlock + k)];
-        second = &ready2[static_cast<std::size_t>(item % rowCount)];
+        const int64_t width = widthOf(item / groups);
+        first = &ready1[static_cast<std::size_t>(item / groups * kBlock + k % width)];
+        second = &ready2[static_cast<std::size_t>(item % groups * group + k / width)];
       });
   // In the order of the first pairs that use them: a failure is reported at that pair.
   for (std::size_t c = 0; c < columns.size(); ++c) run.Ready(1, columns[c], ready1[c]);
   for (std::size_t r = 0; r < rows.size(); ++r) run.Ready(2, rows[r], ready2[r]);
-  run.Allow(blocks * rowCount);
+  run.Allow(blocks * groups);
   long long done = 0;
   int meter = -1;
-  int64_t item = 0;
-  for (std::size_t first = 0; first < columns.size(); first += kBlock) {
-    const std::size_t last = std::min(first + kBlock, columns.size());
+  for (int64_t block = 0; block < blocks; ++block) {
+    const auto first = static_cast<std::size_t>(block * kBlock);
+    const auto last = static_cast<std::size_t>(block * kBlock + widthOf(block));
     std::string numbers = Blanks(8);
     for (std::size_t c = first; c < last; ++c) numbers += IntText(columns[c], kCell);
     WriteLn(sink, numbers);
     WriteLn(sink, Blanks(kCell + 1), kBoxTopLeft,
             Repeat(kBoxHorizontal, static_cast<int>(last - first) * kCell));
-    for (int row : rows) {
-      std::string line = IntText(row, kCell) + " " + kBoxVertical;
-      const TPairValues& values = run.Wait(item);
+    const TPairValues* values = nullptr;
+    for (int64_t r = 0; r < rowCount; ++r) {
+      const int64_t item = block * groups + r / group;
+      if (r % group == 0) values = &run.Wait(item);
+      std::string line = IntText(rows[static_cast<std::size_t>(r)], kCell) + " " + kBoxVertical;
       for (std::size_t c = first; c < last; ++c) {
-        if (!AppendPair(line, values, static_cast<int>(c - first))) {
+        const auto k = static_cast<int>(r % group * static_cast<int64_t>(last - first) + static_cast<int64_t>(c - first));
+        if (!AppendPair(line, *values, k)) {
           run.Stop();
           WriteLn(sink, line);
           return false;
@@ -664,7 +679,7 @@ bool TProfileComparison::WriteAll(TTextSink& sink) {
           ProgressMeterDone(now);
         }
       }
-      run.Release(item++);
+      if (r % group == group - 1 || r == rowCount - 1) run.Release(item);
       WriteLn(sink, line);
     }
     WriteLn(sink);

@@ -271,6 +271,26 @@ TEST_F(ThreadedReports, ProfileComparisonsAreTheSameOnAnyNumberOfThreads) {
   }
 }
 
+// The partition metric takes many rows an item: more rows than one item holds (P2, with more
+// active trees, gives the columns, so P1's 90 trees are the rows), some trees inactive.
+TEST_F(ThreadedReports, ComparisonsOfManyRowsAreTheSameOnAnyNumberOfThreads) {
+  TProfile p1, p2;
+  Fill(p1, 10, RandomTrees(90, 10, 21, 3), true);
+  Fill(p2, 10, RandomTrees(150, 10, 22, 2), false);
+  p2.Trees.Deactivate(70);
+  for (uint16_t flags : {dfPartition, static_cast<uint16_t>(dfTriplets | tqResolvedSame)}) {
+    SCOPED_TRACE("flags " + std::to_string(flags));
+    const TOutcome one = Comparison(p1, p2, flags, true, 1);
+    EXPECT_EQ(one.Error, 0);
+    EXPECT_NE(one.Text.find("\n    90 │"), std::string::npos);
+    for (int threads : {3, 8}) EXPECT_EQ(Comparison(p1, p2, flags, true, threads), one) << threads << " threads";
+  }
+  // A cancel inside the second item of rows.
+  const TOutcome one = Comparison(p1, p2, dfPartition, true, 1, 5);
+  EXPECT_EQ(one.Error, kErrUserInterrupt);
+  EXPECT_EQ(Comparison(p1, p2, dfPartition, true, 4, 5), one);
+}
+
 TEST_F(ThreadedReports, ACancelDuringAComparisonLeavesWhatOneThreadLeaves) {
   TProfile p1, p2;
   Fill(p1, 12, RandomTrees(36, 12, 9, 2), true);
