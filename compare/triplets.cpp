@@ -120,6 +120,12 @@ int64_t TwoPairs(const int64_t* pairs, int count) {
   return (sum * sum - squares) / 2;
 }
 
+// A row of shared counts added to another; a child's row lies after its parent's, never on it,
+// which lets the compiler add many columns at once.
+void AddRow(uint8_t* __restrict to, const uint8_t* __restrict from) {
+  for (std::size_t b = 0; b < TSubsetTree::kColumns; ++b) to[b] = static_cast<uint8_t>(to[b] + from[b]);
+}
+
 }  // namespace
 
 // --- a tree made ready ---
@@ -203,13 +209,16 @@ bool TSubsetTree::Load(const TTree& tree) {
   }
   triplet_column_.fill(-1);
   quartet_column_.fill(-1);
+  internal_size_.fill(0);
+  unit_first_.fill(0);
+  unit_second_.fill(0);
   if (rooted_binary_) {
     for (int k = 0; k < internal_; ++k) {
       const int v = internal_nodes_[static_cast<std::size_t>(k)];
       const auto at = static_cast<std::size_t>(k);
       internal_size_[at] = size_[static_cast<std::size_t>(v)];
       triplet_column_[Child(v, 0)] = static_cast<int16_t>(k);
-      triplet_column_[Child(v, 1)] = static_cast<int16_t>(internal_ + k);
+      triplet_column_[Child(v, 1)] = static_cast<int16_t>(kHalf + k);
     }
   }
   if (unrooted_binary_) {
@@ -219,7 +228,7 @@ bool TSubsetTree::Load(const TTree& tree) {
       unit_first_[at] = size_[Child(v, 0)];
       unit_second_[at] = size_[Child(v, 1)];
       quartet_column_[Child(v, 0)] = static_cast<int16_t>(k);
-      quartet_column_[Child(v, 1)] = static_cast<int16_t>(units_ + k);
+      quartet_column_[Child(v, 1)] = static_cast<int16_t>(kHalf + k);
     }
   }
   valid_ = true;
@@ -229,27 +238,22 @@ bool TSubsetTree::Load(const TTree& tree) {
 // --- counting ---
 
 TSubsetCounter::TSubsetCounter()
-    : shared_(static_cast<std::size_t>(kNodeTableSize) * kNodeTableSize, 0) {
+    : shared_(static_cast<std::size_t>(kNodeTableSize) * TSubsetTree::kColumns, 0) {
   items_.reserve(kMaxLeaves);
   scratch_.reserve(kMaxLeaves);
 }
 
 void TSubsetCounter::CountShared(const TSubsetTree& t1, const TSubsetTree& t2, TColumns columns) {
   const std::array<int16_t, kNodeTableSize>* columnOf = nullptr;
-  std::size_t width = static_cast<std::size_t>(t2.nodes_);
-  if (columns == TColumns::Triplets) {
-    columnOf = &t2.triplet_column_;
-    width = 2 * static_cast<std::size_t>(t2.internal_);
-  } else if (columns == TColumns::Quartets) {
-    columnOf = &t2.quartet_column_;
-    width = 2 * static_cast<std::size_t>(t2.units_);
-  }
+  if (columns == TColumns::Triplets) columnOf = &t2.triplet_column_;
+  if (columns == TColumns::Quartets) columnOf = &t2.quartet_column_;
+  constexpr std::size_t kWidth = TSubsetTree::kColumns;
   // A leaf's row marks the nodes of the second tree above it; a node's row is the sum of its
   // children's, which come after it in preorder.
   for (int a = t1.nodes_ - 1; a >= 0; --a) {
-    uint8_t* row = &shared_[static_cast<std::size_t>(a) * kNodeTableSize];
+    uint8_t* row = &shared_[static_cast<std::size_t>(a) * kWidth];
     const auto at = static_cast<std::size_t>(a);
-    std::fill_n(row, width, uint8_t{0});
+    std::fill_n(row, kWidth, uint8_t{0});
     if (t1.child_count_[at] == 0) {
       for (int b = t2.node_of_leaf_[t1.leaf_[at]]; b >= 0; b = t2.parent_[static_cast<std::size_t>(b)]) {
         const int column = columnOf == nullptr ? b : (*columnOf)[static_cast<std::size_t>(b)];
@@ -257,10 +261,7 @@ void TSubsetCounter::CountShared(const TSubsetTree& t1, const TSubsetTree& t2, T
       }
       continue;
     }
-    for (int c = 0; c < t1.child_count_[at]; ++c) {
-      const uint8_t* child = &shared_[t1.Child(a, c) * kNodeTableSize];
-      for (std::size_t b = 0; b < width; ++b) row[b] = static_cast<uint8_t>(row[b] + child[b]);
-    }
+    for (int c = 0; c < t1.child_count_[at]; ++c) AddRow(row, &shared_[t1.Child(a, c) * kWidth]);
   }
 }
 
@@ -281,16 +282,17 @@ bool TSubsetCounter::Triplets(const TSubsetTree& t1, const TSubsetTree& t2, TTri
   // Every triplet is resolved in both trees. One resolved as xy|z in both is counted at the
   // nodes u and w where x and y part (below different children of each), z lying outside both.
   CountShared(t1, t2, TColumns::Triplets);
-  const int columns = t2.internal_;
+  constexpr int kHalf = TSubsetTree::kHalf;
   int64_t same = 0;
   for (int k = 0; k < t1.internal_; ++k) {
     const int u = t1.internal_nodes_[static_cast<std::size_t>(k)];
-    const uint8_t* first = &shared_[t1.Child(u, 0) * kNodeTableSize];
-    const uint8_t* second = &shared_[t1.Child(u, 1) * kNodeTableSize];
-    const int outsideU = n - t1.size_[static_cast<std::size_t>(u)];
+    const uint8_t* first = &shared_[t1.Child(u, 0) * TSubsetTree::kColumns];
+    const uint8_t* second = &shared_[t1.Child(u, 1) * TSubsetTree::kColumns];
+    const int32_t outsideU = n - t1.size_[static_cast<std::size_t>(u)];
+    // Unused columns hold zeros, which count nothing.
     int32_t sum = 0;
-    for (int l = 0; l < columns; ++l) {
-      const int32_t m00 = first[l], m01 = first[columns + l], m10 = second[l], m11 = second[columns + l];
+    for (int l = 0; l < kHalf; ++l) {
+      const int32_t m00 = first[l], m01 = first[kHalf + l], m10 = second[l], m11 = second[kHalf + l];
       sum += (m00 * m11 + m01 * m10) * (outsideU - t2.internal_size_[static_cast<std::size_t>(l)] + m00 + m01 + m10 + m11);
     }
     same += sum;
@@ -381,19 +383,20 @@ bool TSubsetCounter::Quartets(const TSubsetTree& t1, const TSubsetTree& t2, TTri
   // (l, l'), the pairs parted one leaf in each of the two other rows and the two other columns.
   // Each term is below 2^31 for 100 leaves.
   CountShared(t1, t2, TColumns::Quartets);
-  const int columns = t2.units_;
+  constexpr int kHalf = TSubsetTree::kHalf;
   int64_t twice = 0;
   for (int k = 0; k < t1.units_; ++k) {
     const int u = t1.unit_[static_cast<std::size_t>(k)].Node;
-    const uint8_t* first = &shared_[t1.Child(u, 0) * kNodeTableSize];
-    const uint8_t* second = &shared_[t1.Child(u, 1) * kNodeTableSize];
+    const uint8_t* first = &shared_[t1.Child(u, 0) * TSubsetTree::kColumns];
+    const uint8_t* second = &shared_[t1.Child(u, 1) * TSubsetTree::kColumns];
     const int32_t r0 = t1.unit_first_[static_cast<std::size_t>(k)], r1 = t1.unit_second_[static_cast<std::size_t>(k)];
     const int32_t r2 = n - r0 - r1;
-    int64_t sum = 0;
-    for (int l = 0; l < columns; ++l) {
-      const int32_t m00 = first[l], m01 = first[columns + l], m10 = second[l], m11 = second[columns + l];
-      // Vertices whose first two branches share no leaf count nothing: every term has a factor
-      // from those four cells.
+    // Every term has a factor from the first four cells, so vertices whose first branches share
+    // no leaf count nothing; most pairs of vertices are such, and skipping them beats vector code
+    // (whose 32-bit products are slow in the base instruction set).
+    int32_t sum = 0;
+    for (int l = 0; l < t2.units_; ++l) {
+      const int32_t m00 = first[l], m01 = first[kHalf + l], m10 = second[l], m11 = second[kHalf + l];
       if ((m00 | m01 | m10 | m11) == 0) continue;
       const int32_t m02 = r0 - m00 - m01, m12 = r1 - m10 - m11;
       const int32_t m20 = t2.unit_first_[static_cast<std::size_t>(l)] - m00 - m10;

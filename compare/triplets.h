@@ -62,6 +62,13 @@ struct TTripletCounts {
 // changed by counting.
 class TSubsetTree {
  public:
+  // The columns of the counter's sums over pairs of nodes: a binary tree of at most 100 leaves
+  // has at most 99 internal nodes or vertices, each with a column for its first and its second
+  // child. Rows of shared counts and the triplet sums run over all of them, padded with zeros, so
+  // that the compiler turns them into vector code.
+  static constexpr int kHalf = 128;
+  static constexpr int kColumns = 2 * kHalf;
+
   // False (and an empty form) unless the tree holds the leaves 1..LeafCount once each, each
   // carrying its own cluster, below a root whose cluster is all of them.
   [[nodiscard]] bool Load(const TTree& tree);
@@ -112,8 +119,8 @@ class TSubsetTree {
   // second child.
   std::array<int16_t, kNodeTableSize> triplet_column_{};
   std::array<int16_t, kNodeTableSize> quartet_column_{};
-  std::array<int16_t, kNodeTableSize> internal_size_{};
-  std::array<int16_t, kNodeTableSize> unit_first_{}, unit_second_{};
+  std::array<int16_t, kHalf> internal_size_{};
+  std::array<int16_t, kHalf> unit_first_{}, unit_second_{};
 };
 
 // The scratch space of one counting thread, sized once, so that counting pair after pair
@@ -128,13 +135,14 @@ class TSubsetCounter {
 
  private:
   // Which nodes of the second tree the columns of the shared counts stand for: every node by its
-  // number, or the first two children of each internal node (triplets) or vertex (quartets),
-  // first children first, so that the sums over pairs of nodes read the columns in order.
+  // number, or the first two children of each internal node (triplets) or vertex (quartets), the
+  // first children in columns 0.., the second from kHalf on, so that the sums over pairs of nodes
+  // read the columns in order.
   enum class TColumns { Nodes, Triplets, Quartets };
-  // shared_[a * kNodeTableSize + column]: the leaves below node a of the first tree and the node
-  // of the second that the column stands for (a leaf count fits a byte).
+  // shared_[a * kColumns + column]: the leaves below node a of the first tree and the node of the
+  // second that the column stands for (a leaf count fits a byte); 0 in unused columns.
   void CountShared(const TSubsetTree& t1, const TSubsetTree& t2, TColumns columns);
-  int Shared(int a, int b) const { return shared_[static_cast<std::size_t>(a * kNodeTableSize + b)]; }
+  int Shared(int a, int b) const { return shared_[static_cast<std::size_t>(a * TSubsetTree::kColumns + b)]; }
   void TripletsBySort(const TSubsetTree& t1, const TSubsetTree& t2, TTripletCounts& counts);
   void QuartetsOfAnyTrees(const TSubsetTree& t1, const TSubsetTree& t2, TTripletCounts& counts);
   void AddUnits(const TSubsetTree& t1, int unit1, const TSubsetTree& t2, int unit2);
