@@ -177,8 +177,8 @@ void BM_DistanceTableThreads(benchmark::State& state) {
   TProfile& profile = Profile(static_cast<int>(state.range(0)));
   profile.SetRooting(rsRooted);
   const auto flags = static_cast<uint16_t>(state.range(1));
-  const int threads =
-      state.range(2) > 0 ? static_cast<int>(state.range(2)) : static_cast<int>(std::thread::hardware_concurrency());
+  const int threads = state.range(2) > 0 ? static_cast<int>(state.range(2))
+                                         : static_cast<int>(std::thread::hardware_concurrency());
   setenv("TREVISK_THREADS", std::to_string(threads).c_str(), 1);
   for (auto _ : state) {
     TStringSink sink;

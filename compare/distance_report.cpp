@@ -158,7 +158,8 @@ bool CompareAgreement(TTextSink& sink, TProfile& profile, int i, int j) {
 // shared clusters rather than a walk of every pair of trees.
 class TTableTrees {
  public:
-  TTableTrees(TProfile& profile, uint16_t flags) : profile_(profile), flags_(flags), measure_(MeasureOfFlags(flags)) {}
+  TTableTrees(TProfile& profile, uint16_t flags)
+      : profile_(profile), flags_(flags), measure_(MeasureOfFlags(flags)) {}
 
   // Decodes the active trees (positions 1..a of `numbers`) on this thread; false with the error
   // stored.
@@ -226,8 +227,8 @@ bool TTableTrees::Load(const std::vector<int>& numbers) {
     if (p == 1) leaf_count_ = tree->LeafCount;
     if (!tree->IsBinary()) all_binary_ = false;
     if (measure_ == TDistanceMeasure::Partition && !LoadClusters(p, *tree)) return false;
-    // Working copies of one profile always share their leaves; a refused tree counts as a
-    // tree of no leaves, as CountTriplets gives.
+    // A tree that cannot be made ready stays refused: its pairs end the table with code 1, as a
+    // count that failed always did.
     if (!subsets_.empty()) (void)subsets_[at].Load(*tree);
   }
   return true;
@@ -280,7 +281,8 @@ struct TRowWork {
 // Row p into `row`, which has room for p values (and counts, when all ten are shown). Workers
 // stop between cells once the user cancelled or the table was given up; a cell that cannot be
 // computed ends the row with its code. Nothing global is written.
-void ComputeRow(const TTableTrees& trees, int p, TRowWork& work, TRowCells& row, const std::atomic<bool>& stopping) {
+void ComputeRow(const TTableTrees& trees, int p, TRowWork& work, TRowCells& row,
+                const std::atomic<bool>& stopping) {
   row.Done = 0;
   row.Status = 0;
   const uint16_t flags = trees.Flags();
@@ -325,7 +327,9 @@ void ComputeRow(const TTableTrees& trees, int p, TRowWork& work, TRowCells& row,
       case TDistanceMeasure::Nni: {
         const TTree& t1 = trees.Tree(p);
         const TTree& t2 = trees.Tree(q);
-        const int d = (flags & dfNniDra) != 0 ? Dra(t1, t2) : (flags & dfNniDrs) != 0 ? Drs(t1, t2) : Dus(t1, t2);
+        const int d = (flags & dfNniDra) != 0   ? Dra(t1, t2)
+                      : (flags & dfNniDrs) != 0 ? Drs(t1, t2)
+                                                : Dus(t1, t2);
         if (d < 0) {
           row.Status = kErrNoMemory;
           return;
@@ -386,8 +390,8 @@ class TTableWriter {
     work_.resize(static_cast<std::size_t>(std::clamp(a_ - 1, 1, threads)));
     // Item k is row k + 2: row 1 has no cells.
     TOrderedWork work(a_ - 1, threads, window, [this](int worker, int64_t item) {
-      ComputeRow(trees_, static_cast<int>(item) + 2, Work(worker), rows_[static_cast<std::size_t>(item) % rows_.size()],
-                 pool_stopping_);
+      ComputeRow(trees_, static_cast<int>(item) + 2, Work(worker),
+                 rows_[static_cast<std::size_t>(item) % rows_.size()], pool_stopping_);
     });
     pool_ = &work;
     const bool ok = WriteBlocks();
@@ -484,7 +488,8 @@ class TTableWriter {
       if (!Cell(p, q, value)) return false;
       const std::string head = q == columnFirst ? Number(p) + kBoxVertical + " "
                                                 : std::string(static_cast<std::size_t>(width_ + 2), ' ');
-      ::Write(sink_, head, Number(q), kBoxVertical, " ", MeasureLineText(Row(p).Counts[static_cast<std::size_t>(q)]));
+      ::Write(sink_, head, Number(q), kBoxVertical, " ",
+              MeasureLineText(Row(p).Counts[static_cast<std::size_t>(q)]));
       if (!Count(value)) return false;
     }
     return true;

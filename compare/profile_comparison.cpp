@@ -274,8 +274,8 @@ struct TPairWork {
 };
 
 // The value of one pair of ready trees; 0, or the code of the failure. Only reads the trees.
-int PairOfReady(const TReadyTree& t1, const TReadyTree& t2, uint16_t flags, bool rooted, int n, TPairWork& work,
-                double& value) {
+int PairOfReady(const TReadyTree& t1, const TReadyTree& t2, uint16_t flags, bool rooted, int n,
+                TPairWork& work, double& value) {
   value = 0;
   if (t1.Status != 0 && t1.Status != kErrProfilesIncomparable) return t1.Status;
   if (t2.Status != 0) return t2.Status;
@@ -296,7 +296,8 @@ int PairOfReady(const TReadyTree& t1, const TReadyTree& t2, uint16_t flags, bool
           ++b;
         }
       }
-      value = static_cast<double>(t1.Clusters.size() + t2.Clusters.size()) - 2.0 * static_cast<double>(shared);
+      value =
+          static_cast<double>(t1.Clusters.size() + t2.Clusters.size()) - 2.0 * static_cast<double>(shared);
       return 0;
     }
     case TDistanceMeasure::Triplets:
@@ -349,8 +350,8 @@ class TProfileComparison::TPairRun {
  public:
   // The number of pairs of an item, and where the trees of its k-th pair are.
   using TPairsOf = std::function<int(int64_t item)>;
-  using TPairTrees =
-      std::function<void(int64_t item, int k, const TPairValues& slot, const TReadyTree*& first, const TReadyTree*& second)>;
+  using TPairTrees = std::function<void(int64_t item, int k, const TPairValues& slot,
+                                        const TReadyTree*& first, const TReadyTree*& second)>;
 
   // `items` of at most `pairs` pairs each.
   TPairRun(TProfileComparison& owner, int64_t items, int pairs, TPairsOf pairsOf, TPairTrees pairTrees)
@@ -666,7 +667,8 @@ bool TProfileComparison::WriteAll(TTextSink& sink) {
       if (r % group == 0) values = &run.Wait(item);
       std::string line = IntText(rows[static_cast<std::size_t>(r)], kCell) + " " + kBoxVertical;
       for (std::size_t c = first; c < last; ++c) {
-        const auto k = static_cast<int>(r % group * static_cast<int64_t>(last - first) + static_cast<int64_t>(c - first));
+        const auto k = static_cast<int>(r % group * static_cast<int64_t>(last - first) +
+                                        static_cast<int64_t>(c - first));
         if (!AppendPair(line, *values, k)) {
           run.Stop();
           WriteLn(sink, line);

@@ -201,7 +201,8 @@ bool TSubsetTree::Load(const TTree& tree) {
     const TUnit& u = unit_[static_cast<std::size_t>(k)];
     std::array<int64_t, kNodeTableSize + 1> pairs;
     int branches = 0;
-    for (int c = 0; c < u.ChildCount; ++c) pairs[static_cast<std::size_t>(branches++)] = PairsOf(size_[Child(u.Node, c)]);
+    for (int c = 0; c < u.ChildCount; ++c)
+      pairs[static_cast<std::size_t>(branches++)] = PairsOf(size_[Child(u.Node, c)]);
     const int rest = n - size_[static_cast<std::size_t>(u.Node)];
     if (u.HasRest) pairs[static_cast<std::size_t>(branches++)] = PairsOf(rest);
     resolved_quartets_ -= TwoPairs(pairs.data(), branches);
@@ -293,7 +294,8 @@ bool TSubsetCounter::Triplets(const TSubsetTree& t1, const TSubsetTree& t2, TTri
     int32_t sum = 0;
     for (int l = 0; l < kHalf; ++l) {
       const int32_t m00 = first[l], m01 = first[kHalf + l], m10 = second[l], m11 = second[kHalf + l];
-      sum += (m00 * m11 + m01 * m10) * (outsideU - t2.internal_size_[static_cast<std::size_t>(l)] + m00 + m01 + m10 + m11);
+      sum += (m00 * m11 + m01 * m10) *
+             (outsideU - t2.internal_size_[static_cast<std::size_t>(l)] + m00 + m01 + m10 + m11);
     }
     same += sum;
   }
@@ -389,7 +391,8 @@ bool TSubsetCounter::Quartets(const TSubsetTree& t1, const TSubsetTree& t2, TTri
     const int u = t1.unit_[static_cast<std::size_t>(k)].Node;
     const uint8_t* first = &shared_[t1.Child(u, 0) * TSubsetTree::kColumns];
     const uint8_t* second = &shared_[t1.Child(u, 1) * TSubsetTree::kColumns];
-    const int32_t r0 = t1.unit_first_[static_cast<std::size_t>(k)], r1 = t1.unit_second_[static_cast<std::size_t>(k)];
+    const int32_t r0 = t1.unit_first_[static_cast<std::size_t>(k)],
+                  r1 = t1.unit_second_[static_cast<std::size_t>(k)];
     const int32_t r2 = n - r0 - r1;
     // Every term has a factor from the first four cells, so vertices whose first branches share
     // no leaf count nothing; most pairs of vertices are such, and skipping them beats vector code
@@ -416,7 +419,8 @@ bool TSubsetCounter::Quartets(const TSubsetTree& t1, const TSubsetTree& t2, TTri
   return true;
 }
 
-void TSubsetCounter::QuartetsOfAnyTrees(const TSubsetTree& t1, const TSubsetTree& t2, TTripletCounts& counts) {
+void TSubsetCounter::QuartetsOfAnyTrees(const TSubsetTree& t1, const TSubsetTree& t2,
+                                        TTripletCounts& counts) {
   same_ = both_ = 0;
   for (int k = 0; k < t1.units_; ++k) {
     for (int l = 0; l < t2.units_; ++l) AddUnits(t1, k, t2, l);

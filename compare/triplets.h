@@ -88,7 +88,8 @@ class TSubsetTree {
   int Add(const TNode* v, int parent, bool secondOfTwo);
   // Child c of node v, as an index into the node arrays.
   std::size_t Child(int v, int c) const {
-    return static_cast<std::size_t>(children_[static_cast<std::size_t>(first_child_[static_cast<std::size_t>(v)] + c)]);
+    return static_cast<std::size_t>(
+        children_[static_cast<std::size_t>(first_child_[static_cast<std::size_t>(v)] + c)]);
   }
   // Where each leaf x != a hangs off the path from leaf a to the root: the level of the path node
   // (the k-th with a child off the path is level k) and the number of that child, from 1 in child
@@ -106,8 +107,8 @@ class TSubsetTree {
   bool unrooted_binary_ = false;  // every vertex has three branches
   std::array<TLeafBits, kNodeTableSize> leaves_{};
   std::array<int16_t, kNodeTableSize> size_{};
-  std::array<int16_t, kNodeTableSize> parent_{};      // -1 at the root
-  std::array<uint8_t, kNodeTableSize> leaf_{};        // leaf number, 0 at internal nodes
+  std::array<int16_t, kNodeTableSize> parent_{};       // -1 at the root
+  std::array<uint8_t, kNodeTableSize> leaf_{};         // leaf number, 0 at internal nodes
   std::array<int16_t, kNodeTableSize> first_child_{};  // into children_
   std::array<int16_t, kNodeTableSize> child_count_{};  // 0 at leaves
   std::array<int16_t, kNodeTableSize> children_{};

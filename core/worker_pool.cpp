@@ -101,7 +101,8 @@ bool TOrderedWork::Compute(int worker, int64_t item) {
 void TOrderedWork::Run(int worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    can_start_.wait(lock, [&] { return stop_ || next_ >= count_ || (next_ < allowed_ && next_ < released_ + window_); });
+    can_start_.wait(
+        lock, [&] { return stop_ || next_ >= count_ || (next_ < allowed_ && next_ < released_ + window_); });
     if (stop_ || next_ >= count_) return;
     const int64_t item = next_++;
     lock.unlock();

@@ -32,7 +32,7 @@ constexpr int kHostsPerItem = 8;
 // The host trees of an item, decoded on the thread that writes the report, and their sums.
 struct THostItem {
   std::array<TTree, kHostsPerItem> Hosts;
-  std::array<int, kHostsPerItem> Number{};     // host tree number
+  std::array<int, kHostsPerItem> Number{};      // host tree number
   std::array<int16_t, kHostsPerItem> Failed{};  // the code of a tree that could not be taken
   std::array<int, kHostsPerItem> Duplications{}, Added{}, Losses{};
   int Count = 0;  // host trees in the item
@@ -46,7 +46,8 @@ struct TMapWork {
 };
 
 // Maps the item's host trees onto every block; writes only the item and the worker's mappers.
-void MapItem(const std::vector<TMappedBlock>& mapped, const TMapOptions& options, TMapWork& work, THostItem& item) {
+void MapItem(const std::vector<TMappedBlock>& mapped, const TMapOptions& options, TMapWork& work,
+             THostItem& item) {
   if (work.Mappers.empty()) {
     for (std::size_t b = 0; b < mapped.size(); ++b) work.Mappers.push_back(std::make_unique<TTreeMapper>());
     work.Prepared.assign(mapped.size(), 0);
@@ -146,10 +147,14 @@ bool MapOntoAllTrees(TTextSink& sink, const TProfile& hostProfile, std::span<con
   std::vector<std::unique_ptr<THostItem>> slots(static_cast<std::size_t>(2 * threads + 2));
   for (auto& slot : slots) slot = std::make_unique<THostItem>();
   std::vector<TMapWork> work(static_cast<std::size_t>(std::clamp<int64_t>(items, 1, threads)));
-  auto slotOf = [&slots](int64_t item) -> THostItem& { return *slots[static_cast<std::size_t>(item) % slots.size()]; };
+  auto slotOf = [&slots](int64_t item) -> THostItem& {
+    return *slots[static_cast<std::size_t>(item) % slots.size()];
+  };
   TOrderedWork pool(
       items, threads, static_cast<int>(slots.size()),
-      [&](int worker, int64_t item) { MapItem(mapped, options, work[static_cast<std::size_t>(worker)], slotOf(item)); },
+      [&](int worker, int64_t item) {
+        MapItem(mapped, options, work[static_cast<std::size_t>(worker)], slotOf(item));
+      },
       true);
   // The host trees are taken from their profile here, a window of items ahead of the writing.
   int64_t ready = 0;
@@ -157,7 +162,8 @@ bool MapOntoAllTrees(TTextSink& sink, const TProfile& hostProfile, std::span<con
     for (; ready < std::min(limit, items); ++ready) {
       THostItem& slot = slotOf(ready);
       const int64_t first = ready * kHostsPerItem;
-      slot.Count = static_cast<int>(std::min<int64_t>(kHostsPerItem, static_cast<int64_t>(numbers.size()) - first));
+      slot.Count =
+          static_cast<int>(std::min<int64_t>(kHostsPerItem, static_cast<int64_t>(numbers.size()) - first));
       for (int k = 0; k < slot.Count; ++k) {
         const auto at = static_cast<std::size_t>(k);
         slot.Number[at] = numbers[static_cast<std::size_t>(first + k)];

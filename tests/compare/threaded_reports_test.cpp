@@ -70,7 +70,8 @@ class ThreadedReports : public ::testing::Test {
     const std::unique_ptr<THistogram> histogram = DistanceTable(sink, profile, flags, true);
     SetCurrentProgress(nullptr);
     SetCancelRequested(false);
-    return {sink.Text(), Summary(histogram.get()), ErrorInfo().Code, progress.MeterDone(), progress.Updates()};
+    return {sink.Text(), Summary(histogram.get()), ErrorInfo().Code, progress.MeterDone(),
+            progress.Updates()};
   }
 
   TOutcome Comparison(const TProfile& p1, const TProfile& p2, uint16_t flags, bool all, int threads,
@@ -93,7 +94,8 @@ class ThreadedReports : public ::testing::Test {
 // Random trees over n leaves; degree 2 gives binary trees.
 std::vector<std::string> RandomTrees(int count, int n, uint32_t seed, int degree) {
   std::vector<std::string> trees;
-  for (int k = 0; k < count; ++k) trees.push_back(RandomTreeText(n, seed + static_cast<uint32_t>(k) * 7919u, degree));
+  for (int k = 0; k < count; ++k)
+    trees.push_back(RandomTreeText(n, seed + static_cast<uint32_t>(k) * 7919u, degree));
   return trees;
 }
 
@@ -168,7 +170,8 @@ TEST_F(ThreadedReports, ACancelDuringATableLeavesWhatOneThreadLeaves) {
       EXPECT_EQ(one.Error, kErrUserInterrupt);
       EXPECT_EQ(one.Histogram, "none");
       EXPECT_EQ(one.Text.back(), '\n');
-      for (int threads : {2, 6}) EXPECT_EQ(Table(profile, flags, threads, cancelAt), one) << threads << " threads";
+      for (int threads : {2, 6})
+        EXPECT_EQ(Table(profile, flags, threads, cancelAt), one) << threads << " threads";
     }
   }
 }
@@ -227,7 +230,8 @@ TEST_F(ThreadedReports, ProfileComparisonsAreTheSameOnAnyNumberOfThreads) {
     p2.Labels.Init();
     for (int k = 1; k <= n; ++k) {
       const int other = (k * 5) % n + 1;
-      const std::string label = other > c.Leaves - 1 ? "x" + std::to_string(k) : std::string(p1.Labels.LabelText(other));
+      const std::string label =
+          other > c.Leaves - 1 ? "x" + std::to_string(k) : std::string(p1.Labels.LabelText(other));
       ASSERT_EQ(p2.Labels.AddLabel(label, k), 0) << label;
     }
     p2.Labels.SetHasLabels();
@@ -245,7 +249,8 @@ TEST_F(ThreadedReports, ProfileComparisonsAreTheSameOnAnyNumberOfThreads) {
         SCOPED_TRACE(std::string(c.Name) + ", flags " + std::to_string(f) + (all ? ", all" : ", pairs"));
         const TOutcome one = Comparison(p1, p2, f, all, 1);
         EXPECT_EQ(one.Error, 0);
-        for (int threads : {2, 5}) EXPECT_EQ(Comparison(p1, p2, f, all, threads), one) << threads << " threads";
+        for (int threads : {2, 5})
+          EXPECT_EQ(Comparison(p1, p2, f, all, threads), one) << threads << " threads";
         // The values are those of the single pairs, in some order: their histograms agree.
         if (!all) continue;
         const TProfile& columns = p1.ActiveCount() >= p2.ActiveCount() ? p1 : p2;
@@ -283,7 +288,8 @@ TEST_F(ThreadedReports, ComparisonsOfManyRowsAreTheSameOnAnyNumberOfThreads) {
     const TOutcome one = Comparison(p1, p2, flags, true, 1);
     EXPECT_EQ(one.Error, 0);
     EXPECT_NE(one.Text.find("\n    90 │"), std::string::npos);
-    for (int threads : {3, 8}) EXPECT_EQ(Comparison(p1, p2, flags, true, threads), one) << threads << " threads";
+    for (int threads : {3, 8})
+      EXPECT_EQ(Comparison(p1, p2, flags, true, threads), one) << threads << " threads";
   }
   // A cancel inside the second item of rows.
   const TOutcome one = Comparison(p1, p2, dfPartition, true, 1, 5);
@@ -302,7 +308,8 @@ TEST_F(ThreadedReports, ACancelDuringAComparisonLeavesWhatOneThreadLeaves) {
       EXPECT_EQ(one.Error, kErrUserInterrupt);
       EXPECT_EQ(one.Histogram, "none");
       for (int threads : {2, 7}) {
-        EXPECT_EQ(Comparison(p1, p2, dfQuartets | tqSD, all, threads, cancelAt), one) << threads << " threads";
+        EXPECT_EQ(Comparison(p1, p2, dfQuartets | tqSD, all, threads, cancelAt), one)
+            << threads << " threads";
       }
     }
   }

@@ -336,7 +336,8 @@ TEST(TripletsAndQuartets, ACounterAndLoadedTreesServeManyPairs) {
   std::vector<TTree> trees(kTrees);
   std::vector<TSubsetTree> forms(kTrees);
   for (int k = 0; k < kTrees; ++k) {
-    ASSERT_TRUE(BuildTree(trees[static_cast<std::size_t>(k)], RandomTreeText(11, 40 + static_cast<uint32_t>(k), 2 + k % 3)));
+    ASSERT_TRUE(BuildTree(trees[static_cast<std::size_t>(k)],
+                          RandomTreeText(11, 40 + static_cast<uint32_t>(k), 2 + k % 3)));
     ASSERT_TRUE(forms[static_cast<std::size_t>(k)].Load(trees[static_cast<std::size_t>(k)]));
   }
   TSubsetCounter counter;

@@ -142,15 +142,15 @@ TEST(WorkerThreadCount, ComesFromTheVariableOrTheMachine) {
     int Expected;
   };
   for (const TCase& c : std::vector<TCase>{{std::nullopt, machine},
-                                          {"1", 1},
-                                          {"7", 7},
-                                          {"1024", 1024},
-                                          {"0", machine},
-                                          {"-3", machine},
-                                          {"1025", machine},
-                                          {"4x", machine},
-                                          {"", machine},
-                                          {" 2", machine}}) {
+                                           {"1", 1},
+                                           {"7", 7},
+                                           {"1024", 1024},
+                                           {"0", machine},
+                                           {"-3", machine},
+                                           {"1025", machine},
+                                           {"4x", machine},
+                                           {"", machine},
+                                           {" 2", machine}}) {
     ScopedThreads scoped(c.Value);
     EXPECT_EQ(WorkerThreadCount(), c.Expected) << c.Value.value_or("(unset)");
   }

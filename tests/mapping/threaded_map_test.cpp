@@ -85,7 +85,8 @@ class ThreadedMapping : public ::testing::Test {
     TStringSink sink;
     TMapHistograms histograms;
     const std::vector<const TProfile*> blocks{document_.Profile(1), document_.Profile(2)};
-    (void)MapOntoAllTrees(sink, *document_.Main(), blocks, *document_.Profile(1), allBlocks, options, histograms);
+    (void)MapOntoAllTrees(sink, *document_.Main(), blocks, *document_.Profile(1), allBlocks, options,
+                          histograms);
     SetCurrentProgress(nullptr);
     SetCancelRequested(false);
     TStringSink summaries;
@@ -114,7 +115,8 @@ TEST_F(ThreadedMapping, TheTableIsTheSameOnAnyNumberOfThreads) {
         const TOutcome one = MapAll(allBlocks, options, 1);
         EXPECT_EQ(one.Error, 0);
         EXPECT_NE(one.Text.find("\t   75"), std::string::npos);
-        for (int threads : {2, 4, 9}) EXPECT_EQ(MapAll(allBlocks, options, threads), one) << threads << " threads";
+        for (int threads : {2, 4, 9})
+          EXPECT_EQ(MapAll(allBlocks, options, threads), one) << threads << " threads";
       }
     }
   }
@@ -126,7 +128,8 @@ TEST_F(ThreadedMapping, ACancelLeavesWhatOneThreadLeaves) {
     const TOutcome one = MapAll(true, TMapOptions{}, 1, cancelAt);
     EXPECT_EQ(one.Error, kErrUserInterrupt);
     EXPECT_EQ(one.Histograms, "none\nnone\n");
-    for (int threads : {2, 6}) EXPECT_EQ(MapAll(true, TMapOptions{}, threads, cancelAt), one) << threads << " threads";
+    for (int threads : {2, 6})
+      EXPECT_EQ(MapAll(true, TMapOptions{}, threads, cancelAt), one) << threads << " threads";
   }
 }
 
