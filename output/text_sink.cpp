@@ -66,3 +66,11 @@ std::string_view Utf8Cut(std::string_view text, size_t maxBytes) {
   if (IsContinuation(text[cut])) cut = maxBytes;
   return text.substr(0, cut);
 }
+
+std::string_view CharPrefix(std::string_view text, int maxChars) {
+  int chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!IsContinuation(text[i]) && chars++ == maxChars) return text.substr(0, i);
+  }
+  return text;
+}

@@ -72,11 +72,12 @@ TEST(DisplayBufferListener, SeesEachPieceAsTheRingGetsIt) {
   DisplayBuffer().Init("TREVISK 2.0");
   std::vector<std::string> pieces;
   DisplayBuffer().SetListener([&](std::string_view piece) { pieces.emplace_back(piece); });
-  Write(Output(),
-        std::string(300, 'x'));  // the device's pieces: 255 bytes cut to 252 and a line end, then 45
+  // The row ends after 252 characters and goes on; the device's pieces are 255 characters (252, the
+  // line end and 2), then the other 46.
+  Write(Output(), std::string(300, 'x'));
   DisplayBuffer().SetListener({});
   Write(Output(), "unheard");
-  EXPECT_EQ(pieces, (std::vector<std::string>{std::string(252, 'x') + "\n", std::string(45, 'x')}));
+  EXPECT_EQ(pieces, (std::vector<std::string>{std::string(252, 'x') + "\n" + "xx", std::string(46, 'x')}));
   DisplayBuffer().Init("TREVISK 2.0");
 }
 

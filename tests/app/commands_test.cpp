@@ -275,6 +275,16 @@ TEST_F(CommandsTest, SavedBufferHoldsTheReports) {
   EXPECT_EQ(result.Code, 101);
 }
 
+TEST_F(CommandsTest, ASavedBufferThatOverflowedStartsWithAWholeCharacter) {
+  // The ring overflows with drawings of box-drawing characters, three bytes each.
+  ASSERT_TRUE(Run(session_, "generate all leaves=6; show from=1 to=304; buffer save run.out"));
+  ASSERT_TRUE(DisplayBuffer().Wrapped());
+  const std::string saved = ReadText("run.out");
+  ASSERT_FALSE(saved.empty());
+  EXPECT_NE(static_cast<unsigned char>(saved[0]) & 0xC0, 0x80);
+  EXPECT_EQ(saved, DisplayBuffer().Text());
+}
+
 TEST_F(CommandsTest, EchoFileReceivesTheTextWhileEchoIsOn) {
   EXPECT_EQ(SetEchoOutput(session_, true).Outcome, TOutcome::Refused) << "grayed until a file is chosen";
   ASSERT_TRUE(ChooseEchoFile(session_, {"LOG.OUT"}).Ok());
@@ -570,6 +580,36 @@ TEST_F(CommandsTest, NotesAreWrittenWithoutTheEditorsSoftLineBreaks) {
   ASSERT_TRUE(AboutTrees(session_, {std::string()}).Ok());
   EXPECT_TRUE(AboutTrees(session_, {}).Ok());
   EXPECT_EQ(TakeMessages(), "the profile has no notes\n");
+}
+
+// Wide drawings and long lines reach the display buffer whole: every row of at most 252
+// characters as the drawing made it, however many bytes its box-drawing characters take.
+TEST_F(CommandsTest, WideDrawingsAndLongLinesReachTheBufferWhole) {
+  for (const char* script : {"generate random trees=1 leaves=90 seed=17", "generate random trees=1 leaves=100 seed=3",
+                             "generate random trees=1 leaves=100 seed=3 model=markovian"}) {
+    SCOPED_TRACE(script);
+    TSession session;
+    ASSERT_TRUE(Run(session, script));
+    for (const bool compress : {true, false}) {
+      TStringSink drawing;
+      ASSERT_TRUE(session.CurrentProfile()->ListTrees(drawing, 1, 1, compress, false));
+      // A drawing of 100 leaves takes most of the ring.
+      DisplayBuffer().Init("TREVISK 2.0");
+      const size_t start = DisplayBuffer().Text().size();
+      ASSERT_TRUE(Run(session, compress ? "show compress" : "show"));
+      ASSERT_FALSE(DisplayBuffer().Wrapped());
+      EXPECT_NE(TextAfter(start).find(drawing.Text()), std::string::npos) << TextAfter(start);
+    }
+  }
+  // A note longer than a row goes on on the next row without losing a character.
+  TSession session;
+  ASSERT_TRUE(Run(session, "open primates.nex"));
+  std::string note;
+  for (int i = 0; note.size() < 360; ++i) note += std::to_string(i % 10);
+  session.CurrentProfile()->Notes = note;
+  const size_t start = DisplayBuffer().Text().size();
+  ASSERT_TRUE(AboutTrees(session, {}).Ok());
+  EXPECT_EQ(TextAfter(start), note.substr(0, 252) + "\n" + note.substr(252) + "\n");
 }
 
 // What a document's stream holds: equal bytes mean equal trees, labels, selections, ranges, titles,
