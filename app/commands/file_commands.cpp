@@ -39,21 +39,22 @@ TCommandResult WithAddition(TCommandResult ended, const TCommandResult& added) {
   return ended;
 }
 
-// File Open from a current stream.
-TCommandResult QuickOpen(TSession& session, TCommandRun& run, const std::string& fileName) {
+// File Open from a current stream: the document, or nullptr after the line "Error reading stream"
+// when the stream cannot be read (memory among the causes), which leaves no error behind.
+std::unique_ptr<TTreeFile> QuickOpen(TCommandRun& run, const std::string& fileName) {
   WriteLn(Output(), "   (Quick open of stream ", UpperCase(StreamFileName(fileName)), ")");
   std::unique_ptr<TTreeFile> document;
-  // Whatever went wrong (memory among it), the stream is what could not be read.
-  if (!run.Compute(
+  if (run.Compute(
           [&] {
             document = std::make_unique<TTreeFile>();
             return ReadStream(fileName, *document);
           },
           kErrDiskRead)) {
-    run.Fail(kErrDiskRead, std::string(kStreamReadFailure));
+    return document;
   }
-  TCommandResult added;
-  return WithAddition(run.End(TEnding::TimeThenVerdict, AddTo(session, document, added)), added);
+  WriteLn(Output(), kStreamReadFailure);
+  ResetErrorInfo();
+  return nullptr;
 }
 
 // The stream after a save, with its report line; false when it could not be written. Its failure
@@ -151,7 +152,14 @@ TCommandResult OpenFile(TSession& session, const TOpenOptions& options) {
   TCommandRun run(session);
   run.StartTiming();
   run.EchoWithFile("COMMAND: File Open ", options.FileName);
-  if (options.Quick && CanQuickOpen(options.FileName)) return QuickOpen(session, run, options.FileName);
+  if (options.Quick && CanQuickOpen(options.FileName)) {
+    std::unique_ptr<TTreeFile> document = QuickOpen(run, options.FileName);
+    if (document != nullptr) {
+      TCommandResult added;
+      return WithAddition(run.End(TEnding::TimeThenVerdict, AddTo(session, document, added)), added);
+    }
+    // A stream that cannot be read never keeps the file from opening: its text is read instead.
+  }
   return ReadDocument(session, run, [&](TTreeFile& document) { ReadFile(document, options.FileName); });
 }
 

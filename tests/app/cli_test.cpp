@@ -310,16 +310,16 @@ TEST_F(CliTest, OpenUsesTheStreamOfTheLastSaveUnlessQuickIsNo) {
   EXPECT_EQ(quick.out.substr(quick.out.find("COMMAND: Trees Show")),
             text.out.substr(text.out.find("COMMAND: Trees Show")));
 
-  // A damaged stream that is still current fails the run; quick=no still reads the file.
+  // A damaged stream that is still current is reported, and the text is read instead.
   fs::resize_file("primates.tvs", fs::file_size("primates.tvs") - 1);
   fs::last_write_time("primates.tvs", fs::last_write_time("primates.nex"));
   DisplayBuffer().Init("TREVISK 2.0");
-  const TRun damaged = Run({"-e", "open primates.nex; show"});
-  EXPECT_EQ(damaged.status, kExitFailed);
-  EXPECT_NE(damaged.out.find("\nError reading stream\n"), std::string::npos);
-  EXPECT_EQ(damaged.out.find("COMMAND: Trees Show"), std::string::npos);
-  EXPECT_EQ(damaged.err, "trevisk-cli: line 1: open primates.nex: Error reading stream\n");
-  EXPECT_EQ(Run({"-e", "open primates.nex quick=no"}).status, kExitOk);
+  const TRun damaged = Run({"-e", "open primates.nex; show to=1"});
+  EXPECT_EQ(damaged.status, kExitOk) << damaged.err;
+  EXPECT_NE(damaged.out.find("   (Quick open of stream PRIMATES.TVS)\nError reading stream\n"), std::string::npos);
+  EXPECT_EQ(damaged.out.substr(damaged.out.find("COMMAND: Trees Show")),
+            text.out.substr(text.out.find("COMMAND: Trees Show")));
+  EXPECT_EQ(damaged.err, "");
 }
 
 // The built program, run in `folder` with `arguments`; standard error is not a terminal.

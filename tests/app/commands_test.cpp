@@ -12,6 +12,7 @@
 #include "app/cli/command_line.h"
 #include "app/cli/runner.h"
 #include "app/commands/buffer_commands.h"
+#include "app/commands/command_run.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/front_end.h"
 #include "app/commands/profile_commands.h"
@@ -692,6 +693,29 @@ TEST_F(QuickOpenTest, OpenAfterSaveLoadsTheSavedDocumentFromTheStream) {
   EXPECT_TRUE(Run(session, "show"));
 }
 
+TEST_F(QuickOpenTest, TheSavedFileOpensQuicklyUnderAnyNameAndKeepsThatName) {
+  SaveChangedGophers();
+  const std::string absolute = (folder_ / "gophers.nex").string();
+  const std::string fromParent = (folder_.filename() / "gophers.nex").string();
+  struct TCase {
+    fs::path folder;
+    std::string name;
+  };
+  for (const TCase& c : {TCase{folder_, absolute}, TCase{folder_.parent_path(), fromParent}}) {
+    SCOPED_TRACE(c.name);
+    fs::current_path(c.folder);
+    TSession session;
+    const TReport report = Open(session, "open " + c.name);
+    fs::current_path(folder_);
+    ASSERT_TRUE(report.ran) << report.text;
+    EXPECT_NE(report.text.find("   (Quick open of stream " + UpperCase(StreamFileName(c.name)) + ")\n\nTime used"),
+              std::string::npos)
+        << report.text;
+    EXPECT_EQ(session.ActiveDocument()->Profile(1)->Notes, "written only to the stream");
+    EXPECT_EQ(session.ActiveDocument()->FileName, c.name);
+  }
+}
+
 TEST_F(QuickOpenTest, QuickNoAndAStaleStreamReadTheNexusText) {
   SaveChangedGophers();
   TTreeFile fromText;
@@ -724,9 +748,17 @@ TEST_F(QuickOpenTest, QuickNoAndAStaleStreamReadTheNexusText) {
   }
 }
 
-TEST_F(QuickOpenTest, DamagedStreamOpensNothingAndDoesNotFallBackToTheText) {
+TEST_F(QuickOpenTest, ADamagedStreamIsReportedAndTheTextIsReadInstead) {
   SaveChangedGophers();
   const std::vector<uint8_t> good = StreamForm(*saver_.ActiveDocument());
+  // What reading the text gives and reports.
+  TSession reader;
+  const size_t textStart = DisplayBuffer().Text().size();
+  ASSERT_TRUE(OpenFile(reader, {"gophers.nex", false}).Ok());
+  const std::string textReport = TextAfter(textStart);
+  const std::string echo = "\nCOMMAND: File Open GOPHERS.NEX\n\n";
+  ASSERT_EQ(textReport.substr(0, echo.size()), echo);
+  const std::vector<uint8_t> textForm = StreamForm(*reader.ActiveDocument());
   struct TCase {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -738,8 +770,13 @@ TEST_F(QuickOpenTest, DamagedStreamOpensNothingAndDoesNotFallBackToTheText) {
   // After the type number, the file name text and the flags comes LastProfile.
   const size_t lastProfile = 2 + 2 + saver_.ActiveDocument()->FileName.size() + 2;
   badProfileCount[lastProfile] = 50;
-  const std::vector<TCase> cases = {
-      {"cut short", cut}, {"a byte after the last profile", longer}, {"too many profiles", badProfileCount}};
+  std::vector<uint8_t> otherType = good;
+  otherType[0] = 104;
+  const std::vector<TCase> cases = {{"cut short", cut},
+                                    {"a byte after the last profile", longer},
+                                    {"too many profiles", badProfileCount},
+                                    {"an unknown type number", otherType},
+                                    {"empty", {}}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream("gophers.tvs", std::ios::binary | std::ios::trunc)
@@ -750,18 +787,14 @@ TEST_F(QuickOpenTest, DamagedStreamOpensNothingAndDoesNotFallBackToTheText) {
     TSession session(&frontEnd);
     const size_t start = DisplayBuffer().Text().size();
     const TCommandResult result = OpenFile(session, {"gophers.nex"});
-    EXPECT_EQ(result.Outcome, TOutcome::Failed);
-    EXPECT_EQ(result.Code, 100);
-    EXPECT_EQ(result.Message, "Error reading stream");
-    EXPECT_EQ(session.DocumentCount(), 0);
-    EXPECT_TRUE(frontEnd.names.empty()) << "the text is not read instead";
-    EXPECT_EQ(TextAfter(start),
-              "\nCOMMAND: File Open GOPHERS.NEX\n\n   (Quick open of stream GOPHERS.TVS)\n"
-              "Error reading stream\n\nTime used: 0:00 minute(s)\n\n");
+    EXPECT_TRUE(result.Ok()) << result.Message;
+    ASSERT_EQ(session.DocumentCount(), 1);
+    EXPECT_EQ(StreamForm(*session.ActiveDocument()), textForm);
+    EXPECT_EQ(frontEnd.names, (std::vector<std::string>{"READING_TREES"}));
+    EXPECT_EQ(TextAfter(start), echo + "   (Quick open of stream GOPHERS.TVS)\nError reading stream\n" +
+                                    textReport.substr(echo.size()));
     EXPECT_EQ(ErrorInfo().Code, 0);
   }
-  // quick=no still opens the file.
-  EXPECT_TRUE(OpenFile(session_, {"gophers.nex", false}).Ok());
 }
 
 TEST_F(QuickOpenTest, StreamThatCannotBeWrittenFailsTheSaveButKeepsTheText) {
