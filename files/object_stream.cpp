@@ -85,9 +85,10 @@ bool ReadFileBytes(const std::string& path, std::size_t limit, std::vector<uint8
 }
 
 // Writes the bytes beside the stream and renames them over it with the NEXUS file's time, so that
-// a failure at any step leaves the old stream as it was.
+// a failure at any step leaves the old stream as it was. The stream is our own file, which the
+// user did not name: whatever stands at its name is replaced, a link is never written through.
 int ReplaceFile(const fs::path& target, std::span<const uint8_t> data, fs::file_time_type time) {
-  TSafeFile file(target.string());
+  TSafeFile file(target.string(), TSafeFile::OwnFile);
   if (file.Open() != kErrNone) return kErrDiskWrite;
   file.Sink().Put(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
   return file.Commit(&time) == kErrNone ? kErrNone : kErrDiskWrite;
@@ -203,7 +204,10 @@ int WriteStream(const TTreeFile& document) {
     if (!StoreDocument(document, out)) return kErrDiskWrite;
     std::error_code ec;
     const fs::file_time_type time = fs::last_write_time(document.FileName, ec);
-    if (ec) return kErrDiskRead;
+    if (ec) {
+      ErrorInfo().SystemError = ec.value();
+      return kErrDiskRead;
+    }
     return ReplaceFile(StreamFileName(document.FileName), out.Data(), time);
   } catch (const std::bad_alloc&) {
     return kErrDiskWrite;

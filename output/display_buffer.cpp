@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -123,9 +124,11 @@ void TDisplayBuffer::EchoText(std::string_view text) {
   const bool sized = ::fstat(::fileno(echo_file_), &before) == 0;
   const bool written = WriteAll(echo_file_, text) && std::fflush(echo_file_) == 0;
   if (written) return;
+  const int reason = errno;
   CloseEcho();
   if (sized) (void)::truncate(echo_name_.c_str(), before.st_size);
   SetErrorCode(kErrDiskWrite);
+  ErrorInfo().SystemError = reason;
 }
 
 // Assumes a device piece (at most 255 characters, so far fewer bytes than the ring holds), so that
@@ -220,7 +223,10 @@ void TDisplayBuffer::OpenEchoFile(const std::string& name, bool replace) {
   CloseEcho();
   echo_name_ = name;
   std::FILE* file = std::fopen(name.c_str(), replace ? "w" : "a");
-  if (file == nullptr || std::fclose(file) != 0) SetErrorCode(kErrDiskWrite);
+  if (file == nullptr || std::fclose(file) != 0) {
+    SetErrorCode(kErrDiskWrite);
+    ErrorInfo().SystemError = errno;
+  }
 }
 
 void TDisplayBuffer::SetEcho(bool on) {
@@ -232,13 +238,17 @@ void TDisplayBuffer::SetEcho(bool on) {
   echo_file_ = echo_name_.empty() ? nullptr : std::fopen(echo_name_.c_str(), "a");
   if (echo_file_ == nullptr) {
     SetErrorCode(kErrDiskWrite);
+    ErrorInfo().SystemError = echo_name_.empty() ? 0 : errno;
     return;
   }
   echo_on_ = true;
 }
 
 void TDisplayBuffer::CloseEcho() {
-  if (echo_file_ != nullptr && std::fclose(echo_file_) != 0) SetErrorCode(kErrDiskWrite);
+  if (echo_file_ != nullptr && std::fclose(echo_file_) != 0) {
+    SetErrorCode(kErrDiskWrite);
+    ErrorInfo().SystemError = errno;
+  }
   echo_file_ = nullptr;
   echo_on_ = false;
 }

@@ -1,5 +1,6 @@
 #include "output/text_sink.h"
 
+#include <cerrno>
 #include <charconv>
 
 #include <algorithm>
@@ -18,6 +19,7 @@ void TFileSink::Put(std::string_view text) {
   if (text.empty()) return;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() && io_result_ == 0) {
     io_result_ = kErrDiskWrite;
+    system_error_ = errno;
   }
 }
 

@@ -35,17 +35,21 @@ class TStringSink : public TTextSink {
   std::string text_;
 };
 
-// A sink over an open C file; the first failed write is remembered as I/O code 101.
+// A sink over an open C file; the first failed write is remembered as I/O code 101, with the
+// system's reason.
 class TFileSink : public TTextSink {
  public:
   explicit TFileSink(std::FILE* file) : file_(file) {}
   void Put(std::string_view text) override;
   // 0, or 101 (" Disk write error.") once a write failed.
   int IoResult() const { return io_result_; }
+  // The errno value of the first failed write (0: none).
+  int SystemError() const { return system_error_; }
 
  private:
   std::FILE* file_;
   int io_result_ = 0;
+  int system_error_ = 0;
 };
 
 // `value` right-aligned in `width` characters (never cut).

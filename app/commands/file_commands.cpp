@@ -231,12 +231,17 @@ TCommandResult SaveDocument(TSession& session, const TSaveOptions& options) {
   // A stream beside a NEXUS file that failed to be written would quick-open a document the file
   // does not hold.
   bool streamWritten = true;
-  TCommandResult result = run.End(TEnding::MessageThenTime, [&] { streamWritten = SaveStream(*document); });
+  int streamReason = 0;
+  TCommandResult result = run.End(TEnding::MessageThenTime, [&] {
+    streamWritten = SaveStream(*document);
+    streamReason = ErrorInfo().SystemError;
+  });
   // The text is saved, but a save that leaves no stream has not done all it was asked to.
   if (!streamWritten) {
     result.Outcome = TOutcome::Failed;
     result.Code = kErrDiskWrite;
     result.Message = std::string(kStreamWriteFailure);
+    result.SystemError = streamReason;
   }
   if (saveAs) {
     result.Changes |= chDocumentRenamed;

@@ -252,6 +252,28 @@ TEST_F(CliTest, EchoOptionThatCannotBeOpenedFails) {
   EXPECT_EQ(run.out.find("PRIMATES"), std::string::npos);
 }
 
+// Standard error names the system's reason after the program's message; the report keeps the
+// message alone.
+TEST_F(CliTest, IoErrorsNameTheSystemsReasonOnStandardError) {
+  fs::create_directory("dir.nex");
+  const TRun intoFolder = Run({"-e", "open primates.nex; save dir.nex"});
+  EXPECT_EQ(intoFolder.status, kExitFailed);
+  EXPECT_EQ(intoFolder.err, "trevisk-cli: line 1: save dir.nex: Disk write error. (Is a directory)\n");
+  EXPECT_NE(intoFolder.out.find("\n Disk write error.\n"), std::string::npos);
+  EXPECT_EQ(intoFolder.out.find("Is a directory"), std::string::npos);
+
+  // The stream's name taken by a folder: the text is saved, the stream is not.
+  fs::create_directory("p.tvs");
+  const TRun stream = Run({"-e", "open primates.nex; save p.nex"});
+  EXPECT_EQ(stream.status, kExitFailed);
+  EXPECT_EQ(stream.err, "trevisk-cli: line 1: save p.nex: Error writing stream (Is a directory)\n");
+
+  const TRun buffer = Run({"-e", "buffer save no/such/folder/b.out"});
+  EXPECT_EQ(buffer.status, kExitFailed);
+  EXPECT_EQ(buffer.err,
+            "trevisk-cli: line 1: buffer save no/such/folder/b.out: Disk write error. (No such file or directory)\n");
+}
+
 TEST_F(CliTest, CancelPressedBetweenCommandsStopsTheRun) {
   // As a Ctrl-C that arrives while no computation runs: the next command does not start.
   std::FILE* in = std::tmpfile();

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -811,6 +812,29 @@ TEST_F(QuickOpenTest, StreamThatCannotBeWrittenFailsTheSaveButKeepsTheText) {
   EXPECT_EQ(ReadText("primates.nex"), before);
   EXPECT_EQ(ErrorInfo().Code, 0);
   EXPECT_TRUE(fs::is_directory("primates.tvs"));
+}
+
+TEST_F(QuickOpenTest, TheStreamReplacesALinkAtItsNameAndNeverWritesThroughIt) {
+  std::ofstream("other.txt") << "the user's file\n";
+  fs::create_symlink("other.txt", "s.tvs");
+  ASSERT_TRUE(Run(session_, "open primates.nex; save s.nex"));
+  EXPECT_EQ(ReadText("other.txt"), "the user's file\n");
+  EXPECT_FALSE(fs::is_symlink("s.tvs"));
+  EXPECT_TRUE(CanQuickOpen("s.nex"));
+}
+
+TEST_F(QuickOpenTest, AWriteProtectedFileIsNotReplaced) {
+  std::ofstream("ro.nex") << "keep\n";
+  fs::permissions("ro.nex", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_TRUE(Run(session_, "open primates.nex"));
+  const size_t start = DisplayBuffer().Text().size();
+  const TCommandResult result = SaveDocument(session_, {"ro.nex"});
+  EXPECT_EQ(result.Outcome, TOutcome::Failed);
+  EXPECT_EQ(result.Code, kErrDiskWrite);
+  EXPECT_EQ(result.SystemError, EACCES);
+  EXPECT_EQ(TextAfter(start), "\nCOMMAND: File Save As RO.NEX\n\n Disk write error.\n\nTime used: 0:00 minute(s)\n\n");
+  EXPECT_EQ(ReadText("ro.nex"), "keep\n");
+  EXPECT_FALSE(fs::exists("ro.tvs"));
 }
 
 TEST_F(QuickOpenTest, FailedNexusSaveWritesNoStream) {
