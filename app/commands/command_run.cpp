@@ -84,6 +84,7 @@ TCommandResult TCommandRun::Result() const {
   result.Message = message_.value_or(ErrorMessage());
   result.Line = info.Line;
   result.Column = info.Column;
+  result.SystemError = info.SystemError;
   return result;
 }
 
