@@ -9,7 +9,25 @@
 #include "output/text_sink.h"
 
 void PrintClusterSet(TTextSink& sink, std::string_view title, const TClusterSet& set) {
-  PrintRuns(sink, title, kMaxMatrixClusters, [&set](int i) { return set.test(static_cast<std::size_t>(i)); });
+  // PrintRuns' notation, written here without a call per number: a Nelson report can list
+  // millions of cliques.
+  std::string text(title);
+  text += '[';
+  auto in = [&set](int i) { return i <= kMaxMatrixClusters && set.test(static_cast<std::size_t>(i)); };
+  for (int i = 1; i <= kMaxMatrixClusters; ++i) {
+    if (!in(i)) continue;
+    int last = i;
+    while (in(last + 1)) ++last;
+    text += ' ';
+    AppendInt(text, i);
+    if (last > i) {
+      text += last == i + 1 ? " " : "..";
+      AppendInt(text, last);
+    }
+    i = last;
+  }
+  text += " ]\n";
+  sink.Put(text);
 }
 
 void TCompatibilityMatrix::SetBit(int row, int column) {
@@ -323,9 +341,10 @@ bool TCompatibilityMatrix::FindCliques() {
   // the file is written once, with the cliques of that score in the order of the full search.
   const int best = BestScore();
   bool ok = true;
+  std::string line;
   EnumerateCliques(best, [&](const std::vector<int>& clique) {
-    std::string line;
-    for (int m : clique) line += IntText(m, 4);
+    line.clear();
+    for (int m : clique) AppendInt(line, m, 4);
     line += '\n';
     ok = ok && std::fwrite(line.data(), 1, line.size(), file) == line.size();
     return ok;

@@ -506,6 +506,22 @@ TEST(CliqueSearch, KeepsTheCliquesOfTheBestScore) {
   }
 }
 
+// The same text as PrintRuns, on random sets of every density.
+TEST(ClusterSet, WritesWhatPrintRunsWrites) {
+  std::mt19937 rng(11);
+  for (int k = 0; k < 200; ++k) {
+    TClusterSet set;
+    const unsigned percent = static_cast<unsigned>(k % 10) * 11;
+    for (int i = 1; i <= kMaxMatrixClusters; ++i) {
+      if (rng() % 100 < percent) set.set(static_cast<std::size_t>(i));
+    }
+    TStringSink ours, runs;
+    PrintClusterSet(ours, "   A:", set);
+    PrintRuns(runs, "   A:", kMaxMatrixClusters, [&set](int i) { return set.test(static_cast<std::size_t>(i)); });
+    EXPECT_EQ(ours.Text(), runs.Text());
+  }
+}
+
 TEST(ClusterSet, PrintsRunsInBracketNotation) {
   TClusterSet set;
   for (int i : {1, 3, 4, 5, 7, 8, 10, 238, 239, 240}) set.set(static_cast<std::size_t>(i));
