@@ -42,7 +42,7 @@ using NudgeClock = std::function<std::chrono::milliseconds()>;
 
 class NUDGE_EXPORT Nudge : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(uint style READ Style WRITE SetStyle)
+  Q_PROPERTY(uint spinStyle READ Style WRITE setSpinStyle)
   Q_PROPERTY(QString flags READ Flags STORED false)
 
  public:
@@ -64,6 +64,8 @@ class NUDGE_EXPORT Nudge : public QWidget {
   QLineEdit* Buddy() const { return buddy_; }
 
   void SetStyle(uint style) { style_ = static_cast<std::uint16_t>(style); }
+  // The setter that forms compiled by uic call ("style" would be QWidget's).
+  void setSpinStyle(uint style) { SetStyle(style); }
   uint Style() const { return style_; }
   QString Flags() const { return FlagsText(style_); }
 

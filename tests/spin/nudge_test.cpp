@@ -282,7 +282,7 @@ TEST(FlagsText, NamesTheWrapBitOnly) {
 
 TEST(FlagsText, IsTheFlagsProperty) {
   Nudge nudge;
-  nudge.setProperty("style", 1u);
+  nudge.setProperty("spinStyle", 1u);
   EXPECT_EQ(nudge.property("flags").toString(), "SPNS_WRAP");
   EXPECT_TRUE(nudge.Wrap());
 }
