@@ -149,7 +149,7 @@ void SprSearch(benchmark::State& state, bool full) {
     TFullEvaluator fullEvaluator(evaluator);
     TStringSink report;
     THostTreeSearch search(hosts, swSpr, full ? static_cast<THostTreeEvaluator&>(fullEvaluator) : evaluator, report);
-    if (!search.Run(true)) state.SkipWithError("the search failed");
+    if (!search.Run([] { return true; })) state.SkipWithError("the search failed");
     rearrangements += search.Rearrangements();
     state.counters["rearrangements"] = static_cast<double>(search.Rearrangements());
     state.counters["trees_found"] = search.TreesFound();

@@ -606,7 +606,7 @@ TEST_F(HostTreeSearchTest, RegraftsAreValuedAsTheWholeTrees) {
           TRegraftChecker checker(shared, full, allBlocks ? nullptr : &mapper, 800);
           TStringSink report;
           THostTreeSearch search(hosts, swSpr, checker, report);
-          ASSERT_TRUE(search.Run(true));
+          ASSERT_TRUE(search.Run([] { return true; }));
           EXPECT_EQ(checker.Mismatches, std::vector<std::string>{});
           regrafts += checker.Regrafts;
           SetCancelRequested(false);
@@ -652,8 +652,8 @@ TEST_F(HostTreeSearchTest, SprSearchesFindWhatFullEvaluationsFind) {
       TStringSink sharedReport, fullReport;
       THostTreeSearch one(hosts, swSpr, shared, sharedReport);
       THostTreeSearch other(hosts, swSpr, full, fullReport);
-      ASSERT_TRUE(one.Run(true));
-      ASSERT_TRUE(other.Run(true));
+      ASSERT_TRUE(one.Run([] { return true; }));
+      ASSERT_TRUE(other.Run([] { return true; }));
       EXPECT_EQ(one.BestValue(), other.BestValue());
       EXPECT_EQ(one.TreesFound(), other.TreesFound());
       EXPECT_EQ(one.Rearrangements(), other.Rearrangements());
