@@ -161,8 +161,9 @@ class TTableTrees {
   TTableTrees(TProfile& profile, uint16_t flags)
       : profile_(profile), flags_(flags), measure_(MeasureOfFlags(flags)) {}
 
-  // Decodes the active trees (positions 1..a of `numbers`) on this thread; false with the error
-  // stored.
+  // Decodes the active trees (positions 1..a of `numbers`) on this thread: a working copy that
+  // runs out of memory writes the error record, which the workers never touch. False with the
+  // error stored.
   bool Load(const std::vector<int>& numbers);
   int LeafCount() const { return leaf_count_; }
   bool AllBinary() const { return all_binary_; }

@@ -360,7 +360,8 @@ struct TProfileComparison::TPairValues {
 
 // The pairs of a report computed on the worker threads, in numbered items of up to a block of
 // pairs, and taken in order by the thread that writes the report. The writing thread makes the
-// trees ready (decoding them is its own business) and lets the workers in behind it.
+// trees ready and lets the workers in behind it: a working copy that runs out of memory writes
+// the error record, which the workers never touch.
 class TProfileComparison::TPairRun {
  public:
   // The number of pairs of an item, and where the trees of its k-th pair are.
