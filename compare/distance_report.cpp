@@ -378,7 +378,9 @@ class TTableWriter {
 
   // False when a cell failed or the user cancelled.
   bool Write() {
-    const int threads = WorkerThreadCount();
+    // A row of the partition metric costs less than handing it to another thread and writing
+    // it: those tables stay on this thread.
+    const int threads = trees_.Measure() == TDistanceMeasure::Partition ? 1 : WorkerThreadCount();
     // A row block, and as many rows again for each thread to go on with while it is written.
     const int window = columns_ + 2 * std::max(threads, 1);
     rows_.resize(static_cast<std::size_t>(window));
