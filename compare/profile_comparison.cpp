@@ -348,8 +348,8 @@ int PairOfReady(const TReadyTree& t1, const TReadyTree& t2, uint16_t flags, bool
 
 }  // namespace
 
-// The values of up to a block of pairs, as one worker computed them: Done values, then the
-// code that stopped it (99 when the user cancelled between pairs).
+// The values of an item's pairs, as one worker computed them: Done values, then the code that
+// stopped it (99 when the user cancelled between pairs).
 struct TProfileComparison::TPairValues {
   std::vector<double> Values;  // room for every pair of an item
   int Done = 0;
@@ -358,8 +358,8 @@ struct TProfileComparison::TPairValues {
   std::array<TReadyTree, kBlock> First, Second;
 };
 
-// The pairs of a report computed on the worker threads, in numbered items of up to a block of
-// pairs, and taken in order by the thread that writes the report. The writing thread makes the
+// The pairs of a report computed on the worker threads, in numbered items of a few pairs, and
+// taken in order by the thread that writes the report. The writing thread makes the
 // trees ready and lets the workers in behind it: a working copy that runs out of memory writes
 // the error record, which the workers never touch.
 class TProfileComparison::TPairRun {
