@@ -43,7 +43,8 @@ std::string HistogramAxisLabel(uint16_t flags);
 int DigitWidth(long long x);
 // Characters per cell for n active leaves (digits(x) is the number of decimal digits of x plus
 // one): partition and agreement digits(2n), NNI digits(2n - 7), real triplet/quartet values 6,
-// whole ones digits(C(n,3)) or digits(C(n,4)). Not yet raised to the width of the tree numbers.
+// whole ones digits(C(n,3)) or digits(C(n,4)). Not yet raised to the width of the tree numbers,
+// nor, for NNI, whose approximations can exceed 2n - 7, to that of the table's largest value.
 int CellWidth(uint16_t flags, int n);
 
 // The value of one cell for two working copies over the same leaves 1..n (Index), as the table

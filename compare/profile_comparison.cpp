@@ -25,6 +25,9 @@ constexpr const char* kBoxVertical = "│";
 constexpr const char* kBoxTopLeft = "┌";
 constexpr const char* kBoxHorizontal = "─";
 constexpr int kCell = 6;
+// NNI values exceed 2n - 7 but never the bound of the decomposition: with at most kCell - 1
+// digits, every cell keeps a blank before its value.
+static_assert(NniUpperBound(kMaxLeaves) <= 99999);
 constexpr int kBlock = 10;
 
 constexpr uint16_t kValueBits = tqSD | tqDC | tqEA | tqSJA | tqResolvedDifferent | tqResolvedSame;
