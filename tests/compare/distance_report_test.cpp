@@ -276,15 +276,15 @@ Partition metric
 
 Triplets
 
-       SD    EA    DC   SJA     Q     s     d    r1    r2     u
-   ------------------------------------------------------------
-    0.900 0.900 0.900 0.900    10     1     9     0     0     0
+       SD    EA    DC    SJA     Q     s     d    r1    r2     u
+   -------------------------------------------------------------
+    0.900 0.900 0.900  0.900    10     1     9     0     0     0
 
 Quartets
 
-       SD    EA    DC   SJA     Q     s     d    r1    r2     u
-   ------------------------------------------------------------
-    1.000 1.000 1.000 1.000     5     0     5     0     0     0
+       SD    EA    DC    SJA     Q     s     d    r1    r2     u
+   -------------------------------------------------------------
+    1.000 1.000 1.000  1.000     5     0     5     0     0     0
 
 Nearest neighbour interchanges (NNI)
 
@@ -505,11 +505,11 @@ Triplet measures:
    r2  (only resolved in T2)
    u   (unresolved in both T1 and T2)
 
-            SD    EA    DC   SJA     Q     s     d    r1    r2     u
-        ------------------------------------------------------------
- 3│  1│  0.500 0.500 0.500 0.500     4     2     2     0     0     0
- 4│  1│  0.333 0.500 0.000 0.000     4     2     0     0     2     0
-     3│  0.333 0.500 0.000 0.000     4     2     0     0     2     0
+            SD    EA    DC    SJA     Q     s     d    r1    r2     u
+        -------------------------------------------------------------
+ 3│  1│  0.500 0.500 0.500  0.500     4     2     2     0     0     0
+ 4│  1│  0.333 0.500 0.000  0.000     4     2     0     0     2     0
+     3│  0.333 0.500 0.000  0.000     4     2     0     0     2     0
 
 
 )");
@@ -671,17 +671,18 @@ namespace {
 // A bush resolves no triplet, so SJA divides by zero: it is shown as -1, which
 // no histogram class holds.
 TEST_F(DistanceReportTest, TableOfSjaShowsUndefinedValuesAsMinusOne) {
-  Fill(profile_, 4, {"(1,2,3,4)", "((1,2),(3,4))", "((1,2),(3,4))"}, true);
+  Fill(profile_, 4, {"((1,2),(3,4))", "(1,2,3,4)", "((1,2),(3,4))"}, true);
   profile_.SetFlags(pfFullyResolved, false);
   const std::unique_ptr<THistogram> histogram =
       DistanceTable(sink_, profile_, dfTriplets | tqSJA, true);
+  // Cells one wider than the other real values': a -1 keeps a blank before it.
   EXPECT_EQ(sink_.Text(), R"(Triplet measures: 
    SJA (Strict Joint Assertions)
 
-     2│ -1.000
-     3│ -1.000 0.000
-      └─────────────────────
-             1     2     3
+      2│  -1.000
+      3│   0.000 -1.000
+       └────────────────────────
+               1      2      3
 
 
 )");
@@ -774,6 +775,25 @@ TEST_F(DistanceReportTest, NniCellsHoldEveryValueApart) {
     }
     EXPECT_EQ(cells, a * (a - 1) / 2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A bush against a binary tree: no triplet resolved in both, SJA -1, one blank before it.
+TEST_F(DistanceReportTest, PairwiseMinusOneKeepsABlankBeforeIt) {
+  Fill(profile_, 4, {"(1,2,3,4)", "((1,2),(3,4))"}, true);
+  profile_.SetFlags(pfFullyResolved, false);
+  ASSERT_TRUE(CompareTrees(sink_, profile_, ctTriplets, 1, 2));
+  EXPECT_EQ(sink_.Text(), "Comparing tree 1 with tree 2\n"
+                          "\n"
+                          "Triplets\n"
+                          "\n"
+                          "       SD    EA    DC    SJA     Q     s     d    r1    r2     u\n"
+                          "   -------------------------------------------------------------\n"
+                          "    1.000 1.000 0.000 -1.000     4     0     0     0     4     0\n"
+                          "\n");
 }
 
 }  // namespace
