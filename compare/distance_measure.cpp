@@ -55,6 +55,8 @@ bool OverSameLeaves(const TTree& t1, const TTree& t2) {
   return true;
 }
 
+int RealWidth(uint16_t flags) { return ShowsSja(flags) ? kSjaWidth : 6; }
+
 bool Fail(double& value) {
   value = 0;
   return false;
@@ -73,6 +75,11 @@ TDistanceMeasure MeasureOfFlags(uint16_t flags) {
 bool AllValues(uint16_t flags) {
   const TDistanceMeasure m = MeasureOfFlags(flags);
   return (m == TDistanceMeasure::Triplets || m == TDistanceMeasure::Quartets) && (flags & tqAllValues) != 0;
+}
+
+bool ShowsSja(uint16_t flags) {
+  // The order in which MeasureValue chooses the value.
+  return RealValued(flags) && (flags & (tqSD | tqEA)) == 0 && (flags & tqSJA) != 0;
 }
 
 bool RealValued(uint16_t flags) {
@@ -145,9 +152,9 @@ int CellWidth(uint16_t flags, int n) {
     case TDistanceMeasure::Nni:
       return DigitWidth(2LL * n - 7);
     case TDistanceMeasure::Triplets:
-      return RealValued(flags) ? 6 : DigitWidth(Choose(n, 3));
+      return RealValued(flags) ? RealWidth(flags) : DigitWidth(Choose(n, 3));
     case TDistanceMeasure::Quartets:
-      return RealValued(flags) ? 6 : DigitWidth(Choose(n, 4));
+      return RealValued(flags) ? RealWidth(flags) : DigitWidth(Choose(n, 4));
   }
   return 0;
 }

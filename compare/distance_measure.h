@@ -28,6 +28,8 @@ enum class TDistanceMeasure { Partition = 0, Triplets = 1, Quartets = 2, Nni = 3
 TDistanceMeasure MeasureOfFlags(uint16_t flags);
 // True when the value shown is real: a triplet or quartet table showing SD, DC, EA or SJA.
 bool RealValued(uint16_t flags);
+// True when the value shown is SJA, which is -1 when no subset is resolved in both trees.
+bool ShowsSja(uint16_t flags);
 // True when a triplet or quartet table shows all ten values of each pair.
 bool AllValues(uint16_t flags);
 // Progress text of the measure: "Partition", "Triplets", "Quartets", "NNI", "Agreement subtree".
@@ -42,8 +44,10 @@ std::string HistogramAxisLabel(uint16_t flags);
 // gives numbers up to x.
 int DigitWidth(long long x);
 // Characters per cell for n active leaves (digits(x) is the number of decimal digits of x plus
-// one): partition and agreement digits(2n), NNI digits(2n - 7), real triplet/quartet values 6,
-// whole ones digits(C(n,3)) or digits(C(n,4)). Not yet raised to the width of the tree numbers.
+// one): partition and agreement digits(2n), NNI digits(2n - 7), real triplet/quartet values 6
+// (SJA, which can be -1, kSjaWidth), whole ones digits(C(n,3)) or digits(C(n,4)). Not yet raised
+// to the width of the tree numbers, nor, for NNI, whose approximations can exceed 2n - 7, to that
+// of the table's largest value.
 int CellWidth(uint16_t flags, int n);
 
 // The value of one cell for two working copies over the same leaves 1..n (Index), as the table

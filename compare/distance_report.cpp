@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -355,15 +356,23 @@ void ComputeRow(const TTableTrees& trees, int p, TRowWork& work, TRowCells& row,
   }
 }
 
+// NNI values are kept as 16-bit numbers.
+static_assert(NniUpperBound(kMaxLeaves) <= UINT16_MAX);
+
 // The table's walk: row blocks, column blocks below the diagonal, rows, cells. The rows are
 // computed ahead on the worker threads, a row block at a time at least; this thread writes them
 // in order, counts every cell and reads the cancel flag after each, as a table computed here
 // alone does. A cancel seen after some cell leaves the report as it stands there: the blocks and
 // rows before it, and its own row up to that cell.
+//
+// The NNI approximations exceed 2n - 7, so an NNI table first finds its largest value: a first
+// pass computes every row, keeps the values of the first rows (as many as `keptValues` holds)
+// and sizes the cells; the writing then computes again only the rows past those kept. The meter
+// runs once over both passes' computations.
 class TTableWriter {
  public:
   TTableWriter(TTextSink& sink, TProfile& profile, uint16_t flags, const std::vector<int>& numbers,
-               const TTableTrees& trees, THistogram* histogram, int width)
+               const TTableTrees& trees, THistogram* histogram, int width, int64_t keptValues)
       : sink_(sink),
         profile_(profile),
         all_values_(AllValues(flags)),
@@ -374,10 +383,13 @@ class TTableWriter {
         width_(width),
         a_(static_cast<int>(numbers.size()) - 1),
         columns_((68 - width) / width),
-        pairs_total_(static_cast<int64_t>(a_) * (a_ - 1) / 2) {}
+        pairs_total_(static_cast<int64_t>(a_) * (a_ - 1) / 2),
+        kept_values_(keptValues),
+        units_total_(pairs_total_) {}
 
   // False when a cell failed or the user cancelled.
   bool Write() {
+    if (trees_.Measure() == TDistanceMeasure::Nni && !SizeNniCells()) return false;
     // A row of the partition metric costs less than handing it to another thread and writing
     // it: those tables stay on this thread.
     const int threads = trees_.Measure() == TDistanceMeasure::Partition ? 1 : WorkerThreadCount();
@@ -393,8 +405,13 @@ class TTableWriter {
     work_.resize(static_cast<std::size_t>(std::clamp(a_ - 1, 1, threads)));
     // Item k is row k + 2: row 1 has no cells.
     TOrderedWork work(a_ - 1, threads, window, [this](int worker, int64_t item) {
-      ComputeRow(trees_, static_cast<int>(item) + 2, Work(worker),
-                 rows_[static_cast<std::size_t>(item) % rows_.size()], pool_stopping_);
+      const int p = static_cast<int>(item) + 2;
+      TRowCells& row = rows_[static_cast<std::size_t>(item) % rows_.size()];
+      if (p <= kept_rows_) {
+        KeptRow(p, row);
+      } else {
+        ComputeRow(trees_, p, Work(worker), row, pool_stopping_);
+      }
     });
     pool_ = &work;
     const bool ok = WriteBlocks();
@@ -413,6 +430,71 @@ class TTableWriter {
     return *w;
   }
   const TRowCells& Row(int p) const { return rows_[static_cast<std::size_t>(p - 2) % rows_.size()]; }
+
+  // The values of rows 2 .. p - 1, where row p's kept values start.
+  static int64_t RowStart(int p) { return static_cast<int64_t>(p - 1) * (p - 2) / 2; }
+
+  // The first pass of an NNI table: every row computed on the worker threads, the largest value
+  // found, the first rows kept. False when a cell failed or the user cancelled.
+  bool SizeNniCells() {
+    kept_rows_ = 1;
+    while (kept_rows_ < a_ && RowStart(kept_rows_ + 2) <= kept_values_) ++kept_rows_;
+    kept_.assign(static_cast<std::size_t>(RowStart(kept_rows_ + 1)), 0);
+    units_total_ = 2 * pairs_total_ - RowStart(kept_rows_ + 1);
+    const int threads = WorkerThreadCount();
+    rows_.resize(static_cast<std::size_t>(2 * std::max(threads, 1) + 2));
+    for (TRowCells& row : rows_) row.Values.resize(static_cast<std::size_t>(a_));
+    work_.resize(static_cast<std::size_t>(std::clamp(a_ - 1, 1, threads)));
+    TOrderedWork work(a_ - 1, threads, static_cast<int>(rows_.size()), [this](int worker, int64_t item) {
+      ComputeRow(trees_, static_cast<int>(item) + 2, Work(worker),
+                 rows_[static_cast<std::size_t>(item) % rows_.size()], pool_stopping_);
+    });
+    long long largest = 0;
+    for (int p = 2; p <= a_; ++p) {
+      if (!work.Wait(p - 2)) {
+        Fail(profile_, kErrNoMemory);
+        return StopFirstPass(work);
+      }
+      for (int q = 1; q < p; ++q) {
+        double value = 0;
+        if (!Cell(p, q, value)) return StopFirstPass(work);
+        const auto v = static_cast<long long>(value);
+        largest = std::max(largest, v);
+        if (p <= kept_rows_) kept_[static_cast<std::size_t>(RowStart(p) + q - 1)] = static_cast<uint16_t>(v);
+        if (!Advance()) return StopFirstPass(work);
+      }
+      work.Release(p - 2);
+    }
+    width_ = std::max(width_, DigitWidth(largest));
+    columns_ = (68 - width_) / width_;
+    return true;
+  }
+
+  bool StopFirstPass(TOrderedWork& work) {
+    pool_stopping_.store(true, std::memory_order_relaxed);
+    work.Stop();
+    return false;
+  }
+
+  // A row of the first pass's kept values.
+  void KeptRow(int p, TRowCells& row) const {
+    const auto start = static_cast<std::size_t>(RowStart(p));
+    for (int q = 1; q < p; ++q)
+      row.Values[static_cast<std::size_t>(q)] = kept_[start + static_cast<std::size_t>(q - 1)];
+    row.Done = p - 1;
+    row.Status = 0;
+  }
+
+  // One computation more for the meter; false when the user cancelled.
+  bool Advance() {
+    ++units_done_;
+    const int meter = static_cast<int>(units_done_ * 100 / units_total_);
+    if (meter != meter_) {
+      meter_ = meter;
+      ProgressMeterDone(meter);
+    }
+    return !Cancelled(profile_);
+  }
 
   bool WriteBlocks() {
     const int k = columns_;
@@ -479,7 +561,7 @@ class TTableWriter {
       double value = 0;
       if (!Cell(p, q, value)) return EndRow(line, false);
       line += real_ ? RealText(value, width_, 3) : IntText(static_cast<long long>(value), width_);
-      if (!Count(value)) return EndRow(line, false);
+      if (!Count(p, value)) return EndRow(line, false);
     }
     return EndRow(line, true);
   }
@@ -493,7 +575,7 @@ class TTableWriter {
                                                 : std::string(static_cast<std::size_t>(width_ + 2), ' ');
       ::Write(sink_, head, Number(q), kBoxVertical, " ",
               MeasureLineText(Row(p).Counts[static_cast<std::size_t>(q)]));
-      if (!Count(value)) return false;
+      if (!Count(p, value)) return false;
     }
     return true;
   }
@@ -504,9 +586,9 @@ class TTableWriter {
     return ok;
   }
 
-  // The bookkeeping after a cell; false when the user cancelled.
-  bool Count(double value) {
-    ++pairs_done_;
+  // The bookkeeping after a cell of row p; false when the user cancelled. A kept cell was counted
+  // by the first pass.
+  bool Count(int p, double value) {
     if (histogram_ != nullptr) {
       if (real_) {
         histogram_->AddReal(value);
@@ -514,11 +596,7 @@ class TTableWriter {
         histogram_->Add(static_cast<int32_t>(value));
       }
     }
-    const int meter = static_cast<int>(pairs_done_ * 100 / pairs_total_);
-    if (meter != meter_) {
-      meter_ = meter;
-      ProgressMeterDone(meter);
-    }
+    if (p > kept_rows_) return Advance();
     return !Cancelled(profile_);
   }
 
@@ -533,7 +611,11 @@ class TTableWriter {
   int a_;
   int columns_;
   int64_t pairs_total_;
-  int64_t pairs_done_ = 0;
+  int64_t kept_values_;
+  int kept_rows_ = 1;           // rows 2 .. kept_rows_ are written from kept_
+  std::vector<uint16_t> kept_;  // by row, then column: RowStart(p) + q - 1
+  int64_t units_total_;         // the cells computed, in both passes
+  int64_t units_done_ = 0;
   int meter_ = -1;
   std::vector<TRowCells> rows_;                  // by item modulo the window
   std::vector<std::unique_ptr<TRowWork>> work_;  // by worker, made by the worker that uses it
@@ -585,7 +667,7 @@ bool CompareTrees(TTextSink& sink, TProfile& profile, unsigned measures, int i, 
 }
 
 std::unique_ptr<THistogram> DistanceTable(TTextSink& sink, TProfile& profile, uint16_t flags,
-                                          bool histogramWanted) {
+                                          bool histogramWanted, int64_t nniKeptValues) {
   profile.Error = 0;
   const int a = profile.ActiveCount();
   if (a < 2) return nullptr;
@@ -619,7 +701,7 @@ std::unique_ptr<THistogram> DistanceTable(TTextSink& sink, TProfile& profile, ui
   ProgressMeterTotal(100);
 
   const int width = std::max(CellWidth(flags, n), DigitWidth(a));
-  TTableWriter writer(sink, profile, flags, numbers, trees, histogram.get(), width);
+  TTableWriter writer(sink, profile, flags, numbers, trees, histogram.get(), width, nniKeptValues);
   if (!writer.Write()) return nullptr;
   return histogram;
 }

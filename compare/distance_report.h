@@ -31,10 +31,16 @@ int DefaultOtherTree(int i);
 // (error 99) or a tree could not be decoded (the profile's Error and ErrorInfo hold the code).
 [[nodiscard]] bool CompareTrees(TTextSink& sink, TProfile& profile, unsigned measures, int i, int j);
 
+// The values an NNI table keeps from the pass that finds its largest value, 64 MiB of them: a
+// table of up to 8192 trees computes each of its values once, a larger one its later rows twice.
+inline constexpr int64_t kNniKeptValues = int64_t{1} << 25;
+
 // The table of the measure `flags` names (compare/distance_measure.h) over the active trees.
 // Writes nothing when fewer than 2 trees are active, for quartets over fewer than 4 leaves, and
 // for NNI or agreement without pfFullyResolved. The histogram, when wanted, is made with at least 3
 // active trees and one value a pair; it is handed back unless the table was cancelled or failed
-// (the profile's Error then holds 99, or 1 when a tree could not be decoded).
+// (the profile's Error then holds 99, or 1 when a tree could not be decoded). NNI cells are as
+// wide as the table's largest value needs (and at least as the other tables' rule gives): the
+// values are computed before the first is written, `nniKeptValues` of them kept for the writing.
 std::unique_ptr<THistogram> DistanceTable(TTextSink& sink, TProfile& profile, uint16_t flags,
-                                          bool histogramWanted);
+                                          bool histogramWanted, int64_t nniKeptValues = kNniKeptValues);

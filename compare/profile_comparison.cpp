@@ -25,6 +25,9 @@ constexpr const char* kBoxVertical = "│";
 constexpr const char* kBoxTopLeft = "┌";
 constexpr const char* kBoxHorizontal = "─";
 constexpr int kCell = 6;
+// NNI values exceed 2n - 7 but never the bound of the decomposition: with at most kCell - 1
+// digits, every cell keeps a blank before its value.
+static_assert(NniUpperBound(kMaxLeaves) <= 99999);
 constexpr int kBlock = 10;
 
 constexpr uint16_t kValueBits = tqSD | tqDC | tqEA | tqSJA | tqResolvedDifferent | tqResolvedSame;
@@ -90,7 +93,8 @@ TProfileComparison::TProfileComparison(const TProfile& p1, const TProfile& p2, u
       P2(&p2),
       DistanceFlags(flags),
       Measure(MeasureOfFlags(flags)),
-      HistogramWanted(histogramWanted) {}
+      HistogramWanted(histogramWanted),
+      cell_(ShowsSja(flags) ? kSjaWidth : kCell) {}
 
 TProfileComparison::~TProfileComparison() = default;
 
@@ -463,7 +467,7 @@ bool TProfileComparison::AppendPair(std::string& line, const TPairValues& values
   if (k >= values.Done) return Fail(values.Status != 0 ? int{values.Status} : int{kErrUserInterrupt});
   const double value = values.Values[static_cast<std::size_t>(k)];
   const bool real = RealValued(DistanceFlags);
-  line += real ? RealText(value, kCell, 3) : IntText(static_cast<long long>(value), kCell);
+  line += real ? RealText(value, cell_, 3) : IntText(static_cast<long long>(value), cell_);
   if (Histogram != nullptr) {
     if (real) {
       Histogram->AddReal(value);
@@ -554,9 +558,9 @@ bool TProfileComparison::WriteGrid(TTextSink& sink) {
   WriteLn(sink);
   ProgressMeterTotal(m);
   std::string digits = Blanks(8);
-  for (int d = 0; d < kBlock; ++d) digits += IntText(d, kCell);
+  for (int d = 0; d < kBlock; ++d) digits += IntText(d, cell_);
   WriteLn(sink, digits);
-  WriteLn(sink, Blanks(kCell + 1), kBoxTopLeft, Repeat(kBoxHorizontal, kBlock * kCell + 1));
+  WriteLn(sink, Blanks(kCell + 1), kBoxTopLeft, Repeat(kBoxHorizontal, kBlock * cell_ + 1));
   std::vector<int> trees(static_cast<std::size_t>(m));
   for (int k = 0; k < m; ++k) trees[static_cast<std::size_t>(k)] = k + 1;
   TPairList pairs(*this, trees, trees);
@@ -567,7 +571,7 @@ bool TProfileComparison::WriteGrid(TTextSink& sink) {
       row = IntText(k / kBlock, kCell) + " " + kBoxVertical;
     }
     if (k == 0) {
-      row += Blanks(kCell);
+      row += Blanks(cell_);
     } else {
       if (!AppendPair(row, pairs.ValuesOf(k - 1), (k - 1) % kBlock)) {
         pairs.Stop();
@@ -600,14 +604,14 @@ bool TProfileComparison::WriteListing(TTextSink& sink) {
     const int last = std::min(first + kBlock, m);
     std::string numbers1, numbers2;
     for (int k = first; k < last; ++k) {
-      numbers1 += IntText(trees1[static_cast<std::size_t>(k)], kCell);
-      numbers2 += IntText(trees2[static_cast<std::size_t>(k)], kCell);
+      numbers1 += IntText(trees1[static_cast<std::size_t>(k)], cell_);
+      numbers2 += IntText(trees2[static_cast<std::size_t>(k)], cell_);
     }
     WriteLn(sink, "P1");
     WriteLn(sink, numbers1);
     WriteLn(sink, "P2");
     WriteLn(sink, numbers2);
-    WriteLn(sink, Repeat(kBoxHorizontal, (last - first) * kCell + 2));
+    WriteLn(sink, Repeat(kBoxHorizontal, (last - first) * cell_ + 2));
     std::string values = " d";
     for (int k = first; k < last; ++k) {
       if (!AppendPair(values, pairs.ValuesOf(k), k - first)) {
@@ -675,10 +679,10 @@ bool TProfileComparison::WriteAll(TTextSink& sink) {
     const auto first = static_cast<std::size_t>(block * kBlock);
     const auto last = static_cast<std::size_t>(block * kBlock + widthOf(block));
     std::string numbers = Blanks(8);
-    for (std::size_t c = first; c < last; ++c) numbers += IntText(columns[c], kCell);
+    for (std::size_t c = first; c < last; ++c) numbers += IntText(columns[c], cell_);
     WriteLn(sink, numbers);
     WriteLn(sink, Blanks(kCell + 1), kBoxTopLeft,
-            Repeat(kBoxHorizontal, static_cast<int>(last - first) * kCell));
+            Repeat(kBoxHorizontal, static_cast<int>(last - first) * cell_));
     const TPairValues* values = nullptr;
     for (int64_t r = 0; r < rowCount; ++r) {
       const int64_t item = block * groups + r / group;

@@ -88,6 +88,9 @@ class TProfileComparison {
   bool WriteAll(TTextSink& sink);
 
   std::array<uint8_t, kMaxLeaves + 1> rank_{};  // by P1 leaf: its rank in CommonLeaves, 0 outside
+  // The characters of a value and of the tree numbers over it: 6, and one more for SJA, whose -1
+  // would otherwise run into the value before it.
+  int cell_;
 };
 
 // Runs a comparison of P1 with P2 into `sink`: "Trees Compare with" after its echo. Returns the

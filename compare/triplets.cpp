@@ -545,14 +545,14 @@ bool CountQuartets(const TTree& t1, const TTree& t2, TTripletCounts& counts) {
 
 void WriteMeasureLine(TTextSink& sink, const TTripletCounts& counts) {
   WriteLn(sink, RealText(counts.SD, 6, 3), RealText(counts.EA, 6, 3), RealText(counts.DC, 6, 3),
-          RealText(counts.SJA, 6, 3), IntText(counts.Q, 6), IntText(counts.s, 6), IntText(counts.d, 6),
-          IntText(counts.r1, 6), IntText(counts.r2, 6), IntText(counts.u, 6));
+          RealText(counts.SJA, kSjaWidth, 3), IntText(counts.Q, 6), IntText(counts.s, 6),
+          IntText(counts.d, 6), IntText(counts.r1, 6), IntText(counts.r2, 6), IntText(counts.u, 6));
 }
 
 void WriteMeasureHeading(TTextSink& sink, int indent) {
   const std::string blanks(static_cast<std::size_t>(std::max(indent, 0)), ' ');
-  WriteLn(sink, blanks, "    SD    EA    DC   SJA     Q     s     d    r1    r2     u");
-  WriteLn(sink, blanks, std::string(60, '-'));
+  WriteLn(sink, blanks, "    SD    EA    DC    SJA     Q     s     d    r1    r2     u");
+  WriteLn(sink, blanks, std::string(61, '-'));
 }
 
 void WriteMeasureLegend(TTextSink& sink, uint16_t flags) {

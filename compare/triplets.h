@@ -162,9 +162,14 @@ class TSubsetCounter {
 bool CountTriplets(const TTree& t1, const TTree& t2, TTripletCounts& counts);
 bool CountQuartets(const TTree& t1, const TTree& t2, TTripletCounts& counts);
 
-// SD, EA, DC, SJA in 6 characters with 3 decimals, then Q, s, d, r1, r2, u in 6; a line end.
+// The characters of an SJA value: one more than the other real values, so that -1.000 keeps a
+// blank before it.
+inline constexpr int kSjaWidth = 7;
+
+// SD, EA, DC in 6 characters with 3 decimals, SJA in kSjaWidth, then Q, s, d, r1, r2, u in 6; a
+// line end.
 void WriteMeasureLine(TTextSink& sink, const TTripletCounts& counts);
-// The column titles of WriteMeasureLine and a rule of 60 "-", each line after `indent` blanks.
+// The column titles of WriteMeasureLine and a rule of 61 "-", each line after `indent` blanks.
 void WriteMeasureHeading(TTextSink& sink, int indent);
 // The legend over a distance table: the kind of subset, then one line per value `flags` asks for.
 void WriteMeasureLegend(TTextSink& sink, uint16_t flags);

@@ -26,6 +26,21 @@ struct TMappedBlock {
   std::unique_ptr<TTree> Associate = std::make_unique<TTree>();
 };
 
+// A block with fewer than 3 usable hosts maps nothing: the mapping would count every associate
+// leaf as added. The search leaves such blocks out of its sums, and so does the table.
+bool TooFewHosts(const TTreeMapper& mapper) { return mapper.UsableHosts() < 3; }
+
+// Says so before the table when the block has too few usable hosts among the host profile's
+// active leaves, the leaves of every host tree's working copy.
+void WriteSkippedBlock(TTextSink& sink, const TMappedBlock& mapped, const TProfile& hostProfile,
+                       const TMapOptions& options, const char* indent) {
+  auto mapper = std::make_unique<TTreeMapper>();
+  mapper->SetAssociate(*mapped.Associate, *mapped.Block, hostProfile.Selection.Active, options);
+  if (TooFewHosts(*mapper)) {
+    WriteLn(sink, indent, "(Block ", mapped.Block->Title, " skipped: fewer than 3 usable hosts)");
+  }
+}
+
 // A few host trees a work item: one tree maps in microseconds.
 constexpr int kHostsPerItem = 8;
 
@@ -67,6 +82,7 @@ void MapItem(const std::vector<TMappedBlock>& mapped, const TMapOptions& options
           mapper.SetAssociate(*mapped[b].Associate, *mapped[b].Block, hostLeaves, options);
           work.Prepared[b] = 1;
         }
+        if (TooFewHosts(mapper)) continue;
         TReconcileStats stats;
         mapper.Map(host, stats);
         duplications += stats.Duplications;
@@ -123,12 +139,14 @@ bool MapOntoAllTrees(TTextSink& sink, const TProfile& hostProfile, std::span<con
             " with all active trees in the TREES block");
     if (!MappingCopy(current, current.CurrentTree, *mapped.front().Associate)) return fail();
     if (mapped.front().Associate->HasAll(tfResolved)) WriteLn(sink, "(Tree has been arbitrarily resolved)");
+    WriteSkippedBlock(sink, mapped.front(), hostProfile, options, "");
   } else {
     WriteLn(sink, "Reconciling(s) for all DISTRIBUTION blocks", " with all active trees in the TREES block");
     for (TMappedBlock& m : mapped) {
       if (!MappingCopy(*m.Block, m.Block->CurrentTree, *m.Associate)) return fail();
       WriteLn(sink, "   Tree", m.Associate->HasAll(tfResolved) ? "*" : " ", IntText(m.Block->CurrentTree, 4),
               " from block ", m.Block->Title);
+      WriteSkippedBlock(sink, m, hostProfile, options, "   ");
     }
     WriteLn(sink, "   * = tree has been arbitrarily resolved");
   }

@@ -68,9 +68,9 @@ TEST_F(DistanceCommandsTest, CompareTreeWithANamedTree) {
   EXPECT_EQ(Report(),
             "\nCOMMAND: Trees Compare tree with\n\nComparing tree 3 with tree 1\n\nPartition metric\n\n"
             "   d(3,1) = 0\n\nQuartets\n\n"
-            "       SD    EA    DC   SJA     Q     s     d    r1    r2     u\n"
-            "   ------------------------------------------------------------\n"
-            "    0.000 0.000 0.000 0.000     1     1     0     0     0     0\n\n");
+            "       SD    EA    DC    SJA     Q     s     d    r1    r2     u\n"
+            "   -------------------------------------------------------------\n"
+            "    0.000 0.000 0.000  0.000     1     1     0     0     0     0\n\n");
 }
 
 TEST_F(DistanceCommandsTest, CompareTreeWithNoMeasureDoesNothing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "compare/distance_measure.h"
+#include "compare/nni.h"
 #include "compare/triplets.h"
 #include "core/tree.h"
 #include "output/error_info.h"
@@ -19,6 +21,7 @@
 #include "tests/compare/profile_fixture.h"
 #include "tests/core/tree_builder.h"
 #include "tests/test_support.h"
+#include "tests/thread_count.h"
 
 namespace {
 
@@ -273,15 +276,15 @@ Partition metric
 
 Triplets
 
-       SD    EA    DC   SJA     Q     s     d    r1    r2     u
-   ------------------------------------------------------------
-    0.900 0.900 0.900 0.900    10     1     9     0     0     0
+       SD    EA    DC    SJA     Q     s     d    r1    r2     u
+   -------------------------------------------------------------
+    0.900 0.900 0.900  0.900    10     1     9     0     0     0
 
 Quartets
 
-       SD    EA    DC   SJA     Q     s     d    r1    r2     u
-   ------------------------------------------------------------
-    1.000 1.000 1.000 1.000     5     0     5     0     0     0
+       SD    EA    DC    SJA     Q     s     d    r1    r2     u
+   -------------------------------------------------------------
+    1.000 1.000 1.000  1.000     5     0     5     0     0     0
 
 Nearest neighbour interchanges (NNI)
 
@@ -502,11 +505,11 @@ Triplet measures:
    r2  (only resolved in T2)
    u   (unresolved in both T1 and T2)
 
-            SD    EA    DC   SJA     Q     s     d    r1    r2     u
-        ------------------------------------------------------------
- 3│  1│  0.500 0.500 0.500 0.500     4     2     2     0     0     0
- 4│  1│  0.333 0.500 0.000 0.000     4     2     0     0     2     0
-     3│  0.333 0.500 0.000 0.000     4     2     0     0     2     0
+            SD    EA    DC    SJA     Q     s     d    r1    r2     u
+        -------------------------------------------------------------
+ 3│  1│  0.500 0.500 0.500  0.500     4     2     2     0     0     0
+ 4│  1│  0.333 0.500 0.000  0.000     4     2     0     0     2     0
+     3│  0.333 0.500 0.000  0.000     4     2     0     0     2     0
 
 
 )");
@@ -668,17 +671,18 @@ namespace {
 // A bush resolves no triplet, so SJA divides by zero: it is shown as -1, which
 // no histogram class holds.
 TEST_F(DistanceReportTest, TableOfSjaShowsUndefinedValuesAsMinusOne) {
-  Fill(profile_, 4, {"(1,2,3,4)", "((1,2),(3,4))", "((1,2),(3,4))"}, true);
+  Fill(profile_, 4, {"((1,2),(3,4))", "(1,2,3,4)", "((1,2),(3,4))"}, true);
   profile_.SetFlags(pfFullyResolved, false);
   const std::unique_ptr<THistogram> histogram =
       DistanceTable(sink_, profile_, dfTriplets | tqSJA, true);
+  // Cells one wider than the other real values': a -1 keeps a blank before it.
   EXPECT_EQ(sink_.Text(), R"(Triplet measures: 
    SJA (Strict Joint Assertions)
 
-     2│ -1.000
-     3│ -1.000 0.000
-      └─────────────────────
-             1     2     3
+      2│  -1.000
+      3│   0.000 -1.000
+       └────────────────────────
+               1      2      3
 
 
 )");
@@ -688,3 +692,108 @@ TEST_F(DistanceReportTest, TableOfSjaShowsUndefinedValuesAsMinusOne) {
 }
 
 } // namespace
+
+namespace {
+
+// Eight unrooted leaves whose dra values (6 and 10) exceed 2n - 7 = 9.
+const std::vector<std::string> kWideNni = {"((6,4),(((1,5),3),((2,7),8)))", "((2,8),((6,(1,4)),(7,(5,3))))",
+                                           "(((7,8),(4,(3,1))),(5,(6,2)))"};
+
+TEST_F(DistanceReportTest, NniCellsAreAsWideAsTheLargestValue) {
+  Fill(profile_, 8, kWideNni, false);
+  ASSERT_NE(DistanceTable(sink_, profile_, dfNniDra, true), nullptr);
+  EXPECT_EQ(sink_.Text(), R"(Nearest neighbour interchanges
+dra approximation
+
+  2│   5
+  3│   6 10
+   └────────────
+       1  2  3
+
+
+)");
+}
+
+// The value of cell (row, column) as the approximation gives it for the working copies.
+int NniValue(const TProfile& profile, uint16_t flags, int row, int column) {
+  TTree t1, t2;
+  EXPECT_TRUE(profile.GetTree(row, t1, true));
+  EXPECT_TRUE(profile.GetTree(column, t2, true));
+  return (flags & dfNniDra) != 0 ? Dra(t1, t2) : (flags & dfNniDrs) != 0 ? Drs(t1, t2) : Dus(t1, t2);
+}
+
+// Every cell of random NNI tables, whether its value was kept from the first pass or computed
+// again, on one thread or several: the value of its pair, with a blank before it, in cells as
+// wide as the largest value, 2n - 7 and the tree numbers need.
+TEST_F(DistanceReportTest, NniCellsHoldEveryValueApart) {
+  const int n = 9;
+  std::vector<std::string> trees;
+  for (uint32_t seed = 1; seed <= 13; ++seed) trees.push_back(RandomTreeText(n, seed * 101, 2));
+  Fill(profile_, n, trees, false);
+  const int a = profile_.ActiveCount();
+  for (uint16_t flags : {dfNniDra, dfNniDrs, dfNniDus}) {
+    int largest = 0;
+    for (int p = 2; p <= a; ++p) {
+      for (int q = 1; q < p; ++q) largest = std::max(largest, NniValue(profile_, flags, p, q));
+    }
+    const int width = std::max({DigitWidth(2 * n - 7), DigitWidth(largest), DigitWidth(a)});
+    EXPECT_GT(largest, 2 * n - 7);  // the cells are wider than 2n - 7 gives
+    std::string first;
+    for (int64_t kept : {int64_t{0}, int64_t{20}, kNniKeptValues}) {
+      for (int threads : {1, 3}) {
+        SCOPED_TRACE("flags " + std::to_string(flags) + ", kept " + std::to_string(kept) + ", " +
+                     std::to_string(threads) + " threads");
+        thread_test::ScopedThreads scoped(threads);
+        TRecordingProgress progress;
+        SetCurrentProgress(&progress);
+        sink_.Clear();
+        ASSERT_NE(DistanceTable(sink_, profile_, flags, true, kept), nullptr);
+        SetCurrentProgress(nullptr);
+        EXPECT_EQ(progress.MeterDone(), 100);
+        if (first.empty()) first = sink_.Text();
+        EXPECT_EQ(sink_.Text(), first);
+      }
+    }
+    std::istringstream lines(first);
+    std::string line;
+    int cells = 0;
+    const std::string bar = "│ ";
+    while (std::getline(lines, line)) {
+      const std::size_t at = line.find(bar);
+      if (at == std::string::npos) continue;
+      ASSERT_EQ(at, static_cast<std::size_t>(width)) << line;
+      const int p = std::stoi(line.substr(0, at));
+      const std::string row = line.substr(at + bar.size());
+      ASSERT_EQ(row.size() % static_cast<std::size_t>(width), 0u) << line;
+      for (std::size_t c = 0; c < row.size(); c += static_cast<std::size_t>(width), ++cells) {
+        const std::string cell = row.substr(c, static_cast<std::size_t>(width));
+        EXPECT_EQ(cell.front(), ' ') << line;
+        // One block holds every column.
+        const int q = static_cast<int>(c) / width + 1;
+        EXPECT_EQ(std::stoi(cell), NniValue(profile_, flags, p, q)) << line;
+      }
+    }
+    EXPECT_EQ(cells, a * (a - 1) / 2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A bush against a binary tree: no triplet resolved in both, SJA -1, one blank before it.
+TEST_F(DistanceReportTest, PairwiseMinusOneKeepsABlankBeforeIt) {
+  Fill(profile_, 4, {"(1,2,3,4)", "((1,2),(3,4))"}, true);
+  profile_.SetFlags(pfFullyResolved, false);
+  ASSERT_TRUE(CompareTrees(sink_, profile_, ctTriplets, 1, 2));
+  EXPECT_EQ(sink_.Text(), "Comparing tree 1 with tree 2\n"
+                          "\n"
+                          "Triplets\n"
+                          "\n"
+                          "       SD    EA    DC    SJA     Q     s     d    r1    r2     u\n"
+                          "   -------------------------------------------------------------\n"
+                          "    1.000 1.000 0.000 -1.000     4     0     0     0     4     0\n"
+                          "\n");
+}
+
+}  // namespace

@@ -150,8 +150,8 @@ TEST(NniLabelTable, EntriesAcrossTheTable) {
   struct Case {
     int h, l, cost, label;
   };
-  const std::vector<Case> cases{{0, 0, 0, 0},  {1, 0, 0, 3},  {2, 1, 0, 5},  {3, 3, 3, 3},   {4, 1, 0, 7},
-                                {5, 0, 0, 6},  {6, 6, 6, 6},  {7, 0, 2, 11}, {7, 6, 7, 12},  {8, 2, 1, 8},
+  const std::vector<Case> cases{{0, 0, 0, 0},  {1, 0, 0, 3},  {2, 1, 0, 5},   {3, 3, 3, 3},  {4, 1, 0, 7},
+                                {5, 0, 0, 6},  {6, 6, 6, 6},  {7, 0, 2, 11},  {7, 6, 7, 12}, {8, 2, 1, 8},
                                 {9, 0, 2, 12}, {10, 9, 6, 8}, {11, 10, 6, 6}, {12, 0, 1, 6}, {12, 12, 6, 12}};
   for (const Case& c : cases) {
     EXPECT_EQ(CombineNniLabels(c.l, c.h).Cost, c.cost) << c.h << "/" << c.l;
@@ -340,6 +340,47 @@ TEST(NniApproximations, NeverBelowTheTrueDistance) {
     EXPECT_GE(d.Drs, truth) << p.First << " " << p.Second;
     EXPECT_GE(d.Dra, truth) << p.First << " " << p.Second;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// No cost of any rooting and direction exceeds the bound, on random pairs and on pairs of
+// caterpillars, the trees farthest apart by interchanges.
+TEST(NniApproximations, NoCostExceedsTheUpperBound) {
+  EXPECT_EQ(NniUpperBound(3), 0);
+  EXPECT_EQ(NniUpperBound(4), 15);  // 7 * 2 + 1, pieces of 3 leaves
+  EXPECT_EQ(NniUpperBound(5), 37);  // 7 * 3 + 1 + the bound of 4 leaves
+  std::vector<TPair> pairs = RandomPairs(40, 6);
+  // The caterpillar whose leaves hang off in the order `order`: (((a,b),c),...).
+  auto caterpillar = [](const std::vector<int>& order) {
+    std::string text(order.size() - 1, '(');
+    text.append(std::to_string(order[0]));
+    for (std::size_t k = 1; k < order.size(); ++k)
+      text.append(",").append(std::to_string(order[k])).append(")");
+    return text;
+  };
+  for (int n = 4; n <= 40; n += 3) {
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) order[static_cast<std::size_t>(k)] = k + 1;
+    const std::string forward = caterpillar(order);
+    std::reverse(order.begin(), order.end());
+    pairs.push_back({forward, caterpillar(order), n});
+  }
+  int largest = 0;
+  for (const TPair& p : pairs) {
+    auto a = Tree(p.First, false);
+    auto b = Tree(p.Second, false);
+    for (int k = 1; k <= p.Leaves; ++k) {
+      for (const int cost : {NniCost(*a, *b, k), NniCost(*b, *a, k)}) {
+        EXPECT_GE(cost, 0);
+        EXPECT_LE(cost, NniUpperBound(p.Leaves)) << p.First << " " << p.Second << " " << k;
+        largest = std::max(largest, cost);
+      }
+    }
+  }
+  EXPECT_GT(largest, 2 * 40 - 7);  // well above what the tables once allowed for
 }
 
 }  // namespace

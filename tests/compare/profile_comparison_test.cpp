@@ -389,11 +389,31 @@ TEST_F(ProfileComparisonTest, RealValuesAreWrittenWithThreeDecimalsUnderTheLegen
 
   sink_.Clear();
   const std::unique_ptr<THistogram> sja = Compare(dfTriplets | tqSJA, false);
-  EXPECT_NE(sink_.Text().find("     0 " + kV + "      -1.000 0.000\n"), std::string::npos) << sink_.Text();
+  EXPECT_NE(sink_.Text().find("     0 " + kV + "        -1.000  0.000\n"), std::string::npos) << sink_.Text();
   // A negative value lies outside the histogram's range.
   ASSERT_NE(sja, nullptr);
   EXPECT_EQ(sja->N(), 1u);
   EXPECT_EQ(sja->Overflow(), 1u);
+}
+
+// SJA is -1 where no triplet is resolved in both trees: its cells are one wider than the other
+// real values', so that a -1 keeps a blank before it.
+TEST_F(ProfileComparisonTest, MinusOneKeepsABlankBeforeIt) {
+  FillLabelled(p1_, {"a", "b", "c", "d"}, {"(((1,2),3),4)", "(1,2,3,4)"}, true);
+  FillLabelled(p2_, {"a", "b", "c", "d"}, {"(((1,2),3),4)", "(((1,2),3),4)"}, true);
+  (void)Compare(dfTriplets | tqSJA, false);
+  EXPECT_NE(
+      sink_.Text().find("              0      1      2      3      4      5      6      7      8      9\n"
+                        "       " +
+                        kTop + Rule(71) + "\n     0 " + kV + "         0.000 -1.000\n"),
+      std::string::npos)
+      << sink_.Text();
+  sink_.Clear();
+  (void)Compare(dfTriplets | tqSJA, true);
+  EXPECT_NE(sink_.Text().find("              1      2\n       " + kTop + Rule(14) + "\n     1 " + kV +
+                              "  0.000 -1.000\n     2 " + kV + "  0.000 -1.000\n"),
+            std::string::npos)
+      << sink_.Text();
 }
 
 // --- values ---

@@ -163,7 +163,7 @@ TEST_F(ThreadedReports, ACancelDuringATableLeavesWhatOneThreadLeaves) {
   TProfile profile;
   Make(profile, kProfiles[0], 5);
   for (uint16_t flags : {dfPartition, static_cast<uint16_t>(dfQuartets | tqSD),
-                         static_cast<uint16_t>(dfTriplets | tqAllValues), dfAgreement}) {
+                         static_cast<uint16_t>(dfTriplets | tqAllValues), dfAgreement, dfNniDra}) {
     for (int cancelAt : {3, 4, 17, 60}) {
       SCOPED_TRACE("flags " + std::to_string(flags) + ", cancel at update " + std::to_string(cancelAt));
       const TOutcome one = Table(profile, flags, 1, cancelAt);

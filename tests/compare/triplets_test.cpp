@@ -361,7 +361,7 @@ TEST(MeasureLine, WritesTheTenValuesInFixedColumns) {
   ASSERT_TRUE(CountTriplets(t1, t2, c));
   TStringSink sink;
   WriteMeasureLine(sink, c);
-  EXPECT_EQ(sink.Text(), " 1.000 1.000 0.000-1.000     4     0     0     0     4     0\n");
+  EXPECT_EQ(sink.Text(), " 1.000 1.000 0.000 -1.000     4     0     0     0     4     0\n");
 
   TTripletCounts mixed;
   mixed.SD = 0.25;
@@ -376,20 +376,20 @@ TEST(MeasureLine, WritesTheTenValuesInFixedColumns) {
   mixed.u = 0;
   sink.Clear();
   WriteMeasureLine(sink, mixed);
-  EXPECT_EQ(sink.Text(), " 0.250 0.500 0.063 0.3333921225    12   345     6 78901     0\n");
+  EXPECT_EQ(sink.Text(), " 0.250 0.500 0.063  0.3333921225    12   345     6 78901     0\n");
 }
 
 TEST(MeasureLine, HeadingIsIndented) {
   TStringSink sink;
   WriteMeasureHeading(sink, 3);
   EXPECT_EQ(sink.Text(),
-            "       SD    EA    DC   SJA     Q     s     d    r1    r2     u\n"
-            "   ------------------------------------------------------------\n");
+            "       SD    EA    DC    SJA     Q     s     d    r1    r2     u\n"
+            "   -------------------------------------------------------------\n");
   sink.Clear();
   WriteMeasureHeading(sink, 0);
   EXPECT_EQ(sink.Text(),
-            "    SD    EA    DC   SJA     Q     s     d    r1    r2     u\n"
-            "------------------------------------------------------------\n");
+            "    SD    EA    DC    SJA     Q     s     d    r1    r2     u\n"
+            "-------------------------------------------------------------\n");
 }
 
 TEST(MeasureLegend, NamesTheKindAndTheValuesAskedFor) {

@@ -152,6 +152,46 @@ TEST_F(MapReports, SumsTheCountsOfAllBlocksAndMarksResolvedTrees) {
   }
 }
 
+// A block whose five associates all live in h1 and h2 has fewer than 3 usable hosts when absence
+// is missing information: as in the search, it adds nothing to the sums, and a line says so.
+TEST_F(MapReports, ABlockWithFewerThanThreeUsableHostsIsSkipped) {
+  std::string text = kTwoBlocks;
+  const std::string fleas =
+      "BEGIN DISTRIBUTION;\n"
+      "  TITLE = fleas;\n"
+      "  NTAX = 5;\n"
+      "  RANGE f1 : h1, f2 : h2, f3 : h1, f4 : h2, f5 : h1;\n"
+      "  TREE one = ((f1,f2),((f3,f4),f5));\n"
+      "ENDBLOCK;\n";
+  text.insert(text.find("BEGIN TREES;"), fleas);
+  TTreeFile withFleas, without;
+  ReadDocument(withFleas, text);
+  ReadDocument(without, kTwoBlocks);
+  auto map = [](TTreeFile& document, std::vector<const TProfile*> blocks, const TMapOptions& options) {
+    TStringSink sink;
+    TMapHistograms histograms;
+    EXPECT_TRUE(
+        MapOntoAllTrees(sink, *document.Main(), blocks, *document.Profile(1), true, options, histograms));
+    return sink.Text();
+  };
+  auto rows = [](const std::string& report) { return report.substr(report.find("\t    1\t")); };
+  const std::string missing =
+      map(withFleas, {withFleas.Profile(1), withFleas.Profile(2), withFleas.Profile(3)}, TMapOptions{});
+  EXPECT_NE(missing.find("   Tree    1 from block fleas\n"
+                         "   (Block fleas skipped: fewer than 3 usable hosts)\n"
+                         "   * = tree has been arbitrarily resolved\n"),
+            std::string::npos)
+      << missing;
+  EXPECT_EQ(rows(missing), rows(map(without, {without.Profile(1), without.Profile(2)}, TMapOptions{})));
+  // Absent from the other hosts, the fleas are counted over all four hosts.
+  const std::string absent =
+      map(withFleas, {withFleas.Profile(1), withFleas.Profile(2), withFleas.Profile(3)},
+          TMapOptions{false, true});
+  EXPECT_EQ(absent.find("skipped"), std::string::npos) << absent;
+  EXPECT_NE(rows(absent),
+            rows(map(without, {without.Profile(1), without.Profile(2)}, TMapOptions{false, true})));
+}
+
 TEST_F(MapReports, OneActiveHostTreeMakesNoHistograms) {
   document_.Main()->Trees.Deactivate(2);
   document_.Main()->Trees.Deactivate(3);
