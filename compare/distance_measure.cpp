@@ -13,13 +13,6 @@ namespace {
 constexpr uint16_t kNniBits = dfNniDra | dfNniDrs | dfNniDus;
 constexpr uint16_t kRealBits = tqSD | tqDC | tqEA | tqSJA;
 
-long long Choose(long long n, int k) {
-  if (n < k) return 0;
-  long long c = 1;
-  for (int i = 0; i < k; ++i) c = c * (n - i) / (i + 1);
-  return c;
-}
-
 const char* NniVariantText(uint16_t flags) {
   if ((flags & dfNniDra) != 0) return "dra";
   if ((flags & dfNniDrs) != 0) return "drs";
@@ -138,6 +131,13 @@ std::string HistogramAxisLabel(uint16_t flags) {
   return "";
 }
 
+long long Binomial(long long n, int k) {
+  if (n < k) return 0;
+  long long c = 1;
+  for (int i = 0; i < k; ++i) c = c * (n - i) / (i + 1);
+  return c;
+}
+
 int DigitWidth(long long x) {
   int digits = 1;
   for (; x >= 10; x /= 10) ++digits;
@@ -152,9 +152,9 @@ int CellWidth(uint16_t flags, int n) {
     case TDistanceMeasure::Nni:
       return DigitWidth(2LL * n - 7);
     case TDistanceMeasure::Triplets:
-      return RealValued(flags) ? RealWidth(flags) : DigitWidth(Choose(n, 3));
+      return RealValued(flags) ? RealWidth(flags) : DigitWidth(Binomial(n, 3));
     case TDistanceMeasure::Quartets:
-      return RealValued(flags) ? RealWidth(flags) : DigitWidth(Choose(n, 4));
+      return RealValued(flags) ? RealWidth(flags) : DigitWidth(Binomial(n, 4));
   }
   return 0;
 }

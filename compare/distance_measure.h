@@ -43,6 +43,8 @@ std::string HistogramAxisLabel(uint16_t flags);
 // The number of decimal digits of x plus one (a value below 1 counts one digit): the width a table
 // gives numbers up to x.
 int DigitWidth(long long x);
+// C(n, k): the number of triplets (k 3) or quartets (k 4) of n leaves; 0 when n < k.
+long long Binomial(long long n, int k);
 // Characters per cell for n active leaves (digits(x) is the number of decimal digits of x plus
 // one): partition and agreement digits(2n), NNI digits(2n - 7), real triplet/quartet values 6
 // (SJA, which can be -1, kSjaWidth), whole ones digits(C(n,3)) or digits(C(n,4)). Not yet raised

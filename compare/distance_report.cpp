@@ -50,9 +50,9 @@ std::string Repeat(const char* piece, int count) {
   return text;
 }
 
-std::string MeasureLineText(const TTripletCounts& counts) {
+std::string MeasureLineText(const TTripletCounts& counts, int countWidth) {
   TStringSink line;
-  WriteMeasureLine(line, counts);
+  WriteMeasureLine(line, counts, countWidth);
   return line.Text();
 }
 
@@ -84,8 +84,9 @@ bool CompareSubsets(TTextSink& sink, TProfile& profile, int i, int j, bool tripl
   }
   WriteLn(sink, triplets ? "Triplets" : "Quartets");
   WriteLn(sink, "");
-  WriteMeasureHeading(sink, 3);
-  Write(sink, "   ", MeasureLineText(counts));
+  const int countWidth = MeasureCountWidth(counts.Q);
+  WriteMeasureHeading(sink, 3, countWidth);
+  Write(sink, "   ", MeasureLineText(counts, countWidth));
   WriteLn(sink, "");
   return true;
 }
@@ -376,6 +377,8 @@ class TTableWriter {
       : sink_(sink),
         profile_(profile),
         all_values_(AllValues(flags)),
+        count_width_(MeasureCountWidth(
+            Binomial(trees.LeafCount(), trees.Measure() == TDistanceMeasure::Triplets ? 3 : 4))),
         real_(RealValued(flags)),
         numbers_(numbers),
         trees_(trees),
@@ -499,7 +502,7 @@ class TTableWriter {
   bool WriteBlocks() {
     const int k = columns_;
     const int blocks = a_ / k + 1;
-    if (all_values_) WriteMeasureHeading(sink_, 2 * (width_ + 2));
+    if (all_values_) WriteMeasureHeading(sink_, 2 * (width_ + 2), count_width_);
     for (int i = 0; i < blocks; ++i) {
       const int rowFirst = i * k + 1;
       const int rowLast = std::min((i + 1) * k, a_);
@@ -574,7 +577,7 @@ class TTableWriter {
       const std::string head = q == columnFirst ? Number(p) + kBoxVertical + " "
                                                 : std::string(static_cast<std::size_t>(width_ + 2), ' ');
       ::Write(sink_, head, Number(q), kBoxVertical, " ",
-              MeasureLineText(Row(p).Counts[static_cast<std::size_t>(q)]));
+              MeasureLineText(Row(p).Counts[static_cast<std::size_t>(q)], count_width_));
       if (!Count(p, value)) return false;
     }
     return true;
@@ -603,6 +606,7 @@ class TTableWriter {
   TTextSink& sink_;
   TProfile& profile_;
   bool all_values_;
+  int count_width_;  // the ten-value lines' counts
   bool real_;
   const std::vector<int>& numbers_;
   const TTableTrees& trees_;

@@ -723,6 +723,11 @@ bool TProfileComparison::Run(TTextSink& sink, bool compareAll) {
   if (CommonCount < needed || a1 == 0 || a2 == 0 || !NamesOneValue(DistanceFlags)) {
     return Fail(kErrProfilesIncomparable);
   }
+  // Whole triplet and quartet counts of many shared leaves may need more than the cell's 5 digits.
+  if (IsSubsetMeasure(Measure) && !RealValued(DistanceFlags)) {
+    const int k = Measure == TDistanceMeasure::Triplets ? 3 : 4;
+    cell_ = std::max(cell_, DigitWidth(Binomial(CommonCount, k)));
+  }
   if (wanted) {
     Histogram =
         std::make_unique<THistogram>(RealValued(DistanceFlags) ? THistogram::hkReal : THistogram::hkInteger);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -543,16 +544,27 @@ bool CountQuartets(const TTree& t1, const TTree& t2, TTripletCounts& counts) {
   return counter.Quartets((*forms)[0], (*forms)[1], counts);
 }
 
-void WriteMeasureLine(TTextSink& sink, const TTripletCounts& counts) {
-  WriteLn(sink, RealText(counts.SD, 6, 3), RealText(counts.EA, 6, 3), RealText(counts.DC, 6, 3),
-          RealText(counts.SJA, kSjaWidth, 3), IntText(counts.Q, 6), IntText(counts.s, 6),
-          IntText(counts.d, 6), IntText(counts.r1, 6), IntText(counts.r2, 6), IntText(counts.u, 6));
+int MeasureCountWidth(int64_t total) {
+  int digits = 1;
+  for (int64_t rest = total; rest >= 10; rest /= 10) ++digits;
+  return std::max(6, digits + 1);
 }
 
-void WriteMeasureHeading(TTextSink& sink, int indent) {
+void WriteMeasureLine(TTextSink& sink, const TTripletCounts& counts, int countWidth) {
+  WriteLn(sink, RealText(counts.SD, 6, 3), RealText(counts.EA, 6, 3), RealText(counts.DC, 6, 3),
+          RealText(counts.SJA, kSjaWidth, 3), IntText(counts.Q, countWidth), IntText(counts.s, countWidth),
+          IntText(counts.d, countWidth), IntText(counts.r1, countWidth), IntText(counts.r2, countWidth),
+          IntText(counts.u, countWidth));
+}
+
+void WriteMeasureHeading(TTextSink& sink, int indent, int countWidth) {
   const std::string blanks(static_cast<std::size_t>(std::max(indent, 0)), ' ');
-  WriteLn(sink, blanks, "    SD    EA    DC    SJA     Q     s     d    r1    r2     u");
-  WriteLn(sink, blanks, std::string(61, '-'));
+  std::string titles = "    SD    EA    DC    SJA";
+  for (const char* title : {"Q", "s", "d", "r1", "r2", "u"}) {
+    titles.append(static_cast<std::size_t>(countWidth) - std::strlen(title), ' ').append(title);
+  }
+  WriteLn(sink, blanks, titles);
+  WriteLn(sink, blanks, std::string(titles.size(), '-'));
 }
 
 void WriteMeasureLegend(TTextSink& sink, uint16_t flags) {

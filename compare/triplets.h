@@ -166,11 +166,15 @@ bool CountQuartets(const TTree& t1, const TTree& t2, TTripletCounts& counts);
 // blank before it.
 inline constexpr int kSjaWidth = 7;
 
-// SD, EA, DC in 6 characters with 3 decimals, SJA in kSjaWidth, then Q, s, d, r1, r2, u in 6; a
-// line end.
-void WriteMeasureLine(TTextSink& sink, const TTripletCounts& counts);
-// The column titles of WriteMeasureLine and a rule of 61 "-", each line after `indent` blanks.
-void WriteMeasureHeading(TTextSink& sink, int indent);
+// The characters of each count (Q, s, d, r1, r2, u) for `total` subsets (C(n,3) or C(n,4)): 6, or
+// one more than the digits of the total, so that two counts never run together.
+int MeasureCountWidth(int64_t total);
+
+// SD, EA, DC in 6 characters with 3 decimals, SJA in kSjaWidth, then Q, s, d, r1, r2, u in
+// `countWidth`; a line end.
+void WriteMeasureLine(TTextSink& sink, const TTripletCounts& counts, int countWidth);
+// The column titles of WriteMeasureLine and a rule under them, each line after `indent` blanks.
+void WriteMeasureHeading(TTextSink& sink, int indent, int countWidth);
 // The legend over a distance table: the kind of subset, then one line per value `flags` asks for.
 void WriteMeasureLegend(TTextSink& sink, uint16_t flags);
 // The one value a table cell or histogram shows: SD, EA, SJA, DC (reals) or d, s (whole numbers),

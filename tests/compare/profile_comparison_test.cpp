@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,31 @@ TEST_F(ProfileComparisonTest, TooFewSharedLeavesOrNoActiveTreeIsRefusedWithNothi
 
 // P2 numbers the same four labels the other way round, so its trees are read through the match:
 // P2's ((4,3),(2,1)) is P1's ((1,2),(3,4)).
+TEST_F(ProfileComparisonTest, QuartetCountsOfManyLeavesStayApart) {
+  // Two random trees of 50 leaves differ in more than 99 999 of their 230 300 quartets, more than
+  // the five digits a cell has room for beside its blank.
+  std::vector<std::string> labels;
+  for (int k = 1; k <= 50; ++k) labels.push_back("L" + std::to_string(k));
+  FillLabelled(p1_, labels, {RandomTreeText(50, 11, 2), RandomTreeText(50, 12, 2)}, true);
+  FillLabelled(p2_, labels, {RandomTreeText(50, 13, 2), RandomTreeText(50, 14, 2)}, true);
+  EXPECT_EQ(Compare(dfQuartets | tqResolvedDifferent, true, false), nullptr);
+  ASSERT_EQ(error_, 0);
+  std::vector<long long> values;
+  for (const auto& row : {std::string("1"), std::string("2")}) {
+    const std::string text = sink_.Text();
+    const std::size_t at = text.find("\n     " + row + " " + kV);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::size_t end = text.find('\n', at + 1);
+    std::istringstream cells(text.substr(at + 9 + kV.size(), end - at - 9 - kV.size()));
+    for (long long value = 0; cells >> value;) values.push_back(value);
+  }
+  ASSERT_EQ(values.size(), 4u) << sink_.Text();
+  for (long long value : values) {
+    EXPECT_GT(value, 99999);
+    EXPECT_LE(value, 230300);
+  }
+}
+
 TEST_F(ProfileComparisonTest, PairsOfFullyActiveProfilesFormTheGrid) {
   FillLabelled(p1_, {"a", "b", "c", "d"}, {"((1,2),(3,4))", "((1,3),(2,4))", "(((1,2),3),4)"}, true);
   FillLabelled(p2_, {"d", "c", "b", "a"}, {"((4,3),(2,1))", "((4,2),(3,1))", "(((1,2),3),4)", "(1,2,3,4)"},

@@ -360,7 +360,7 @@ TEST(MeasureLine, WritesTheTenValuesInFixedColumns) {
   TTripletCounts c;
   ASSERT_TRUE(CountTriplets(t1, t2, c));
   TStringSink sink;
-  WriteMeasureLine(sink, c);
+  WriteMeasureLine(sink, c, MeasureCountWidth(c.Q));
   EXPECT_EQ(sink.Text(), " 1.000 1.000 0.000 -1.000     4     0     0     0     4     0\n");
 
   TTripletCounts mixed;
@@ -375,21 +375,29 @@ TEST(MeasureLine, WritesTheTenValuesInFixedColumns) {
   mixed.r2 = 78901;
   mixed.u = 0;
   sink.Clear();
-  WriteMeasureLine(sink, mixed);
-  EXPECT_EQ(sink.Text(), " 0.250 0.500 0.063  0.3333921225    12   345     6 78901     0\n");
+  // 3 921 225 quartets (of 100 leaves) need 8 characters a count, so that Q stays apart.
+  ASSERT_EQ(MeasureCountWidth(mixed.Q), 8);
+  WriteMeasureLine(sink, mixed, MeasureCountWidth(mixed.Q));
+  EXPECT_EQ(sink.Text(), " 0.250 0.500 0.063  0.333 3921225      12     345       6   78901       0\n");
+}
+
+TEST(MeasureLine, CountsAreAsWideAsTheirTotalNeeds) {
+  const std::vector<std::pair<int64_t, int>> cases = {{0, 6},      {4, 6},      {99999, 6},
+                                                      {100000, 7}, {161700, 7}, {3921225, 8}};
+  for (const auto& [total, width] : cases) EXPECT_EQ(MeasureCountWidth(total), width) << total;
 }
 
 TEST(MeasureLine, HeadingIsIndented) {
   TStringSink sink;
-  WriteMeasureHeading(sink, 3);
+  WriteMeasureHeading(sink, 3, 6);
   EXPECT_EQ(sink.Text(),
             "       SD    EA    DC    SJA     Q     s     d    r1    r2     u\n"
             "   -------------------------------------------------------------\n");
   sink.Clear();
-  WriteMeasureHeading(sink, 0);
+  WriteMeasureHeading(sink, 0, 8);
   EXPECT_EQ(sink.Text(),
-            "    SD    EA    DC    SJA     Q     s     d    r1    r2     u\n"
-            "-------------------------------------------------------------\n");
+            "    SD    EA    DC    SJA       Q       s       d      r1      r2       u\n"
+            "-------------------------------------------------------------------------\n");
 }
 
 TEST(MeasureLegend, NamesTheKindAndTheValuesAskedFor) {
