@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/labels.h"
@@ -220,11 +221,13 @@ const QList<QGlyphRun>& TLabelCache::Shaped(const QPainter& painter, const QStri
   layout.beginLayout();
   const QTextLine line = layout.createLine();
   layout.endLayout();
-  // Positions from the start of the baseline.
+  // Positions from the start of the baseline, in whole device units: a PDF page then stores
+  // "20 0 Td" where a fraction took seven decimals. A unit is 1/600 inch on a printed page and
+  // half a pixel at most on a screen.
   QList<QGlyphRun> runs = layout.glyphRuns();
   for (QGlyphRun& run : runs) {
     QList<QPointF> positions = run.positions();
-    for (QPointF& p : positions) p.ry() -= line.ascent();
+    for (QPointF& p : positions) p = QPointF(std::round(p.x()), std::round(p.y() - line.ascent()));
     run.setPositions(positions);
   }
   return shaped_.insert(text, runs).value();
