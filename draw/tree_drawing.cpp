@@ -7,6 +7,7 @@
 #include <QPen>
 #include <QPoint>
 #include <QRawFont>
+#include <QRect>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -242,6 +243,29 @@ void Draw(QPainter& painter, TTree& tree, TTreeLayout& layout, const TLabelTable
   TTreePainter(painter, tree, layout, labels, style, anchor, cache != nullptr ? *cache : local).Walk();
   // Reconciled bands choose their own fills.
   painter.setBrush(brush);
+}
+
+TTreeLayout ComputeWindowLayout(const QPaintDevice& device, const QRect& client, int speedBarHeight,
+                                int leafCount, const TLabelTable& labels, uint32_t textColour) {
+  TTreeLayout layout = WindowLayoutBox(client.left(), client.top(), client.width(), client.height(),
+                                       speedBarHeight, leafCount, textColour);
+  const QFontMetrics metrics(LabelFont(SansSerifFace(), layout.FontHeight, false, false), &device);
+  FinishWindowLayout(layout, MeasureFont(metrics, layout.FontHeight), MaxLabelWidth(metrics, labels));
+  return layout;
+}
+
+TTreeLayout ComputeReconciledWindowLayout(const QPaintDevice& device, int clientWidth, int clientHeight,
+                                          int buttonRowHeight, const TReconciledTree& tree,
+                                          const TLabelTable& hostLabels, uint32_t textColour) {
+  TTreeLayout layout =
+      ReconciledWindowLayoutBox(clientWidth, clientHeight, buttonRowHeight, tree.LeafCount, textColour);
+  const QFontMetrics metrics(LabelFont(SansSerifFace(), layout.FontHeight, false, false), &device);
+  const TLabelTable* associates = tree.AssociateLabels();
+  FinishReconciledWindowLayout(layout, MeasureFont(metrics, layout.FontHeight),
+                               associates != nullptr ? MaxLabelWidth(metrics, *associates) : 0,
+                               MaxLabelWidth(metrics, hostLabels),
+                               TextWidth(metrics, QStringLiteral("XXXXX")));
+  return layout;
 }
 
 bool DrawPage(QPainter& painter, const TProfile& profile, TPageLayout& page, bool showNumbers, int lineHeight,

@@ -18,6 +18,7 @@
 
 class QPainter;
 class QPaintDevice;
+class QRect;
 class TLabelTable;
 class TProfile;
 class TReconciledTree;
@@ -53,6 +54,17 @@ struct TPageWork {
   TTree Tree;
   TLabelCache Labels;
 };
+
+// A tree window's layout in its client rectangle below a speed bar `speedBarHeight` high, for a
+// tree of `leafCount` leaves, with the profile's labels measured in the window's label font (the
+// sans-serif face, FontHeight high) on `device`.
+TTreeLayout ComputeWindowLayout(const QPaintDevice& device, const QRect& client, int speedBarHeight,
+                                int leafCount, const TLabelTable& labels, uint32_t textColour);
+// The reconciled-tree window's layout below its button row: the associate labels (the tree's) and
+// the host labels in their two columns.
+TTreeLayout ComputeReconciledWindowLayout(const QPaintDevice& device, int clientWidth, int clientHeight,
+                                          int buttonRowHeight, const TReconciledTree& tree,
+                                          const TLabelTable& hostLabels, uint32_t textColour);
 
 // The gray of inactive trees.
 inline constexpr uint32_t kInactiveColour = 0x7F7F7F;

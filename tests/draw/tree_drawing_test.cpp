@@ -251,6 +251,28 @@ TEST_F(ReconciledDrawingTest, ThePrintedPageLeavesRoomForBothColumns) {
   for (const draw_test::TText& text : d.Texts) EXPECT_LT(text.X, 4958 - 600);
 }
 
+// The windows' layouts measure the labels in the window's font on the window's device.
+TEST_F(ReconciledDrawingTest, WindowLayoutsMeasureTheirLabels) {
+  const QImage window(800, 600, QImage::Format_RGB32);
+  const TTreeLayout layout = ComputeWindowLayout(window, QRect(0, 0, 800, 600), 40, 6, Hosts(), 0x102030);
+  const TTreeLayout box = WindowLayoutBox(0, 0, 800, 600, 40, 6, 0x102030);
+  const QFontMetrics metrics(LabelFont(SansSerifFace(), box.FontHeight, false, false), &window);
+  EXPECT_EQ(layout.Top, box.Top);
+  EXPECT_EQ(layout.FontHeight, box.FontHeight);
+  EXPECT_EQ(layout.LabelDY, LabelOffset(MeasureFont(metrics, box.FontHeight)));
+  EXPECT_EQ(layout.TreeWidth, box.BoxWidth - MaxLabelWidth(metrics, Hosts()));
+  EXPECT_EQ(layout.TextColour, 0x102030u);
+
+  const TTreeLayout reconciled = ComputeReconciledWindowLayout(window, 800, 600, 30, tree_, Hosts(), 0);
+  const TTreeLayout rbox = ReconciledWindowLayoutBox(800, 600, 30, tree_.LeafCount, 0);
+  const QFontMetrics small(LabelFont(SansSerifFace(), rbox.FontHeight, false, false), &window);
+  const int associates = MaxLabelWidth(small, *tree_.AssociateLabels());
+  const int hosts = MaxLabelWidth(small, Hosts());
+  const int gap = small.horizontalAdvance(QStringLiteral("XXXXX"));
+  EXPECT_EQ(reconciled.TreeWidth, rbox.BoxWidth - associates - hosts - gap - 5);
+  EXPECT_EQ(reconciled.SecondLabelDX, hosts + gap);
+}
+
 // Five trees, 2 by 2: the second page holds tree 5 alone, with its number.
 TEST(PageDrawingTest, TheSecondPageOfFiveTreesTwoByTwo) {
   const std::string text =
