@@ -56,12 +56,11 @@ int WriteThrough(const std::string& fileName, const std::function<bool(QIODevice
   return file.Commit();
 }
 
-QPdfWriter& SetUpPdf(QPdfWriter& writer, const QPageSize& pageSize, const QString& title) {
+void SetUpPdf(QPdfWriter& writer, const QPageSize& pageSize, const QString& title) {
   writer.setResolution(kPrinterDotsPerInch);
   writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   writer.setTitle(title);
   writer.setCreator(QStringLiteral("TREVISK"));
-  return writer;
 }
 
 int WriteMetafile(const std::string& fileName, const TPageGeometry& page, const TPagePainter& paint) {

@@ -17,10 +17,12 @@
 #include "core/tree.h"
 #include "draw/fonts.h"
 #include "mapping/reconciled_tree.h"
+#include "output/error_info.h"
 #include "profile/profile.h"
 
 namespace {
 
+constexpr int kErrUndocumented = 150;
 constexpr QRgb kWhite = 0xFFFFFF;
 constexpr QRgb kLightGray = 0xC0C0C0;
 constexpr QRgb kBlack = 0x000000;
@@ -285,6 +287,8 @@ bool DrawPage(QPainter& painter, const TProfile& profile, TPageLayout& page, boo
       DrawTextAt(painter, metrics, QString::number(f + i), at.X, at.Y, TTextPlace::TopLeft);
     }
     if (!profile.GetTree(f + i, work.Tree, true)) {
+      // A tree the profile cannot decode, for no reason it names, is an undocumented error.
+      if (!HasError()) SetErrorCode(kErrUndocumented);
       painter.setPen(pagePen);
       return false;
     }

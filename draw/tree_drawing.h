@@ -70,9 +70,10 @@ TTreeLayout ComputeReconciledWindowLayout(const QPaintDevice& device, int client
 inline constexpr uint32_t kInactiveColour = 0x7F7F7F;
 
 // The trees of the current page (from page.FirstTree, inactive ones included, in gray) taken from
-// the profile with its leaf status applied, with their numbers `lineHeight` apart above the cells
-// when `showNumbers`. The painter's pen and font are the page's. False when a tree could not be
-// taken (ErrorInfo says why); the trees before it are drawn.
+// the profile with its leaf status applied, each with its number when `showNumbers` (two lines of
+// `lineHeight` above its cell in the rectangular style). The painter's pen and font are the page's. False
+// when a tree could not be taken (ErrorInfo says why: 1 out of memory, else 150); the trees before it are
+// drawn.
 [[nodiscard]] bool DrawPage(QPainter& painter, const TProfile& profile, TPageLayout& page, bool showNumbers,
                             int lineHeight, TPageWork& work);
 
