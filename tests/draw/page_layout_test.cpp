@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QPdfWriter>
+
 #include "draw/picture_file.h"
 
 namespace {
@@ -24,6 +27,20 @@ TEST(PageLayoutTest, ThePdfPrintersA4Page) {
   EXPECT_EQ(InchUnits(page), 600);
   const TPageGeometry image = PageGeometryOf(QPageSize(QPageSize::A4), QPageLayout::Portrait, 150);
   EXPECT_EQ(InchUnits(image), 150);
+}
+
+// The geometry is what Qt's PDF writer paints on.
+TEST(PageLayoutTest, TheGeometryIsThePdfWritersPage) {
+  for (const QPageSize::PageSizeId id : {QPageSize::A4, QPageSize::Letter}) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(id), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    const TPageGeometry page = PageGeometryOf(QPageSize(id), QPageLayout::Portrait, 600);
+    EXPECT_EQ(writer.width(), page.ResolutionX);
+    EXPECT_EQ(writer.height(), page.ResolutionY);
+  }
 }
 
 TEST(PageLayoutTest, PointScaleIsResolutionOverPrintableHeightInPoints) {
