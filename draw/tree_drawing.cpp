@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPoint>
 #include <QRawFont>
@@ -50,6 +51,13 @@ void DrawBand(QPainter& painter, const TNode& v, int halfWidth) {
 bool DrawsGlyphs(const QPainter& painter) {
   const QPaintEngine* engine = painter.paintEngine();
   return engine != nullptr && (engine->type() == QPaintEngine::Pdf || engine->type() == QPaintEngine::Raster);
+}
+
+// Whether the painter writes a PDF document (a file or a printer), whose page streams are
+// compressed: the fewer points, the less to compress.
+bool WritesPdf(const QPainter& painter) {
+  const QPaintEngine* engine = painter.paintEngine();
+  return engine != nullptr && engine->type() == QPaintEngine::Pdf;
 }
 
 // The labels of one tree gathered into one glyph run per font. A PDF page then holds one text
@@ -103,6 +111,7 @@ class TTreePainter {
         branch_pen_(painter.pen()),
         text_pen_(QColor(static_cast<QRgb>(layout.TextColour))),
         glyphs_(DrawsGlyphs(painter)),
+        paths_(WritesPdf(painter)),
         cache_(cache),
         reconciled_(dynamic_cast<const TReconciledTree*>(&tree)) {}
 
@@ -112,6 +121,14 @@ class TTreePainter {
       DrawBranch(*v);
     }
     if (!lines_.empty()) painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+    if (!path_.isEmpty()) {
+      // Mitred corners, as the square ends of two lines meeting there make them.
+      QPen corners = branch_pen_;
+      corners.setJoinStyle(Qt::MiterJoin);
+      painter_.setPen(corners);
+      painter_.drawPath(path_);
+      painter_.setPen(branch_pen_);
+    }
     if (text_pen_.color() != branch_pen_.color()) painter_.setPen(text_pen_);
     if (glyphs_) {
       runs_.Draw(painter_);
@@ -169,6 +186,23 @@ class TTreePainter {
       if (v.Anc != nullptr) lines_.emplace_back(v.X, v.Y, v.Anc->X, v.Anc->Y);
       return;
     }
+    // A PDF page gets each internal node's branches as one path: its first child's line, its bar
+    // and its last child's line. The same strokes as the lines in a third fewer points, which is
+    // a sixth less for the page to compress.
+    if (paths_) {
+      if (v.IsLeaf() || v.Child == nullptr) return;
+      const TNode* first = v.Child;
+      const TNode* last = LastChild(&v);
+      path_.moveTo(first->X, first->Y);
+      path_.lineTo(v.X, first->Y);
+      path_.lineTo(v.X, last->Y);
+      path_.lineTo(last->X, last->Y);
+      for (const TNode* c = first->Sib; c != last; c = c->Sib) {
+        path_.moveTo(c->X, c->Y);
+        path_.lineTo(v.X, c->Y);
+      }
+      return;
+    }
     if (v.Anc != nullptr) lines_.emplace_back(v.X, v.Y, v.Anc->X, v.Y);
     if (!v.IsLeaf() && v.Child != nullptr) lines_.emplace_back(v.X, v.Child->Y, v.X, LastChild(&v)->Y);
   }
@@ -196,9 +230,11 @@ class TTreePainter {
   QPen branch_pen_;
   QPen text_pen_;
   bool glyphs_;
+  bool paths_;
   TLabelCache& cache_;
   const TReconciledTree* reconciled_;
   std::vector<QLine> lines_;
+  QPainterPath path_;
   std::vector<TLabel> texts_;
   TLabelRuns runs_;
 };

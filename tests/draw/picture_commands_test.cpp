@@ -18,6 +18,7 @@
 #include "app/commands/profile_commands.h"
 #include "app/commands/session.h"
 #include "draw/fonts.h"
+#include "draw/metafile.h"
 #include "draw/picture_file.h"
 #include "draw/tree_drawing.h"
 #include "mapping/reconciled_tree.h"
@@ -27,6 +28,7 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
+#include "tests/core/tree_builder.h"
 #include "tests/draw/draw_support.h"
 
 namespace fs = std::filesystem;
@@ -160,13 +162,63 @@ TEST_F(PictureCommandsTest, InactiveTreesAreGrayInAPng) {
     Layout(tree, page.Tree, dsRectangular);
     const QRgb want = n == 1 ? 0x000000 : kInactiveColour;
     for (const TNode* v : Preorder(static_cast<const TNode*>(tree.Root))) {
-      if (v->Anc == nullptr) continue;
-      const int x = (v->X + v->Anc->X) / 2;
-      EXPECT_EQ(png.pixel(x, v->Y) & 0xFFFFFF, want) << "tree " << n << " at " << x << "," << v->Y;
+      if (v->Anc != nullptr) {
+        const int x = (v->X + v->Anc->X) / 2;
+        EXPECT_EQ(png.pixel(x, v->Y) & 0xFFFFFF, want) << "tree " << n << " at " << x << "," << v->Y;
+      }
+      if (!v->IsLeaf()) {
+        const TNode* last = v->Child;
+        while (last->Sib != nullptr) last = last->Sib;
+        const int y = (v->Child->Y + last->Y) / 2;
+        EXPECT_EQ(png.pixel(v->X, y) & 0xFFFFFF, want) << "tree " << n << " bar at " << v->X << "," << y;
+      }
     }
     // Between the leaves, the page is white.
     EXPECT_EQ(png.pixel(cell.X + 1, cell.Y + 1) & 0xFFFFFF, 0xFFFFFFu);
   }
+}
+
+// A PDF page, read back by poppler at a quarter of its resolution: every branch and bar is drawn
+// where the 600-dpi layout puts it.
+TEST_F(PictureCommandsTest, PdfBranchesStandAtTheLayoutsCoordinates) {
+  if (!draw_test::HasProgram("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  Generate(2, 9);
+  TProfile& profile = *session_.CurrentProfile();
+  ASSERT_TRUE(WriteTreePicture(session_, TPictureOptions{folder_.File("tree.pdf"), 1, {}, true}).Ok());
+  std::string said;
+  ASSERT_TRUE(draw_test::RunProgram(
+      {"pdftoppm", "-r", "150", "-png", "-singlefile", folder_.File("tree.pdf"), folder_.File("page")},
+      said));
+  QImage page;
+  ASSERT_TRUE(page.load(QString::fromStdString(folder_.File("page.png")), "PNG"));
+
+  const TPageGeometry geometry =
+      PageGeometryOf(DefaultPageSize(), QPageLayout::Portrait, kPrinterDotsPerInch);
+  TMetafileDevice device(geometry.ResolutionX, geometry.ResolutionY, InchUnits(geometry));
+  QPainter painter(&device);
+  TPageLayout layout;
+  PreparePrinterPage(painter, geometry, profile, TPrintSettings{}, layout);
+  painter.end();
+  const TDrawPoint cell = CellOrigin(layout, 0);
+  layout.Tree.Left = static_cast<int16_t>(cell.X);
+  layout.Tree.Top = static_cast<int16_t>(cell.Y);
+  TTree tree;
+  ASSERT_TRUE(profile.GetTree(1, tree, true));
+  Layout(tree, layout.Tree, dsRectangular);
+  const auto dark = [&](int x, int y) { return qGray(page.pixel(x / 4, y / 4)) < 128; };
+  for (const TNode* v : Preorder(static_cast<const TNode*>(tree.Root))) {
+    if (v->Anc != nullptr) {
+      EXPECT_TRUE(dark((v->X + v->Anc->X) / 2, v->Y)) << tree_test::TreeText(v);
+    }
+    if (!v->IsLeaf()) {
+      const TNode* last = v->Child;
+      while (last->Sib != nullptr) last = last->Sib;
+      // A quarter of the way down the bar: its middle is where the node's own line starts.
+      EXPECT_TRUE(dark(v->X, v->Child->Y + (last->Y - v->Child->Y) / 4))
+          << "bar of " << tree_test::TreeText(v);
+    }
+  }
+  EXPECT_FALSE(dark(cell.X + 40, cell.Y + 40));
 }
 
 TEST_F(PictureCommandsTest, PrintFiveTreesTwoByTwoMakesTwoPages) {
