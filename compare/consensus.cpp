@@ -4,11 +4,11 @@
 #include <new>
 #include <vector>
 
+#include "core/text_drawing.h"
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
-#include "profile/text_drawing.h"
 
 void TConsensusTree::WriteLeafMark(TTextRow& row, const TNode* v, int column) const {
   const bool rootSplit = !HasAll(tfRooted) && v->Cluster.Count() == LeafCount - 1;

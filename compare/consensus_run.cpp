@@ -51,8 +51,9 @@ const char* CliqueSearchFailure(const TCompatibilityMatrix& matrix) {
 // with the previous file kept.
 class TConsensusRun {
  public:
-  TConsensusRun(TProfile& profile, unsigned methods, TTextSink& sink)
-      : profile_(profile), methods_(methods & kAllMethods), sink_(sink) {}
+  TConsensusRun(TProfile& profile, unsigned methods, TTextSink& sink,
+                std::vector<std::unique_ptr<TTree>>* trees)
+      : profile_(profile), methods_(methods & kAllMethods), sink_(sink), trees_(trees) {}
   ~TConsensusRun() { profile_.FreeClusters(); }
   TConsensusRun(const TConsensusRun&) = delete;
   TConsensusRun& operator=(const TConsensusRun&) = delete;
@@ -134,6 +135,7 @@ class TConsensusRun {
       file_->Append(*consensus->Tree);
       ++trees_saved_;
     }
+    if (trees_ != nullptr) trees_->push_back(std::move(consensus->Tree));
     return true;
   }
 
@@ -158,11 +160,13 @@ class TConsensusRun {
   std::unique_ptr<TCompatibilityMatrix> matrix_;
   bool matrix_usable_ = false;
   int trees_saved_ = 0;
+  std::vector<std::unique_ptr<TTree>>* trees_;
 };
 
 }  // namespace
 
-bool RunConsensus(TProfile& profile, unsigned methods, const std::string& fileName, TTextSink& sink) {
-  TConsensusRun run(profile, methods, sink);
+bool RunConsensus(TProfile& profile, unsigned methods, const std::string& fileName, TTextSink& sink,
+                  std::vector<std::unique_ptr<TTree>>* trees) {
+  TConsensusRun run(profile, methods, sink, trees);
   return run.Run(fileName);
 }

@@ -7,10 +7,13 @@
 // tree was saved, leaves any previous file of that name as it was.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class TProfile;
 class TTextSink;
+class TTree;
 
 // The methods mask, in its order.
 enum : unsigned {
@@ -25,5 +28,6 @@ enum : unsigned {
 // asked for; `fileName` empty means no consensus tree file. False when the run stopped, with the
 // code in ErrorInfo: 1 out of memory, 60 cluster table overflow, 99 cancelled, 100/101 the file, 48
 // a working copy that lacks a leaf; no code when a tree could not be decoded for another reason.
+// `trees`, when given, receives each consensus tree made, in the order of the mask.
 [[nodiscard]] bool RunConsensus(TProfile& profile, unsigned methods, const std::string& fileName,
-                                TTextSink& sink);
+                                TTextSink& sink, std::vector<std::unique_ptr<TTree>>* trees = nullptr);

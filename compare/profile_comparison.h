@@ -23,9 +23,6 @@ class TProfile;
 class THistogram;
 class TTextSink;
 
-// " Unable to compare these two profiles."
-inline constexpr int16_t kErrProfilesIncomparable = 64;
-
 // Where a P2 leaf stands in P1: its position among P1's active leaves and its P1 leaf number.
 struct TLeafMatch {
   uint8_t Position = 0;

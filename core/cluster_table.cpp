@@ -8,7 +8,6 @@
 
 #include "core/tree.h"
 #include "core/tree_storage.h"
-#include "output/display_buffer.h"
 #include "output/text_sink.h"
 
 namespace {
@@ -228,7 +227,7 @@ void TClusterTable::Report(TTextSink& sink, int n) const {
     empty += '.';
     if (leaf % 10 == 0) empty += ' ';
   }
-  constexpr std::size_t kPiece = TDisplayBuffer::kMaxLine - 1;
+  constexpr std::size_t kPiece = kMaxLine - 1;
   // Row numbers of at most 7 digits (the table's slots), frequencies of at most 5.
   const std::size_t longestRow = 7 + 1 + empty.size() + 5 + 1;
   const TLeafBits shown = LeafRange(n);

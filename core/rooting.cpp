@@ -4,6 +4,7 @@
 
 #include "core/shape_counts.h"
 #include "core/tree.h"
+#include "output/error_info.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void TTree::Reroot(TNode* a) {
         DisposeNode(spare);
         spare = next;
       }
-      Error = 1;
+      Error = kErrNoMemory;
       return;
     }
     n->Sib = spare;
@@ -201,7 +202,7 @@ void TTree::MakeRootBinary() {
   if (first->Sib == nullptr || first->Sib->Sib == nullptr) return;
   TNode* const q = NewNode();
   if (q == nullptr) {
-    Error = 1;
+    Error = kErrNoMemory;
     return;
   }
   q->Child = first->Sib;

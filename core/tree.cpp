@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/labels.h"
+#include "output/error_info.h"
 
 static_assert(std::is_trivially_destructible_v<TNode>, "nodes are rebuilt in place without being destroyed");
 
@@ -79,7 +80,7 @@ void TTree::MakeStar(int n) {
   n = std::clamp(n, 0, kMaxLeaves);
   TNode* root = NewNode();
   if (root == nullptr) {
-    Error = 1;
+    Error = kErrNoMemory;
     return;
   }
   root->Id = 1;
@@ -90,7 +91,7 @@ void TTree::MakeStar(int n) {
   for (int i = 1; i <= n; ++i) {
     TNode* leaf = NewNode();
     if (leaf == nullptr) {
-      Error = 1;
+      Error = kErrNoMemory;
       break;
     }
     leaf->MakeLeaf();
@@ -178,17 +179,17 @@ void TTree::AllocateNodes(int count) {
   for (int i = 1; i <= n; ++i) {
     Nodes[i] = NewNode();
     if (Nodes[i] == nullptr) {
-      Error = 1;
+      Error = kErrNoMemory;
       return;
     }
   }
-  if (count > kMaxNodes) Error = 1;
+  if (count > kMaxNodes) Error = kErrNoMemory;
 }
 
 void TTree::StartTree() {
   TNode* p = NewNode();
   if (p == nullptr) {
-    Error = 1;
+    Error = kErrNoMemory;
     return;
   }
   NextId = 1;
@@ -202,7 +203,7 @@ void TTree::AddChild() {
   ++NextId;
   TNode* p = NewNode();
   if (p == nullptr) {
-    Error = 1;
+    Error = kErrNoMemory;
     return;
   }
   p->Id = NextId;
@@ -217,7 +218,7 @@ void TTree::AddSibling(TNode* parent) {
   ++NextId;
   TNode* p = NewNode();
   if (p == nullptr) {
-    Error = 1;
+    Error = kErrNoMemory;
     return;
   }
   p->Id = NextId;
@@ -247,7 +248,7 @@ TNode* TTree::CopyTree(const TNode* node, TTree& destination) {
   if (node == nullptr) return nullptr;
   TNode* top = CopyOf(node, destination);
   if (top == nullptr) {
-    destination.Error = 1;
+    destination.Error = kErrNoMemory;
     return nullptr;
   }
   const TNode* s = node;
@@ -274,13 +275,13 @@ TNode* TTree::CopyTree(const TNode* node, TTree& destination) {
     s = s->Sib;
     c = k;
   }
-  destination.Error = 1;
+  destination.Error = kErrNoMemory;
   return top;
 }
 
 TNode* TTree::NewNode() {
   TNode* p = pool_.Allocate();
-  if (p == nullptr) Error = 1;
+  if (p == nullptr) Error = kErrNoMemory;
   return p;
 }
 

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kErrUndocumented = 150;
 constexpr QRgb kWhite = 0xFFFFFF;
 constexpr QRgb kLightGray = 0xC0C0C0;
 constexpr QRgb kBlack = 0x000000;

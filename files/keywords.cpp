@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "output/text_case.h"
+
 namespace {
 
 template <typename Id>
@@ -74,8 +76,6 @@ constexpr std::array<TKeyword<TBlockId>, 10> kBlocks{{
     {"MACCLADE", blkMacClade},
     {"PAUP", blkPaup},
 }};
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // `keyword` is upper case.
 bool SameWord(std::string_view word, std::string_view keyword) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "output/display_buffer.h"
+#include "output/text_case.h"
 
 namespace {
 
@@ -391,13 +392,7 @@ void TNexusLexer::PadToTabStop() {
   while (token_.Length() < target && token_.Length() < TLineBuffer::kSize) token_.Append(' ');
 }
 
-std::string TNexusLexer::TokenTextUpper() const {
-  std::string text = token_.Text();
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
+std::string TNexusLexer::TokenTextUpper() const { return AsciiUpper(token_.View()); }
 
 std::string TNexusLexer::TakeOutputComments() {
   std::string text(output_comments_.data(), static_cast<std::size_t>(output_length_));

@@ -1,22 +1,24 @@
 #include "files/nexus_reader.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
-#include "files/import_reader.h"
+#include "files/generation_command.h"
 #include "files/nexus_input.h"
 #include "files/nexus_parser.h"
 #include "files/tree_file.h"
 #include "files/tree_parser.h"
 #include "files/tree_reading.h"
-#include "generate/all_trees.h"
-#include "generate/random_trees.h"
 #include "output/error_info.h"
 #include "output/progress.h"
+#include "output/text_case.h"
+#include "output/text_sink.h"
 
 namespace {
 
@@ -49,14 +51,6 @@ std::string CutTitle(std::string title) {
   return title;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
-         });
-}
-
 // The file an IMPORT command names: as written, relative to the NEXUS file's folder, and when no
 // file of that exact name exists, the one whose name differs only in ASCII case. Empty when
 // there is none.
@@ -70,7 +64,7 @@ std::string ResolveImportPath(const std::string& nexusFile, const std::string& n
   if (folder.empty()) folder = ".";
   const std::string wanted = path.filename().string();
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (SameIgnoringCase(it->path().filename().string(), wanted) && it->is_regular_file(ec)) {
+    if (SameIgnoringAsciiCase(it->path().filename().string(), wanted) && it->is_regular_file(ec)) {
       return it->path().string();
     }
   }
@@ -124,7 +118,7 @@ class TNexusReader {
 
 void TNexusReader::Run() {
   if (!parser_.CheckHeader()) {
-    Fail(26);
+    Fail(kErrNotNexus);
     return;
   }
   parser_.ReadBegin();
@@ -140,7 +134,7 @@ void TNexusReader::Run() {
       FailBlock(kErrUnknownBlock);
       return;
     default:
-      FailBlock(70);
+      FailBlock(kErrExpectingTaxa);
       return;
   }
   parser_.ReadBegin();
@@ -160,7 +154,7 @@ void TNexusReader::Run() {
       FailBlock(kErrUnknownBlock);
       return;
     }
-    ProgressText(piBlock, "[" + std::string(BlockName(block)) + "]");
+    ProgressText(piBlock, JoinText("[", BlockName(block), "]"));
     parser_.SkipBlock();
     if (!Ok()) return;
     parser_.ReadBegin();
@@ -172,7 +166,7 @@ void TNexusReader::Run() {
 // Only the end of the file right after a DISTRIBUTION block ends a file without TREES.
 bool TNexusReader::ReadDistributionBlocks() {
   for (int number = 1;; ++number) {
-    if (number > kMaxDistributionBlocks) return FailBlock(53);
+    if (number > kMaxDistributionBlocks) return FailBlock(kErrTooManyDistributions);
     if (!ReadDistributionBlock(number)) return false;
     parser_.ReadBegin();
     if (parser_.Error() == kErrUnexpectedEof && Lexer().Kind() == tkEndOfFile) {
@@ -225,8 +219,10 @@ bool TNexusReader::ReadTaxaBlock() {
         if (parser_.Command() == cmdNTax) {
           if (!ReadCount(profile->LeafCount)) return false;
           // After TAXLABELS the count must still be the number of labels.
-          if (profile->Labels.HasLabels() && profile->LeafCount < profile->Labels.LabelCount) return Fail(71);
-          if (profile->Labels.HasLabels() && profile->LeafCount > profile->Labels.LabelCount) return Fail(72);
+          if (profile->Labels.HasLabels() && profile->LeafCount < profile->Labels.LabelCount)
+            return Fail(kErrFewerLabelsThanNTax);
+          if (profile->Labels.HasLabels() && profile->LeafCount > profile->Labels.LabelCount)
+            return Fail(kErrMoreLabelsThanNTax);
           profile->Selection.Init(profile->LeafCount);
         }
         break;
@@ -238,7 +234,7 @@ bool TNexusReader::ReadTaxaBlock() {
       case cmdEnd:
         return true;
       default:
-        return Fail(39);
+        return Fail(kErrCommandMisused);
     }
   }
 }
@@ -250,14 +246,14 @@ bool TNexusReader::ReadTaxLabels(TProfile& profile) {
     const TTokenKind kind = Lexer().Kind();
     if (kind == tkSemicolon) break;
     if (kind != tkWord && kind != tkNumber) return Fail(kErrSyntax);
-    if (count >= profile.LeafCount) return Fail(71);
+    if (count >= profile.LeafCount) return Fail(kErrFewerLabelsThanNTax);
     const int r = profile.Labels.AddLabel(Lexer().TokenView(), count + 1);
     if (r == -1) return Fail(kErrLabelHashOverflow);
     if (r == -2) return Fail(kErrNoMemory);
     if (r != 0) return Fail(kErrDuplicateLabel);
     ++count;
   }
-  if (count < profile.LeafCount) return Fail(72);
+  if (count < profile.LeafCount) return Fail(kErrMoreLabelsThanNTax);
   profile.Labels.SetHasLabels();
   return true;
 }
@@ -293,7 +289,7 @@ bool TNexusReader::ReadTreesBlock() {
       case cmdAll:
         return ReadTreesAfterBlock(command);
       default:
-        return Fail(39);
+        return Fail(kErrCommandMisused);
     }
   }
 }
@@ -336,9 +332,10 @@ bool TNexusReader::ReadTranslate(TProfile& profile) {
     if (labels.MapToken(pairs, label) == 0) return Fail(kErrUnknownLabel);
     Lexer().NextNonBlank();
     if (Lexer().Kind() == tkSemicolon) break;
-    if (Lexer().Kind() != tkComma) return Fail(pairs < profile.LeafCount ? 27 : kErrExpectingSemicolon);
+    if (Lexer().Kind() != tkComma)
+      return Fail(pairs < profile.LeafCount ? kErrExpectingComma : kErrExpectingSemicolon);
   }
-  if (pairs != profile.LeafCount) return Fail(38);
+  if (pairs != profile.LeafCount) return Fail(kErrTranslation);
   labels.SetHasTranslation();
   return true;
 }
@@ -362,11 +359,11 @@ bool TNexusReader::ReadImport(TProfile& profile) {
     } else if (word == "CONTREE") {
       type = ftContree;
     } else {
-      return Fail(24);
+      return Fail(kErrUnknownFileFormat);
     }
     parser_.ReadCommand();
     if (!Ok()) return false;
-    if (parser_.Command() != cmdFile) return Fail(39);
+    if (parser_.Command() != cmdFile) return Fail(kErrCommandMisused);
   } else if (parser_.Command() != cmdFile) {
     return Fail(kErrUnknownCommand);
   }
@@ -375,7 +372,7 @@ bool TNexusReader::ReadImport(TProfile& profile) {
   Lexer().NextNonBlank();
   if (Lexer().Kind() != tkWord && Lexer().Kind() != tkNumber) return Fail(kErrExpectingQuoted);
   const std::string path = ResolveImportPath(document_.FileName, Lexer().TokenText());
-  if (path.empty()) return Fail(30);
+  if (path.empty()) return Fail(kErrFileNotFound);
   Lexer().NextNonBlank();
   if (Lexer().Kind() != tkSemicolon) return Fail(kErrExpectingSemicolon);
   profile.FileType = type;
@@ -407,11 +404,11 @@ bool TNexusReader::ReadDistribution(TProfile& profile, int number) {
   } else {
     profile.Title = "BLOCK " + std::to_string(number);
   }
-  if (parser_.Command() != cmdNTax) return Fail(39);
+  if (parser_.Command() != cmdNTax) return Fail(kErrCommandMisused);
   if (!ReadCount(profile.LeafCount)) return false;
   parser_.ReadCommand();
   if (!Ok()) return false;
-  if (parser_.Command() != cmdRange) return Fail(39);
+  if (parser_.Command() != cmdRange) return Fail(kErrCommandMisused);
   if (!ReadRange(profile, *document_.Main())) return false;
   // The command that opens the first tree; which one it is does not matter here.
   parser_.ReadCommand();
@@ -431,7 +428,7 @@ bool TNexusReader::ReadRange(TProfile& profile, const TProfile& main) {
     if (r == -2) return Fail(kErrNoMemory);
     if (r != 0) return Fail(kErrDuplicateLabel);
     Lexer().NextNonBlank();
-    if (Lexer().Kind() != tkColon) return Fail(86);
+    if (Lexer().Kind() != tkColon) return Fail(kErrExpectingColon);
     TLeafSet& range = profile.Ranges[static_cast<std::size_t>(i)];
     range.Clear();
     for (;;) {
@@ -447,7 +444,7 @@ bool TNexusReader::ReadRange(TProfile& profile, const TProfile& main) {
         if (host < 1 || host > main.LeafCount) return Fail(kErrOutOfRange);
         range.Include(host);
       } else if (kind == tkComma) {
-        if (range.IsEmpty()) return Fail(87);
+        if (range.IsEmpty()) return Fail(kErrMissingRange);
         break;
       } else if (kind == tkSemicolon) {
         profile.Labels.SetHasLabels();
@@ -460,11 +457,6 @@ bool TNexusReader::ReadRange(TProfile& profile, const TProfile& main) {
       }
     }
   }
-}
-
-void RecordAt(int16_t code, TNexusLexer& lexer) {
-  const TNexusInput& input = lexer.Input();
-  SetErrorPosition(code, lexer.TokenView(), input.Line(), input.Column(), input.TokenStart(), input.Position());
 }
 
 void ReadDocument(TTreeFile& document, TNexusInput& input, const TTreeReadOptions& options) {
@@ -482,114 +474,13 @@ void ReadDocument(TTreeFile& document, TNexusInput& input, const TTreeReadOption
 
 }  // namespace
 
-bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions& options) {
-  TProfile& profile = *document.CurrentProfile();
-  std::unique_ptr<TImportReader> importer;
-  TNexusLexer* lexer = nullptr;
-  if (profile.FileType == ftOwnBlock) {
-    lexer = &parser->Lexer();
-  } else {
-    ProgressText(piStatus, "Importing");
-    ProgressText(piImportFile, profile.ImportFile);
-    importer = MakeImportReader(profile.FileType);
-    if (importer == nullptr) {
-      SetErrorPosition(35, profile.ImportFile, 0, 0, 0, 0);
-      return false;
-    }
-    if (!importer->Open(profile.ImportFile)) {
-      SetErrorPosition(30, profile.ImportFile, 0, 0, 0, 0);
-      return false;
-    }
-    lexer = &importer->TreeLexer();
-    if (!importer->CheckFormat()) {
-      RecordAt(35, *lexer);
-      return false;
-    }
-    // Preamble failures are all 37 but for the translation table, whose code says more.
-    const int16_t code = importer->ReadPreamble(profile);
-    if (code != 0) {
-      RecordAt(code == 55 ? code : int16_t{37}, *lexer);
-      return false;
-    }
-    std::string notes = importer->TakeNotes();
-    if (!notes.empty()) profile.Notes = std::move(notes);
-  }
-  const std::unique_ptr<TTreeParser> treeParser = MakeTreeParser(profile.FileType, *lexer);
-  treeParser->StartOnCurrentToken = importer != nullptr && importer->TokenPending;
-  treeParser->ScanWholeTrees = options.ScanWholeTrees;
-  int16_t code = 0;
-  for (bool more = true; more;) {
-    ProgressNumber(piTreeNumber, profile.TreeCount() + 1);
-    if (!treeParser->ReadTree(profile.Labels)) {
-      code = treeParser->Error;
-      break;
-    }
-    if (CheckCancel()) {
-      code = kErrUserInterrupt;
-      break;
-    }
-    TTree& tree = treeParser->Tree;
-    const std::span<const uint8_t> scanned = treeParser->ScannedVector();
-    const bool added = !scanned.empty()               ? profile.Trees.AddTrusted(scanned)
-                       : treeParser->TreeWellFormed ? profile.Trees.AddWellFormed(tree)
-                                                    : profile.Trees.Add(tree);
-    if (!added) {
-      code = profile.Trees.Error() != 0 ? profile.Trees.Error() : int16_t{kErrNoMemory};
-      break;
-    }
-    if (profile.LeafCount == 0) profile.LeafCount = static_cast<int16_t>(treeParser->TreeLeafCount());
-    // Trees that bring their own labels one by one (Hennig86 without a data matrix) may name more
-    // leaves than the first did: the profile has a leaf for every label, or its saved and exported
-    // files would name leaves their TAXLABELS lack.
-    profile.LeafCount = std::max(profile.LeafCount, profile.Labels.LabelCount);
-    if (!treeParser->TreeIsBinary()) profile.SetFlags(pfFullyResolved, false);
-    if (treeParser->TreeUnrooted) profile.SetFlags(pfRooted, false);
-    int16_t command = cmdNone;
-    switch (profile.FileType) {
-      case ftOwnBlock:
-        parser->ReadCommand();
-        code = parser->Error();
-        command = parser->Command();
-        break;
-      case ftNexus:
-        more = importer->HasMoreTrees();
-        code = importer->Error;
-        command = more ? importer->TreeCommand : int16_t{cmdEnd};
-        break;
-      case ftTrevisk:
-        more = profile.TreeCount() < importer->TreeTotal;
-        break;
-      default:
-        more = !treeParser->AtEndOfTrees();
-        break;
-    }
-    if (code != 0) break;
-    if (profile.FileType == ftOwnBlock || profile.FileType == ftNexus) {
-      const bool rooted = profile.HasAll(pfRooted);
-      if (command == cmdEnd) {
-        more = false;
-      } else if (command == cmdTree || command == cmdUTree) {
-        if ((command == cmdTree) != rooted) code = 34;
-      } else {
-        code = 39;
-      }
-      if (code != 0) break;
-    }
-  }
-  profile.Selection.Init(profile.LeafCount);
-  profile.StoredTreeCount = static_cast<int16_t>(profile.TreeCount());
-  if (code == 0) return true;
-  RecordAt(code, *lexer);
-  return false;
-}
-
 void ReadFile(TTreeFile& document, const std::string& fileName, const TTreeReadOptions& options) {
   ResetErrorInfo();
   document.FileName = fileName;
   TNexusInput input;
   if (!input.Open(fileName)) {
-    SetErrorPosition(30, fileName, 0, 0, 0, 0);
-    document.Error = 30;
+    SetErrorPosition(kErrFileNotFound, fileName, 0, 0, 0, 0);
+    document.Error = kErrFileNotFound;
     return;
   }
   ReadDocument(document, input, options);

@@ -527,12 +527,12 @@ void TTreeParser::Append(TNode* node) {
 }
 
 bool TTreeParser::CanAddSibling() {
-  if (Tree.Stack.IsEmpty()) return Fail(42);
+  if (Tree.Stack.IsEmpty()) return Fail(kErrMissingLeftParenthesis);
   return true;
 }
 
 bool TTreeParser::OpenNode() {
-  if (Tree.Stack.IsEmpty() && Tree.Root != nullptr) return Fail(42);
+  if (Tree.Stack.IsEmpty() && Tree.Root != nullptr) return Fail(kErrMissingLeftParenthesis);
   if (Tree.LeafCount + Tree.InternalCount >= kMaxNodes || Tree.Stack.Count >= TNodeStack::kCapacity) {
     return Fail(kErrTreeStackOverflow);
   }
@@ -548,8 +548,8 @@ bool TTreeParser::OpenNode() {
 
 bool TTreeParser::CloseNode(bool requireTwo) {
   TNode* const node = Tree.Stack.Pop();
-  if (node == nullptr) return Fail(41);
-  if (requireTwo && node->Degree < 2) return Fail(47);
+  if (node == nullptr) return Fail(kErrUnbalancedTree);
+  if (requireTwo && node->Degree < 2) return Fail(kErrExtraParentheses);
   cursor_ = node;
   labelled_ = false;
   return true;
@@ -558,7 +558,7 @@ bool TTreeParser::CloseNode(bool requireTwo) {
 bool TTreeParser::PlaceLeaf(int n) {
   if (n < 1 || n > kMaxLeaves) return Fail(kErrInvalidLeafNumber);
   if (LeavesSeen.Contains(n)) return Fail(kErrDuplicateLabel);
-  if (Tree.Stack.IsEmpty() && Tree.Root != nullptr) return Fail(42);
+  if (Tree.Stack.IsEmpty() && Tree.Root != nullptr) return Fail(kErrMissingLeftParenthesis);
   if (Tree.LeafCount + Tree.InternalCount >= kMaxNodes) return Fail(kErrTreeStackOverflow);
   TNode* const node = Tree.NewNode();
   if (node == nullptr) return Fail(kErrNoMemory);
@@ -584,17 +584,17 @@ bool TTreeParser::AddNewLabel(TLabelTable& labels, std::string_view text, int n)
 }
 
 bool TTreeParser::CheckComplete() {
-  if (!Tree.Stack.IsEmpty()) return Fail(43);
+  if (!Tree.Stack.IsEmpty()) return Fail(kErrTreeStackNotEmpty);
   // A lone leaf with a branch length (`a:1;`) passes the state table, but a tree is no single
   // leaf: saved, it would read back as `a;`, a syntax error.
   if (Tree.InternalCount == 0) return Fail(kErrSyntax);
-  if (!LeavesSeen.IsInitialRange()) return Fail(73);
+  if (!LeavesSeen.IsInitialRange()) return Fail(kErrMissingLeaves);
   return true;
 }
 
 bool TTreeParser::ReadHeader() {
   if (lexer_.Kind() == tkAsterisk) Next();
-  if (lexer_.Kind() != tkWord) return Fail(36);
+  if (lexer_.Kind() != tkWord) return Fail(kErrExpectingTreeName);
   Next();
   if (lexer_.Kind() != tkEquals) return Fail(kErrExpectingEquals);
   Next();

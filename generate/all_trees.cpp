@@ -6,11 +6,7 @@
 
 #include "core/labels.h"
 #include "core/tree_storage.h"
-#include "files/keywords.h"
-#include "files/nexus_parser.h"
-#include "files/tree_file.h"
 #include "generate/shapes.h"
-#include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "output/text_sink.h"
@@ -119,64 +115,7 @@ int16_t GenerateShapes(TProfile& profile, int n, bool rooted, TShapeCount shapes
 
 }  // namespace
 
-void ParseAllCommand(TNexusParser& parser, TTreeFile& document) {
-  TProfile* profile = document.CurrentProfile();
-  // The reader makes the profile before a TREES block is read; without one it could not have.
-  if (profile == nullptr) {
-    parser.SetError(kErrNoMemory);
-    return;
-  }
-  TGeneration& settings = profile->Generation;
-  for (;;) {
-    int16_t command = cmdNone;
-    const TSubcommand step = NextSubcommand(parser, command);
-    if (step == TSubcommand::Invalid) return;
-    if (step == TSubcommand::End) break;
-    switch (command) {
-      case cmdModel: {
-        if (!FirstUse(parser, settings.Model != 0)) return;
-        const std::string word = parser.ReadEqualsWordOpen();
-        if (parser.Error() != kErrNone) return;
-        if (word == "EQUIPROBABLE" || word == "LABELED" || word == "LABELLED") {
-          settings.Model = 1;
-        } else if (word == "UNLABELED" || word == "UNLABELLED") {
-          settings.Model = 3;
-        } else {
-          parser.SetError(kErrUnknownModel);
-          return;
-        }
-        break;
-      }
-      case cmdRooted:
-      case cmdUnrooted:
-        if (!FirstUse(parser, settings.Rooting != 0)) return;
-        settings.Rooting = command == cmdRooted ? 1 : 2;
-        break;
-      case cmdNTax:
-        if (!FirstUse(parser, settings.LeafTotal != 0)) return;
-        ReadLeafTotal(parser, settings);
-        if (parser.Error() != kErrNone) return;
-        break;
-      default:
-        parser.SetError(kErrUnknownCommand);
-        return;
-    }
-  }
-  if (settings.Rooting == 0) settings.Rooting = 1;
-  if (settings.Model == 0) settings.Model = 1;
-  if (const int16_t code = LeafTotalError(settings, settings.Rooting == 1); code != kErrNone) {
-    parser.SetError(code);
-    return;
-  }
-  GenerateAllTrees(document, settings);
-}
-
-void GenerateAllTrees(TTreeFile& document, TGeneration& settings) {
-  TProfile* profile = document.CurrentProfile();
-  if (profile == nullptr) {
-    SetErrorCode(kErrNoMemory);
-    return;
-  }
+void GenerateAllTrees(TProfile& profile, TGeneration& settings, TTextSink& out) {
   const bool rooted = settings.Rooting == 1;
   if (const int16_t code = AllSettingsError(settings, rooted); code != kErrNone) {
     SetErrorCode(code);
@@ -184,28 +123,27 @@ void GenerateAllTrees(TTreeFile& document, TGeneration& settings) {
   }
   const int n = settings.LeafTotal;
   const bool labelled = settings.Model == 1;
-  TTextSink& out = Output();
   WriteLn(out, "All trees");
   WriteLn(out, "   Model = ", labelled ? "Labeled (uniform labeled trees)" : "Unlabeled (uniform unlabeled trees)");
   WriteLn(out, "   Number of leaves = ", IntText(n));
-  WriteRooting(rooted);
-  if (profile->Labels.LabelCount == 0) {
-    profile->Labels.DefaultLabels(n);
-    profile->Labels.SetHasLabels();
+  WriteRooting(out, rooted);
+  if (profile.Labels.LabelCount == 0) {
+    profile.Labels.DefaultLabels(n);
+    profile.Labels.SetHasLabels();
   }
 
   int16_t code = kErrNone;
   if (labelled) {
     settings.TreeTotal = static_cast<int16_t>(LabelledTreeCount(n, rooted));
     ProgressMeterTotal(settings.TreeTotal);
-    TTreeEnumerator enumerator(n, rooted, profile->Labels, profile->Trees);
+    TTreeEnumerator enumerator(n, rooted, profile.Labels, profile.Trees);
     enumerator.Run();
     code = enumerator.Error;
   } else {
     const TShapeCount shapes = rooted ? shape_counts::ShapeCount(n) : shape_counts::U(n);
     settings.TreeTotal = static_cast<int16_t>(std::min(shapes, static_cast<TShapeCount>(TTreeList::kMaxTrees)));
     ProgressMeterTotal(settings.TreeTotal);
-    code = GenerateShapes(*profile, n, rooted, shapes);
+    code = GenerateShapes(profile, n, rooted, shapes);
   }
   if (code != kErrNone) {
     SetErrorCode(code);
@@ -215,5 +153,5 @@ void GenerateAllTrees(TTreeFile& document, TGeneration& settings) {
   std::string notes = ">All trees settings:\n";
   notes += labelled ? ">  MODEL = LABELED\n" : ">  MODEL = UNLABELED\n";
   notes += rooted ? ">  Trees are rooted\n" : ">  Trees are unrooted\n";
-  FinishGeneratedProfile(*profile, settings, rooted, pfAllTrees, notes);
+  FinishGeneratedProfile(profile, settings, rooted, pfAllTrees, notes);
 }

@@ -10,19 +10,16 @@
 
 #include "generate/random_trees.h"
 
-class TNexusParser;
-class TTreeFile;
+class TProfile;
+class TTextSink;
 class TTreeList;
 class TLabelTable;
 struct TGeneration;
 
-// Reads the subcommands of an ALL command up to ";" and, without error, generates (as
-// ParseRandomCommand does).
-void ParseAllCommand(TNexusParser& parser, TTreeFile& document);
-// Writes the report and generates into the document's current profile. Errors go to ErrorInfo:
-// 56 list full, 99 cancelled, 1 out of memory; a model other than 1 or 3 gives 80, a number of
-// leaves outside the command's range 78 or 79, before anything is written.
-void GenerateAllTrees(TTreeFile& document, TGeneration& settings);
+// Writes the report to `out` and generates into the empty profile. Errors go to ErrorInfo: 56
+// list full, 99 cancelled, 1 out of memory; a model other than 1 or 3 gives 80, a number of leaves
+// outside the command's range 78 or 79, before anything is written.
+void GenerateAllTrees(TProfile& profile, TGeneration& settings, TTextSink& out);
 
 // (2n−3)!! rooted or (2n−5)!! unrooted labelled binary trees on n leaves, limited to the 16 384
 // trees a list holds.

@@ -1,17 +1,10 @@
 #include "generate/random_trees.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <new>
 #include <span>
 #include <string>
 
-#include "files/keywords.h"
-#include "files/nexus_parser.h"
-#include "files/tree_file.h"
 #include "generate/random.h"
-#include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "output/text_sink.h"
@@ -179,40 +172,6 @@ TParentVector TGeneratedTree::Encode() const {
   return vector;
 }
 
-TSubcommand NextSubcommand(TNexusParser& parser, int16_t& command) {
-  TNexusLexer& lexer = parser.Lexer();
-  lexer.NextNonBlank();
-  command = cmdNone;
-  if (lexer.Kind() == tkSemicolon) return TSubcommand::End;
-  if (lexer.Kind() != tkWord) {
-    parser.SetError(kErrSyntax);
-    return TSubcommand::Invalid;
-  }
-  command = parser.LookupCommand(lexer.TokenView());
-  return TSubcommand::Word;
-}
-
-bool FirstUse(TNexusParser& parser, bool present) {
-  if (present) parser.SetError(kErrUsedTwice);
-  return !present;
-}
-
-namespace {
-
-// Truncated toward zero and held within 16 bits.
-int16_t TruncatedInt16(double value) {
-  const double t = std::trunc(value);
-  return static_cast<int16_t>(std::clamp(t, double{std::numeric_limits<int16_t>::min()},
-                                         double{std::numeric_limits<int16_t>::max()}));
-}
-
-}  // namespace
-
-void ReadLeafTotal(TNexusParser& parser, TGeneration& settings) {
-  const double value = parser.ReadEqualsNumber();
-  if (parser.Error() == kErrNone) settings.LeafTotal = TruncatedInt16(value);
-}
-
 int16_t LeafTotalError(const TGeneration& settings, bool rooted) {
   const int n = settings.LeafTotal;
   if (n == 0) return kErrNoLeafTotal;
@@ -221,7 +180,9 @@ int16_t LeafTotalError(const TGeneration& settings, bool rooted) {
   return kErrNone;
 }
 
-void WriteRooting(bool rooted) { WriteLn(Output(), rooted ? "   Trees are rooted" : "   Trees are unrooted"); }
+void WriteRooting(TTextSink& out, bool rooted) {
+  WriteLn(out, rooted ? "   Trees are rooted" : "   Trees are unrooted");
+}
 
 void FinishGeneratedProfile(TProfile& profile, const TGeneration& settings, bool rooted, uint16_t generatorFlag,
                             std::string_view notes) {
@@ -344,95 +305,7 @@ void AssignPermutedLabels(TGeneratedTree& work, TPermutation& permutation) {
 
 }  // namespace
 
-void ParseRandomCommand(TNexusParser& parser, TTreeFile& document) {
-  TProfile* profile = document.CurrentProfile();
-  // The reader makes the profile before a TREES block is read; without one it could not have.
-  if (profile == nullptr) {
-    parser.SetError(kErrNoMemory);
-    return;
-  }
-  TGeneration& settings = profile->Generation;
-  for (;;) {
-    int16_t command = cmdNone;
-    const TSubcommand step = NextSubcommand(parser, command);
-    if (step == TSubcommand::Invalid) return;
-    if (step == TSubcommand::End) break;
-    switch (command) {
-      case cmdModel: {
-        if (!FirstUse(parser, settings.Model != 0)) return;
-        const std::string word = parser.ReadEqualsWordOpen();
-        if (parser.Error() != kErrNone) return;
-        if (word == "DENDROGRAM" || word == "MARKOVIAN") {
-          settings.Model = 2;
-        } else if (word == "EQUIPROBABLE") {
-          settings.Model = 1;
-        } else if (word == "UNLABELED" || word == "UNLABELLED") {
-          settings.Model = 3;
-        } else {
-          parser.SetError(kErrUnknownModel);
-          return;
-        }
-        break;
-      }
-      case cmdNTrees: {
-        if (!FirstUse(parser, settings.TreeTotal != 0)) return;
-        const double value = parser.ReadEqualsNumber();
-        if (parser.Error() != kErrNone) return;
-        if (!(value >= 1 && value <= 10000)) {
-          parser.SetError(kErrTreeTotalRange);
-          return;
-        }
-        settings.TreeTotal = static_cast<int16_t>(value);
-        break;
-      }
-      case cmdSeed: {
-        if (!FirstUse(parser, settings.Seed != 0)) return;
-        const double value = parser.ReadEqualsNumber();
-        if (parser.Error() != kErrNone) return;
-        if (!(value >= 1 && value <= 2147483646.0)) {
-          parser.SetError(kErrSeedRange);
-          return;
-        }
-        settings.Seed = static_cast<int32_t>(value);
-        break;
-      }
-      case cmdRooted:
-      case cmdUnrooted:
-        if (!FirstUse(parser, settings.Rooting != 0)) return;
-        settings.Rooting = command == cmdRooted ? 1 : 2;
-        break;
-      case cmdNTax:
-        if (!FirstUse(parser, settings.LeafTotal != 0)) return;
-        ReadLeafTotal(parser, settings);
-        if (parser.Error() != kErrNone) return;
-        break;
-      default:
-        parser.SetError(kErrUnknownCommand);
-        return;
-    }
-  }
-  if (settings.Rooting == 0 || settings.Model == 2) settings.Rooting = 1;
-  int16_t code = kErrNone;
-  if (settings.Model == 0) {
-    code = kErrNoModel;
-  } else if (settings.TreeTotal == 0) {
-    code = kErrNoTreeTotal;
-  } else {
-    code = LeafTotalError(settings, settings.Rooting == 1);
-  }
-  if (code != kErrNone) {
-    parser.SetError(code);
-    return;
-  }
-  GenerateRandomTrees(document, settings);
-}
-
-void GenerateRandomTrees(TTreeFile& document, TGeneration& settings) {
-  TProfile* profile = document.CurrentProfile();
-  if (profile == nullptr) {
-    SetErrorCode(kErrNoMemory);
-    return;
-  }
+void GenerateRandomTrees(TProfile& profile, TRandom& rng, TGeneration& settings, TTextSink& out) {
   // Dendrograms are rooted whatever the settings say; any rooting but 1 is unrooted.
   if (settings.Model == 2) settings.Rooting = 1;
   const bool rooted = settings.Rooting == 1;
@@ -442,14 +315,12 @@ void GenerateRandomTrees(TTreeFile& document, TGeneration& settings) {
   }
   const int n = settings.LeafTotal;
   const TModelText text = RandomModelText(settings.Model);
-  TTextSink& out = Output();
   WriteLn(out, "Random trees");
   WriteLn(out, "   Model = ", text.Report);
   WriteLn(out, "   Number of trees = ", IntText(settings.TreeTotal));
   WriteLn(out, "   Number of leaves = ", IntText(n));
-  WriteRooting(rooted);
+  WriteRooting(out, rooted);
 
-  TRandom& rng = document.Random;
   if (settings.Seed != 0) {
     rng.SetSeed(settings.Seed);
     WriteLn(out, "   User supplied seed = ", IntText(settings.Seed));
@@ -458,9 +329,9 @@ void GenerateRandomTrees(TTreeFile& document, TGeneration& settings) {
     settings.Seed = rng.GetSeed();
     WriteLn(out, "   Seed from system clock = ", IntText(settings.Seed));
   }
-  if (profile->Labels.LabelCount == 0) {
-    profile->Labels.DefaultLabels(n);
-    profile->Labels.SetHasLabels();
+  if (profile.Labels.LabelCount == 0) {
+    profile.Labels.DefaultLabels(n);
+    profile.Labels.SetHasLabels();
   }
   ProgressMeterTotal(settings.TreeTotal);
 
@@ -474,7 +345,7 @@ void GenerateRandomTrees(TTreeFile& document, TGeneration& settings) {
     SetErrorCode(kErrNoMemory);
     return;
   }
-  work.Tree().LabelTable = &profile->Labels;
+  work.Tree().LabelTable = &profile.Labels;
   TShapeParents shape;
   for (int i = 1; i <= settings.TreeTotal; ++i) {
     switch (settings.Model) {
@@ -494,7 +365,7 @@ void GenerateRandomTrees(TTreeFile& document, TGeneration& settings) {
         AssignPermutedLabels(work, permutation);
         break;
     }
-    if (const int16_t code = StoreTree(*profile, work); code != kErrNone) {
+    if (const int16_t code = StoreTree(profile, work); code != kErrNone) {
       SetErrorCode(code);
       return;
     }
@@ -507,5 +378,5 @@ void GenerateRandomTrees(TTreeFile& document, TGeneration& settings) {
   notes += text.Notes;
   notes += "\n>  Seed for random number generator = " + std::to_string(settings.Seed) + "\n";
   notes += rooted ? ">  Trees are rooted\n" : ">  Trees are unrooted\n";
-  FinishGeneratedProfile(*profile, settings, rooted, pfRandomTrees, notes);
+  FinishGeneratedProfile(profile, settings, rooted, pfRandomTrees, notes);
 }

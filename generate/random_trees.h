@@ -16,33 +16,17 @@
 #include "core/tree_storage.h"
 #include "generate/shapes.h"
 
-class TNexusParser;
 class TProfile;
-class TTreeFile;
+class TRandom;
+class TTextSink;
 struct TGeneration;
 
-// Codes of the generation commands.
-enum : int16_t {
-  kErrUsedTwice = 74,
-  kErrUnknownModel = 75,
-  kErrSeedRange = 76,
-  kErrTreeTotalRange = 77,
-  kErrRootedLeafRange = 78,
-  kErrUnrootedLeafRange = 79,
-  kErrNoModel = 80,
-  kErrNoTreeTotal = 81,
-  kErrNoLeafTotal = 82,
-};
-
-// Reads the subcommands of a RANDOM command up to its ";" into the settings of the document's
-// current profile and, without error, generates. Command errors are left in the parser (so that
-// the reader records their position); generation errors in ErrorInfo.
-void ParseRandomCommand(TNexusParser& parser, TTreeFile& document);
-// Writes the report, generates the trees into the document's current profile and sets its counts,
-// flags and notes. Errors go to ErrorInfo: 56 list full, 99 cancelled, 1 out of memory; settings
-// that the command would have refused (model, number of trees or leaves) give its codes 80, 77,
-// 78 or 79 before anything is written.
-void GenerateRandomTrees(TTreeFile& document, TGeneration& settings);
+// Writes the report to `out`, generates the trees into the empty profile with `random` (seeded
+// from the settings, or from the clock when they hold no seed, which then becomes theirs) and sets
+// the profile's counts, flags and notes. Errors go to ErrorInfo: 56 list full, 99 cancelled, 1 out
+// of memory; settings that the command would have refused (model, number of trees or leaves) give
+// its codes 80, 77, 78 or 79 before anything is written.
+void GenerateRandomTrees(TProfile& profile, TRandom& random, TGeneration& settings, TTextSink& out);
 
 // The work tree of the generators: leaves 1..n and internal nodes n+1..2n−1 allocated once and
 // relinked for every tree, internal node n+i−1 being the parent reserved for leaf i (i >= 2).
@@ -83,23 +67,13 @@ class TGeneratedTree {
   int n_ = 0;
 };
 
-// Pieces shared with the all-trees generator.
+// Pieces shared with the all-trees generator and the RANDOM and ALL commands.
 
-enum class TSubcommand { Word, End, Invalid };
-// The next token of a generation command: a word (`command` its identifier, cmdNone for a word
-// that is no command), the ";" that ends the command, or anything else (error 11 on the parser).
-TSubcommand NextSubcommand(TNexusParser& parser, int16_t& command);
-// Error 74, with the subcommand's word as the offending token, when the subcommand is already
-// `present`; true when it may be read.
-bool FirstUse(TNexusParser& parser, bool present);
-// NTAX = number: LeafTotal := the number truncated (held within 16 bits, so that an absurd value
-// is still out of range rather than wrapped).
-void ReadLeafTotal(TNexusParser& parser, TGeneration& settings);
 // 82 without a number of leaves, 78 or 79 when it is outside 3..100 rooted or 4..100 unrooted;
 // 0 otherwise.
 int16_t LeafTotalError(const TGeneration& settings, bool rooted);
 // The report line of the rooting.
-void WriteRooting(bool rooted);
+void WriteRooting(TTextSink& out, bool rooted);
 // The profile after a successful generation: counts, flags (rooted as generated, binary, main and
 // `generatorFlag`), the leaf selection sized to the leaves, and the notes.
 void FinishGeneratedProfile(TProfile& profile, const TGeneration& settings, bool rooted, uint16_t generatorFlag,

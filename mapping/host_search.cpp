@@ -13,8 +13,6 @@
 
 namespace {
 
-// A block's tree that could not be decoded for another reason than memory.
-constexpr int kErrUndocumented = 150;
 constexpr int kNoValue = std::numeric_limits<int16_t>::max();
 constexpr std::size_t kMaxNotes = 1024;
 
@@ -139,7 +137,7 @@ THostTreeSearch::THostTreeSearch(int leafCount, int swapping, THostTreeEvaluator
   swap_stack_.reserve(THostTreeStore::kLimit);
 }
 
-bool THostTreeSearch::Run(bool continueWhenStoreFull) {
+bool THostTreeSearch::Run(const std::function<bool()>& continueWhenStoreFull) {
   continue_when_full_ = continueWhenStoreFull;
   if (!BuildStart()) {
     SetErrorCode(kErrNoMemory);
@@ -318,12 +316,16 @@ bool THostTreeSearch::Consider(int value) {
   ProgressNumber(piSearchTrees, trees_found_);
   ProgressNumber(piSearchToSwap, SwapCount());
   if (trees_found_ == THostTreeStore::kLimit) {
-    if (!continue_when_full_) {
+    if (continue_when_full_ && !continue_when_full_()) {
       Interrupt();
       return false;
     }
-    WriteLn(report_, "Limit of ", IntText(THostTreeStore::kLimit),
-            " trees reached: the search goes on, but further trees of the minimal value are not stored");
+    // A better value empties the store, which may fill again: the report says it once.
+    if (!limit_reported_) {
+      WriteLn(report_, "Limit of ", IntText(THostTreeStore::kLimit),
+              " trees reached: the search goes on, but further trees of the minimal value are not stored");
+    }
+    limit_reported_ = true;
   }
   return true;
 }
@@ -583,7 +585,10 @@ THostSearchSummary SearchHostTrees(TTreeFile& document, int block, const THostSe
   if (options.Swapping != swNone || search.Interrupted()) WriteSettings(out, options, search);
   evaluator.reset();
 
-  if (search.Interrupted() && !options.KeepTreesOfInterruptedSearch) return summary;
+  if (search.Interrupted() && options.KeepTreesOfInterruptedSearch &&
+      !options.KeepTreesOfInterruptedSearch()) {
+    return summary;
+  }
   // Interrupted while the first tree was being built: there is no tree to replace the old ones with.
   if (search.Store().Count() == 0) return summary;
   ProgressText(piStatus, "Storing tree(s)");

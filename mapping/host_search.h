@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,7 +85,7 @@ class THostTreeSearch {
   // The whole search. `continueWhenStoreFull` answers the question asked when the store reaches its
   // limit: go on without storing further trees of the best value, or stop as a cancel does. False
   // when a node could not be made (error 1 in ErrorInfo).
-  [[nodiscard]] bool Run(bool continueWhenStoreFull);
+  [[nodiscard]] bool Run(const std::function<bool()>& continueWhenStoreFull);
 
   int16_t BestValue() const { return best_value_; }
   int32_t TreesFound() const { return trees_found_; }
@@ -129,7 +130,7 @@ class THostTreeSearch {
   int swapping_;
   THostTreeEvaluator& evaluator_;
   TTextSink& report_;
-  bool continue_when_full_ = true;
+  std::function<bool()> continue_when_full_;  // none: go on
 
   TTree work_;
   // The leaves and, for leaves 2..n, the joint each one is added with; the joint of leaf 2 is the
@@ -144,6 +145,7 @@ class THostTreeSearch {
   int32_t trees_found_ = 0;
   int32_t rearrangements_ = 0;
   bool interrupted_ = false;
+  bool limit_reported_ = false;
 };
 
 struct THostSearchOptions {
@@ -152,10 +154,11 @@ struct THostSearchOptions {
   // All the document's DISTRIBUTION blocks, or only the block SearchHostTrees is given.
   bool AllBlocks = true;
   TMapOptions Map;
-  // The answers to the program's two questions (see THostTreeSearch::Run), and whether the trees
-  // of an interrupted search replace the host profile's trees.
-  bool ContinueWhenStoreFull = true;
-  bool KeepTreesOfInterruptedSearch = true;
+  // The program's two questions, asked when they arise: whether the search goes on once the store
+  // is full (see THostTreeSearch::Run), and whether the trees of an interrupted search replace the
+  // host profile's trees. None: Yes.
+  std::function<bool()> ContinueWhenStoreFull;
+  std::function<bool()> KeepTreesOfInterruptedSearch;
 };
 
 struct THostSearchSummary {

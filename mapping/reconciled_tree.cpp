@@ -7,15 +7,13 @@
 #include <utility>
 
 #include "core/labels.h"
+#include "core/text_drawing.h"
 #include "output/error_info.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
-#include "profile/text_drawing.h"
 
 namespace {
 
-constexpr int kErrNoTree = 150;      // a tree the profile could not decode, for no known reason
-constexpr int kErrTooFewHosts = 85;  // fewer than 3 usable hosts
 constexpr int kMapColumn = 16;
 
 int NodeNumber(const TNode* v) { return v->IsLeaf() ? v->Index : v->Label; }
@@ -44,7 +42,7 @@ TNode* FindHostNode(TNode* top, int number) {
 
 TNode* TReconciledTree::NewNode() {
   if (live_ >= kNodeLimit) {
-    Error = 1;
+    Error = kErrNoMemory;
     return nullptr;
   }
   TNode* p = nullptr;
@@ -198,7 +196,7 @@ bool TReconciledTree::Build(const TTree& host, const TTreeMapper& mapper, const 
 
 bool TReconciledTree::Failed() {
   Clear();
-  Error = 1;
+  Error = kErrNoMemory;
   SetErrorCode(kErrNoMemory);
   return false;
 }
@@ -279,7 +277,8 @@ void WriteMapOptionLines(TTextSink& sink, const TMapOptions& options) {
 
 bool MappingCopy(const TProfile& profile, int i, TTree& tree) {
   if (!profile.GetTree(i, tree, true)) {
-    if (!HasError()) SetErrorCode(kErrNoTree);
+    // Not memory: a tree the profile could not decode for no known reason.
+    if (!HasError()) SetErrorCode(kErrUndocumented);
     return false;
   }
   if (!tree.IsBinary()) tree.Resolve();
@@ -388,5 +387,7 @@ bool Reconcile(TTextSink& sink, const TProfile& block, const TProfile& hostProfi
   WriteLn(sink, "   Losses = ", IntText(stats.Losses));
   WriteLn(sink);
   WriteMap(sink, associate, host, *mapper, block.Labels, hostProfile.Labels);
-  return tree.Build(host, *mapper, hostProfile.Labels, block.Labels);
+  if (!tree.Build(host, *mapper, hostProfile.Labels, block.Labels)) return false;
+  tree.WriteText(sink, hostProfile.Labels);
+  return true;
 }

@@ -82,8 +82,8 @@ class TReconciledTree : public TTree {
 };
 
 // The "Reconcile with tree" report of the block's current tree with the host profile's current
-// tree: heading, both trees, statistics and the map; `tree` receives the reconciled tree (the
-// caller shows or draws it). Nothing is written, and `tree` stays empty, when fewer than 3 hosts
+// tree: heading, both trees, statistics, the map and the reconciled tree's drawing; `tree`
+// receives the reconciled tree (the program shows it in a window). Nothing is written, and `tree` stays empty, when fewer than 3 hosts
 // carry associates. False with ErrorInfo set: 85 fewer than 3 usable hosts, 1 out of memory, 150 a
 // tree that could not be taken from its profile.
 [[nodiscard]] bool Reconcile(TTextSink& sink, const TProfile& block, const TProfile& hostProfile,

@@ -19,7 +19,7 @@ constexpr size_t kMaxTitle = 128;
 template <typename Action>
 void ForEachDevicePiece(std::string_view text, Action action) {
   while (!text.empty()) {
-    const std::string_view piece = Utf8Cut(text, TDisplayBuffer::kMaxPiece);
+    const std::string_view piece = Utf8Cut(text, kMaxPiece);
     action(piece);
     text.remove_prefix(piece.size());
   }
@@ -62,7 +62,6 @@ void TDisplayBuffer::Init(std::string_view title) {
   modified_ = false;
   start_time_ = {};
   elapsed_hours_ = elapsed_minutes_ = elapsed_seconds_ = 0;
-  line_buf_.Clear();
   Append(title_ + '\n');
   Append(DateTimeLine() + '\n');
 }
@@ -128,7 +127,6 @@ int TDisplayBuffer::CountLineFeeds(int from, int count) const {
 void TDisplayBuffer::Clear() {
   write_pos_ = start_pos_ = end_pos_ = 0;
   wrapped_ = false;
-  line_buf_.Clear();
   Append("TREVISK for Windows\n");
   Append(DateTimeLine() + '\n');
 }

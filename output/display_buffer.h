@@ -16,7 +16,6 @@
 #include <string_view>
 #include <utility>
 
-#include "files/line_buffer.h"
 #include "output/clock.h"
 #include "output/text_sink.h"
 
@@ -24,8 +23,6 @@ class TDisplayBuffer {
  public:
   static constexpr int kRingSize = 32767;  // positions 0..32766
   static constexpr int kCapacity = 32766;  // characters (bytes) held at most
-  static constexpr int kMaxPiece = 255;    // the sink's device buffer
-  static constexpr int kMaxLine = 252;     // a longer piece is cut and ends the line
 
   TDisplayBuffer();
   ~TDisplayBuffer();
@@ -52,7 +49,6 @@ class TDisplayBuffer {
   bool EchoOn() const { return echo_on_; }
   int16_t StartPos() const { return start_pos_; }
   int16_t EndPos() const { return end_pos_; }
-  TLineBuffer& LineBuf() { return line_buf_; }
 
   // Lines `from`..`to` (0-based, oldest first), each up to and including its line feed; a line that
   // crosses the end of the ring is handed on in two pieces with the same line number. Once the ring
@@ -102,7 +98,6 @@ class TDisplayBuffer {
   TClockTime start_time_{};
   int16_t elapsed_hours_ = 0, elapsed_minutes_ = 0, elapsed_seconds_ = 0;
   bool modified_ = false;
-  TLineBuffer line_buf_;
   int16_t write_pos_ = 0, start_pos_ = 0, end_pos_ = 0;
   std::FILE* echo_file_ = nullptr;
   std::string echo_name_;

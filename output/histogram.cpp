@@ -159,7 +159,7 @@ void THistogram::WriteHistogram(TTextSink& sink) const {
   for (int k = 0; k <= last_class_; ++k) {
     const uint32_t count = class_count_[static_cast<size_t>(k)];
     const int64_t bar = max_class_count_ == 0 ? 0 : int64_t{count} * kBarLength / max_class_count_;
-    const std::string label = count == 0 ? std::string() : "(" + IntText(count) + ")";
+    const std::string label = count == 0 ? std::string() : JoinText("(", IntText(count), ")");
     WriteLn(sink, BoundText(k, 7), " │", Repeat("░", bar), label);
   }
   WriteLn(sink, "        └", Repeat("─", kAxisLength));

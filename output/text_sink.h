@@ -11,6 +11,12 @@
 #include <string>
 #include <string_view>
 
+// The display buffer's device takes a write statement in pieces of at most kMaxPiece bytes and
+// cuts a piece of kMaxLine bytes or more there, ending the line: a writer that joins many rows
+// into one statement keeps each statement shorter than kMaxLine.
+inline constexpr int kMaxPiece = 255;
+inline constexpr int kMaxLine = 252;
+
 class TTextSink {
  public:
   virtual ~TTextSink() = default;
@@ -64,12 +70,20 @@ inline void Append(std::string& out, const std::string& s) { out.append(s); }
 inline void Append(std::string& out, char c) { out.push_back(c); }
 }  // namespace text_sink_detail
 
-// One write statement: the pieces (strings, characters; numbers through IntText/RealText).
+// The pieces (strings, characters; numbers through IntText/RealText) joined into one text. Also
+// the way to join a literal and a temporary string: "(" + IntText(n) leaves g++ 12 at -O3 with a
+// false -Wrestrict alarm in the library's insert.
+template <typename... Parts>
+std::string JoinText(const Parts&... parts) {
+  std::string text;
+  (text_sink_detail::Append(text, parts), ...);
+  return text;
+}
+
+// One write statement: the pieces joined, handed to the sink as one text.
 template <typename... Parts>
 void Write(TTextSink& sink, const Parts&... parts) {
-  std::string line;
-  (text_sink_detail::Append(line, parts), ...);
-  sink.Put(line);
+  sink.Put(JoinText(parts...));
 }
 
 // One write statement ending in a line end.

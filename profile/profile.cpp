@@ -1,6 +1,8 @@
 #include "profile/profile.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
 
 #include "output/error_info.h"
 #include "output/progress.h"
@@ -221,6 +223,32 @@ bool TProfile::GetClusters() {
       return Fail(result == -1 ? kErrClusterOverflow : result == -2 ? kErrNoMemory : kErrUserInterrupt);
     }
     ProgressMeterDone(++done);
+  }
+  return true;
+}
+
+bool TProfile::ListTrees(TTextSink& sink, int first, int last, bool compressed, bool includeInactive) const {
+  if (first > last) std::swap(first, last);
+  first = std::max(first, 1);
+  last = std::min(last, TreeCount());
+  ProgressMeterTotal(std::max(last - first + 1, 0));
+  TTree tree;
+  for (int i = first; i <= last; ++i) {
+    const bool active = Trees.IsActive(i);
+    if (active || includeInactive) {
+      WriteLn(sink, "Tree ", IntText(i), active ? "" : " (Inactive)");
+      if (!GetTree(i, tree, true)) {
+        if (!HasError()) SetErrorCode(kErrNoMemory);
+        return false;
+      }
+      if (compressed) {
+        tree.WriteCompressed(sink, Labels);
+      } else {
+        tree.WriteText(sink, Labels);
+      }
+    }
+    ProgressMeterDone(i - first + 1);
+    if (CheckCancel()) return false;
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/leaf_selection.h"
+#include "output/text_case.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
 
@@ -19,7 +20,6 @@ constexpr int64_t kNumberCap = int64_t{1} << 40;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 class TScanner {
  public:
@@ -47,7 +47,7 @@ class TScanner {
   bool WordIsAll() {
     std::string word;
     while (IsLetter(Peek())) {
-      word.push_back(Lower(Peek()));
+      word.push_back(AsciiLower(Peek()));
       ++pos_;
     }
     return word == "all";

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "profile/text_drawing.h"
+#include "core/text_drawing.h"
 
 namespace {
 

@@ -54,6 +54,10 @@ struct TTreeCommand {
   int Number = 0;
 };
 struct TBufferClearCommand {};
+struct TStatisticsCommand {};
+struct TDuplicatesCommand {};
+struct TReconcileCommand {};
+struct TPruneEachLeafCommand {};
 struct TEchoSwitchCommand {
   bool On = false;
 };
@@ -76,10 +80,13 @@ using TCliCommand =
                  TCompareWithCommand, TReconcileCommand, TMapAllOptions, TPruneEachLeafCommand,
                  TMapOptionsChoice, TSearchOptions>;
 
+struct TCliCommandEntry;
+
 struct TScriptCommand {
   int Line = 0;      // 1-based line of the script
   std::string Text;  // the command as written, for messages
   TCliCommand Command;
+  const TCliCommandEntry* Entry = nullptr;  // the row that parsed it, whose runner runs it
 };
 
 struct TScriptParse {
@@ -89,6 +96,3 @@ struct TScriptParse {
 
 // Parses the whole script; the first error stops the parse (nothing of the script is run then).
 TScriptParse ParseScript(std::string_view text);
-
-// The usage message.
-const char* UsageText();

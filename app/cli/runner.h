@@ -14,8 +14,8 @@ class TSession;
 
 enum : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
-// Runs one command against the session.
-[[nodiscard]] TCommandResult RunCommand(TSession& session, const TCliCommand& command);
+// Runs one parsed command against the session, through its row's runner.
+[[nodiscard]] TCommandResult RunCommand(TSession& session, const TScriptCommand& command);
 
 // The whole program after the process is set up: arguments (without the program name), then the
 // three standard streams.

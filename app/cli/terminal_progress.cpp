@@ -7,18 +7,25 @@ namespace {
 constexpr size_t kLineWidth = 79;
 
 // The line's first words until the computation names its phase: what the dialog's title says.
-std::string_view DialogText(std::string_view dialogName) {
-  if (dialogName == "READING_TREES") return "Reading trees";
-  if (dialogName == "ALLTREES_INFO_DIALOG") return "Generating trees";
-  if (dialogName == "SHOW_TREES_INFO_DIALOG") return "Showing trees";
-  if (dialogName == "WRITE_TREES_INFO_DIALOG") return "Writing trees";
-  return "Working";
+std::string_view DialogText(TProgressDialog dialog) {
+  switch (dialog) {
+    case TProgressDialog::ReadingTrees:
+      return "Reading trees";
+    case TProgressDialog::AllTreesInfo:
+      return "Generating trees";
+    case TProgressDialog::ShowTreesInfo:
+      return "Showing trees";
+    case TProgressDialog::WriteTreesInfo:
+      return "Writing trees";
+    default:
+      return "Working";
+  }
 }
 
 }  // namespace
 
-TProgressDisplay* TTerminalProgress::OpenProgress(std::string_view dialogName) {
-  status_ = DialogText(dialogName);
+void TTerminalProgress::Open(TProgressDialog dialog) {
+  status_ = DialogText(dialog);
   file_.clear();
   block_.clear();
   method_.clear();
@@ -26,10 +33,9 @@ TProgressDisplay* TTerminalProgress::OpenProgress(std::string_view dialogName) {
   open_ = true;
   shown_ = false;
   last_draw_ = {};
-  return this;
 }
 
-void TTerminalProgress::CloseProgress(TProgressDisplay&) {
+void TTerminalProgress::Close() {
   Clear();
   open_ = false;
 }
@@ -84,8 +90,8 @@ std::string TTerminalProgress::LineText() const {
   if (tree_ > 0) line += " tree " + std::to_string(tree_);
   if (cluster_ > 0) line += " cluster " + std::to_string(cluster_);
   if (meter_total_ > 0) {
-    line += " " + std::to_string(meter_done_) + "/" + std::to_string(meter_total_) + " (" +
-            std::to_string(100L * meter_done_ / meter_total_) + "%)";
+    line += JoinText(" ", std::to_string(meter_done_), "/", std::to_string(meter_total_), " (",
+                     std::to_string(100L * meter_done_ / meter_total_), "%)");
   }
   return std::string(Utf8Cut(line, kLineWidth));
 }

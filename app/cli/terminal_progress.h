@@ -8,15 +8,16 @@
 #include <cstdio>
 #include <string>
 
-#include "app/commands/progress_front_end.h"
+#include "app/commands/front_end.h"
 #include "output/progress.h"
 
-class TTerminalProgress : public TProgressDisplay, public TProgressFrontEnd {
+class TTerminalProgress : public TProgressDisplay {
  public:
   explicit TTerminalProgress(std::FILE* terminal) : terminal_(terminal) {}
 
-  TProgressDisplay* OpenProgress(std::string_view dialogName) override;
-  void CloseProgress(TProgressDisplay& display) override;
+  // The line starts with what the dialog's title says, until the computation names its phase.
+  void Open(TProgressDialog dialog);
+  void Close();
 
   void ShowText(int item, std::string_view text) override;
   void ShowNumber(int item, int16_t value) override;

@@ -1,44 +1,34 @@
 #include "app/commands/buffer_commands.h"
 
-#include "app/commands/report_steps.h"
+#include "app/commands/command_run.h"
 #include "app/commands/session.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 
-namespace {
-
-// The command's I/O result, taken out of the error record.
-TCommandResult IoResult() {
-  const TCommandResult result = ResultFromErrorInfo();
-  ResetErrorInfo();
-  return result;
+TCommandResult SaveDisplayBuffer(TSession& session, const TBufferSaveOptions& options) {
+  TCommandRun run(session);
+  if (const int code = DisplayBuffer().SaveToFile(options.FileName); code != 0)
+    run.Fail(static_cast<int16_t>(code));
+  return run.End(TEnding::ResultOnly);
 }
 
-}  // namespace
-
-TCommandResult SaveDisplayBuffer(const TBufferSaveOptions& options) {
-  ResetErrorInfo();
-  if (const int code = DisplayBuffer().SaveToFile(options.FileName); code != 0) SetErrorCode(code);
-  return IoResult();
-}
-
-TCommandResult ClearDisplayBuffer() {
-  ResetErrorInfo();
+TCommandResult ClearDisplayBuffer(TSession& session) {
+  if (!session.Ask(TQuestion::ClearDisplayBuffer)) return {};
   DisplayBuffer().Clear();
-  return IoResult();
+  return {};
 }
 
 TCommandResult ChooseEchoFile(TSession& session, const TEchoFileOptions& options) {
-  ResetErrorInfo();
+  TCommandRun run(session);
   DisplayBuffer().OpenEchoFile(options.FileName, !options.Append);
-  TCommandResult result = IoResult();
+  TCommandResult result = run.End(TEnding::ResultOnly);
   session.SetEchoFileChosen(result.Ok());
   return result;
 }
 
-TCommandResult SetEchoOutput(const TSession& session, bool on) {
+TCommandResult SetEchoOutput(TSession& session, bool on) {
   if (!session.EchoFileChosen()) return Refusal("choose an output file first (echo FILE)");
-  ResetErrorInfo();
+  TCommandRun run(session);
   DisplayBuffer().SetEcho(on);
-  return IoResult();
+  return run.End(TEnding::ResultOnly);
 }

@@ -18,10 +18,11 @@ struct TEchoFileOptions {
   bool Append = false;
 };
 
-[[nodiscard]] TCommandResult SaveDisplayBuffer(const TBufferSaveOptions& options);
-// Clear after the user confirmed: the buffer starts again with its two first lines.
-[[nodiscard]] TCommandResult ClearDisplayBuffer();
+[[nodiscard]] TCommandResult SaveDisplayBuffer(TSession& session, const TBufferSaveOptions& options);
+// Clear once the user confirmed (the session's question): the buffer starts again with its two
+// first lines.
+[[nodiscard]] TCommandResult ClearDisplayBuffer(TSession& session);
 // Chooses the echo file (Output file); echo itself is switched by SetEchoOutput.
 [[nodiscard]] TCommandResult ChooseEchoFile(TSession& session, const TEchoFileOptions& options);
 // Refused until an echo file has been chosen successfully, as the menu item is grayed until then.
-[[nodiscard]] TCommandResult SetEchoOutput(const TSession& session, bool on);
+[[nodiscard]] TCommandResult SetEchoOutput(TSession& session, bool on);

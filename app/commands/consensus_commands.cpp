@@ -1,6 +1,9 @@
 #include "app/commands/consensus_commands.h"
 
-#include "app/commands/report_steps.h"
+#include <memory>
+#include <vector>
+
+#include "app/commands/command_run.h"
 #include "app/commands/session.h"
 #include "compare/consensus_run.h"
 #include "output/display_buffer.h"
@@ -9,34 +12,26 @@
 #include "output/text_sink.h"
 #include "profile/profile.h"
 
-namespace {
-
-// A tree the profile could not decode for another reason than memory.
-constexpr int kErrUndocumented = 150;
-
-}  // namespace
-
-// The dialog's mask is the run's.
-static_assert(unsigned{cmStrict} == unsigned{cmStrict} &&
-              unsigned{cmMajorityRule} == unsigned{cmMajorityRule} &&
-              unsigned{cmSemiStrict} == unsigned{cmSemiStrict} && unsigned{cmNelson} == unsigned{cmNelson} &&
-              unsigned{cmAdams} == unsigned{cmAdams});
+unsigned ConsensusMethods(const TConsensusOptions& options) {
+  return (options.Strict ? cmStrict : 0u) | (options.MajorityRule ? cmMajorityRule : 0u) |
+         (options.SemiStrict ? cmSemiStrict : 0u) | (options.Nelson ? cmNelson : 0u) |
+         (options.Adams ? cmAdams : 0u);
+}
 
 TCommandResult ComputeConsensus(TSession& session, const TConsensusOptions& options) {
   TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return Refusal("no document is open");
+  if (profile == nullptr) return NoDocumentRefusal();
   if (profile->ActiveCount() == 0) return Refusal("the profile has no active tree");
-  const unsigned methods = options.Methods & (cmStrict | cmMajorityRule | cmSemiStrict | cmNelson | cmAdams);
+  const unsigned methods = ConsensusMethods(options);
   if (methods == 0) return {};
-  ResetErrorInfo();
-  TProgressScope progress(session.Progress(), "CONSENSUS_INFO_DIALOG");
-  DisplayBuffer().StartTiming();
+  TCommandRun run(session);
+  run.OpenProgress(TProgressDialog::ConsensusInfo);
+  run.StartTiming();
   ProgressText(piStatus, "Consensus");
-  RunComputation([&] {
-    // A false result leaves its code in ErrorInfo, where FinishProgress finds it.
-    if (!RunConsensus(*profile, methods, options.FileName, Output()) && !HasError()) {
-      SetErrorCode(kErrUndocumented);
-    }
-  });
-  return FinishProgress(progress);
+  std::vector<std::unique_ptr<TTree>> trees;
+  run.Compute([&] { return RunConsensus(*profile, methods, options.FileName, Output(), &trees); },
+              kErrUndocumented);
+  TCommandResult result = run.End(TEnding::Verdict);
+  if (result.Ok()) result.ConsensusTrees = std::move(trees);
+  return result;
 }

@@ -5,13 +5,20 @@
 #include <string>
 
 #include "app/commands/command_result.h"
-#include "compare/consensus_run.h"
 
 class TSession;
 
+// The dialog's check boxes.
 struct TConsensusOptions {
-  unsigned Methods = cmStrict;  // the methods mask; 0: nothing happens
-  std::string FileName;         // empty: no consensus tree file ("Save trees" off)
+  bool Strict = true;
+  bool MajorityRule = false;
+  bool SemiStrict = false;
+  bool Nelson = false;
+  bool Adams = false;
+  std::string FileName;  // empty: no consensus tree file ("Save trees" off)
 };
+
+// The run's methods mask of the chosen methods; with none, nothing happens.
+unsigned ConsensusMethods(const TConsensusOptions& options);
 
 [[nodiscard]] TCommandResult ComputeConsensus(TSession& session, const TConsensusOptions& options);

@@ -1,11 +1,12 @@
 #include "app/commands/distance_commands.h"
 
+#include <memory>
 #include <string>
 
-#include "app/commands/report_steps.h"
+#include "app/commands/command_run.h"
 #include "app/commands/session.h"
-#include "compare/distance_measure.h"
 #include "compare/distance_report.h"
+#include "compare/triplets.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/histogram.h"
@@ -15,59 +16,95 @@
 
 namespace {
 
-TCommandResult NoDocument() { return Refusal("no document is open"); }
-
 constexpr const char* kNeedsBinary = "NNI and agreement subtrees need fully resolved trees";
+
+uint16_t ValueFlags(TSubsetValue value) {
+  switch (value) {
+    case TSubsetValue::ResolvedDifferent:
+      return tqResolvedDifferent;
+    case TSubsetValue::ResolvedSame:
+      return tqResolvedSame;
+    case TSubsetValue::SymmetricDifference:
+      return tqSD;
+    case TSubsetValue::DoNotConflict:
+      return tqDC;
+    case TSubsetValue::ExplicitlyAgree:
+      return tqEA;
+    case TSubsetValue::StrictJointAssertions:
+      return tqSJA;
+    case TSubsetValue::All:
+      return tqAllValues;
+  }
+  return tqResolvedDifferent;
+}
+
+unsigned CompareTreeMeasures(const TCompareTreeOptions& options) {
+  return (options.Partitions ? ctPartitions : 0u) | (options.Triplets ? ctTriplets : 0u) |
+         (options.Quartets ? ctQuartets : 0u) | (options.Nni ? ctNni : 0u) |
+         (options.Agreement ? ctAgreement : 0u);
+}
 
 }  // namespace
 
+uint16_t DistanceFlags(const TMeasureChoice& choice) {
+  switch (choice.Measure) {
+    case TDistanceMeasure::Partition:
+      return dfPartition;
+    case TDistanceMeasure::Agreement:
+      return dfAgreement;
+    case TDistanceMeasure::Nni:
+      return choice.Variant == TNniVariant::Dra   ? dfNniDra
+             : choice.Variant == TNniVariant::Drs ? dfNniDrs
+                                                  : dfNniDus;
+    case TDistanceMeasure::Triplets:
+      return static_cast<uint16_t>(dfTriplets | ValueFlags(choice.Value));
+    case TDistanceMeasure::Quartets:
+      return static_cast<uint16_t>(dfQuartets | ValueFlags(choice.Value));
+  }
+  return dfPartition;
+}
+
 TCommandResult CompareTreeWith(TSession& session, const TCompareTreeOptions& options) {
   TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return NoDocument();
+  if (profile == nullptr) return NoDocumentRefusal();
   const int current = profile->CurrentTreeNumber();
   const int other = options.With.value_or(DefaultOtherTree(current));
   const int treeCount = profile->TreeCount();
-  if (other < 1 || other > treeCount) {
-    return Refusal("tree " + std::to_string(other) + " is not in the profile (trees run from 1 to " +
-                   std::to_string(treeCount) + ")");
-  }
+  if (other < 1 || other > treeCount) return TreeOutOfRangeRefusal(other, treeCount);
   if (other == current) return Refusal("tree " + std::to_string(other) + " is the current tree");
-  if ((options.Measures & (ctNni | ctAgreement)) != 0 && !profile->HasAll(pfFullyResolved))
-    return Refusal(kNeedsBinary);
-  if ((options.Measures & 31u) == 0) return TCommandResult();
+  if ((options.Nni || options.Agreement) && !profile->HasAll(pfFullyResolved)) return Refusal(kNeedsBinary);
+  const unsigned measures = CompareTreeMeasures(options);
+  if (measures == 0) return {};
 
-  ResetErrorInfo();
-  TProgressScope progress(session.Progress(), "CTW_INFO_DIALOG");
-  DisplayBuffer().StartTiming();
+  TCommandRun run(session);
+  run.OpenProgress(TProgressDialog::CompareTreeWithInfo);
+  run.StartTiming();
   ProgressText(piStatus, "Comparing");
-  EchoCommand("COMMAND: Trees Compare tree with");
-  RunComputation([&] { (void)CompareTrees(Output(), *profile, options.Measures & 31u, current, other); });
-  return FinishProgress(progress);
+  run.Echo("COMMAND: Trees Compare tree with");
+  run.Compute([&] { (void)CompareTrees(Output(), *profile, measures, current, other); });
+  return run.End(TEnding::Verdict);
 }
 
-TCommandResult TreeToTreeDistances(TSession& session, const TDistancesOptions& options,
-                                   std::unique_ptr<THistogram>* histogram) {
-  if (histogram != nullptr) histogram->reset();
+TCommandResult TreeToTreeDistances(TSession& session, const TDistancesOptions& options) {
   TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return NoDocument();
-  const TDistanceMeasure measure = MeasureOfFlags(options.Flags);
+  if (profile == nullptr) return NoDocumentRefusal();
+  const TDistanceMeasure measure = options.Choice.Measure;
   if ((measure == TDistanceMeasure::Nni || measure == TDistanceMeasure::Agreement) &&
       !profile->HasAll(pfFullyResolved))
     return Refusal(kNeedsBinary);
   if (profile->ActiveCount() < 2) return Refusal("tree-to-tree distances need at least 2 active trees");
 
-  TProgressScope progress(session.Progress(), "TREE_TO_TREE_INFO_DIALOG");
-  DisplayBuffer().StartTiming();
+  TCommandRun run(session);
+  run.OpenProgress(TProgressDialog::TreeToTreeInfo);
+  run.StartTiming();
   ProgressText(piStatus, "Comparing trees");
-  EchoCommand("COMMAND: Trees Tree-to-tree distances");
-  ResetErrorInfo();
-  std::unique_ptr<THistogram> made;
-  RunComputation([&] {
-    made = DistanceTable(Output(), *profile, options.Flags, true);
-    // Without a window to show it in, the histogram's text summary closes the report.
-    if (made != nullptr && !HasError()) made->Report(Output());
+  run.Echo("COMMAND: Trees Tree-to-tree distances");
+  std::unique_ptr<THistogram> histogram;
+  run.Compute([&] {
+    histogram = DistanceTable(Output(), *profile, DistanceFlags(options.Choice), true);
+    if (histogram != nullptr && options.Summary && !HasError()) histogram->Report(Output());
   });
-  const TCommandResult result = FinishProgress(progress);
-  if (result.Ok() && histogram != nullptr) *histogram = std::move(made);
+  TCommandResult result = run.End(TEnding::Verdict);
+  if (result.Ok() && histogram != nullptr) result.Histograms.push_back(std::move(histogram));
   return result;
 }

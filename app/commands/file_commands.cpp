@@ -1,10 +1,11 @@
 #include "app/commands/file_commands.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 
-#include "app/commands/report_steps.h"
+#include "app/commands/command_run.h"
 #include "app/commands/session.h"
 #include "files/import.h"
 #include "files/nexus_reader.h"
@@ -16,125 +17,101 @@
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/text_sink.h"
+#include "output/utf8.h"
 #include "profile/profile.h"
 
 namespace {
 
-// The new document's window; running out of memory for it is reported as the command's error.
-TCommandResult AddDocument(TSession& session, std::unique_ptr<TTreeFile> document) {
-  RunComputation([&] { session.Add(std::move(document)); });
-  const TCommandResult result = ResultFromErrorInfo();
-  if (!result.Ok()) WriteLn(Output(), result.Message);
-  ResetErrorInfo();
-  return result;
+// The new document becomes the session's active one; running out of memory for its window is the
+// command's error.
+std::function<void()> AddTo(TSession& session, std::unique_ptr<TTreeFile>& document, TCommandResult& result) {
+  return [&session, &document, &result] {
+    result.Document = session.Add(std::move(document));
+    result.Changes |= chDocumentAdded;
+  };
 }
 
-// The end of File Open and File Import: the time used, then the display's last word; a document
-// read without error becomes the active one.
-TCommandResult FinishReading(TSession& session, std::unique_ptr<TTreeFile> document,
-                             TProgressScope& progress) {
-  TCommandResult result = ResultFromErrorInfo();
-  if (!result.Ok()) {
-    WriteLn(Output(), result.Message);
-    DisplayBuffer().ReportTimeUsed();
-    if (result.UserTerminated()) progress.FinishTerminated();
-    progress.Close();
-    ResetErrorInfo();
-    return result;
+// The result of End with what the document's addition set.
+TCommandResult WithAddition(TCommandResult ended, const TCommandResult& added) {
+  if (ended.Ok()) {
+    ended.Changes |= added.Changes;
+    ended.Document = added.Document;
   }
-  DisplayBuffer().ReportTimeUsed();
-  progress.FinishSuccessful();
-  progress.Close();
-  return AddDocument(session, std::move(document));
+  return ended;
 }
 
-// The end of the generation commands: errors before the time used, which always comes last.
-TCommandResult FinishGenerating(TSession& session, std::unique_ptr<TTreeFile> document,
-                                TProgressScope& progress) {
-  TCommandResult result = ResultFromErrorInfo();
-  if (result.UserTerminated()) {
-    progress.FinishTerminated();
-    progress.Close();
-    WriteLn(Output(), "***User terminated***");
-  } else if (!result.Ok()) {
-    progress.Close();
-    WriteLn(Output(), result.Message);
-  } else {
-    progress.FinishSuccessful();
-    progress.Close();
-    result = AddDocument(session, std::move(document));
-  }
-  ResetErrorInfo();
-  DisplayBuffer().ReportTimeUsed();
-  return result;
-}
-
-// File Open from a current stream. The stream's name is written as it is: upper-casing a path
-// would name another file here.
-TCommandResult QuickOpen(TSession& session, const std::string& fileName) {
-  WriteLn(Output(), "   (Quick open of stream ", StreamFileName(fileName), ")");
+// File Open from a current stream.
+TCommandResult QuickOpen(TSession& session, TCommandRun& run, const std::string& fileName) {
+  WriteLn(Output(), "   (Quick open of stream ", UpperCaseText(StreamFileName(fileName)), ")");
   std::unique_ptr<TTreeFile> document;
-  bool loaded = false;
-  RunComputation([&] {
-    document = std::make_unique<TTreeFile>();
-    loaded = ReadStream(fileName, *document);
-  });
-  if (!loaded) {
-    WriteLn(Output(), kStreamReadFailure);
-    DisplayBuffer().ReportTimeUsed();
-    ResetErrorInfo();
-    return {TOutcome::Failed, kErrDiskRead, std::string(kStreamReadFailure), 0, 0};
+  // Whatever went wrong (memory among it), the stream is what could not be read.
+  if (!run.Compute(
+          [&] {
+            document = std::make_unique<TTreeFile>();
+            return ReadStream(fileName, *document);
+          },
+          kErrDiskRead)) {
+    run.Fail(kErrDiskRead, std::string(kStreamReadFailure));
   }
-  DisplayBuffer().ReportTimeUsed();
-  return AddDocument(session, std::move(document));
+  TCommandResult added;
+  return WithAddition(run.End(TEnding::TimeThenVerdict, AddTo(session, document, added)), added);
 }
 
-// The stream after a save, with its report line. Its failure leaves the saved NEXUS file as it is
-// and only disables quick open (an older stream no longer carries the NEXUS file's time).
-void SaveStream(const TTreeFile& document) {
+// The stream after a save, with its report line; false when it could not be written. Its failure
+// leaves the saved NEXUS file as it is and only disables quick open (an older stream no longer
+// carries the NEXUS file's time).
+bool SaveStream(const TTreeFile& document) {
   const std::string streamName = StreamFileName(document.FileName);
-  if (WriteStream(document) != 0) {
-    WriteLn(Output(), kStreamWriteFailure);
-    return;
-  }
   std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(streamName, ec);
-  if (ec) {
+  const bool written = WriteStream(document) == 0;
+  const std::uintmax_t size = written ? std::filesystem::file_size(streamName, ec) : 0;
+  if (!written || ec) {
     WriteLn(Output(), kStreamWriteFailure);
-    return;
+    return false;
   }
-  WriteLn(Output(), "   (", IntText(static_cast<long long>(size)), " bytes written to stream ", streamName,
-          ")");
+  WriteLn(Output(), "   (", IntText(static_cast<long long>(size)), " bytes written to stream ",
+          UpperCaseText(streamName), ")");
+  return true;
 }
 
 // A document whose main profile waits for generated trees; nullptr (error 1) when memory ran out.
 std::unique_ptr<TTreeFile> GeneratedDocument(const TGeneration& settings) {
-  std::unique_ptr<TTreeFile> document;
-  RunComputation([&] {
-    document = std::make_unique<TTreeFile>();
-    TProfile* profile = document->AddProfile();
-    if (profile == nullptr) {
-      SetErrorCode(kErrNoMemory);
-      document.reset();
-      return;
-    }
-    profile->SetFlags(pfHasTrees, true);
-    profile->Generation = settings;
-    // Closing or saving the document must write the generation command.
-    document->SetFlags(dfWriteNexus | dfMainProfile, true);
-  });
+  auto document = std::make_unique<TTreeFile>();
+  TProfile* profile = document->AddProfile();
+  if (profile == nullptr) {
+    SetErrorCode(kErrNoMemory);
+    return nullptr;
+  }
+  profile->SetFlags(pfHasTrees, true);
+  profile->Generation = settings;
+  // Closing or saving the document must write the generation command.
+  document->SetFlags(dfWriteNexus | dfMainProfile, true);
   return document;
 }
 
 template <typename Generator>
-TCommandResult Generate(TSession& session, const TGeneration& settings, Generator generate) {
-  std::unique_ptr<TTreeFile> document = GeneratedDocument(settings);
-  TProgressScope progress(session.Progress(), "ALLTREES_INFO_DIALOG");
-  DisplayBuffer().StartTiming();
-  if (document != nullptr) {
-    RunComputation([&] { generate(*document, document->Main()->Generation); });
-  }
-  return FinishGenerating(session, std::move(document), progress);
+TCommandResult Generate(TSession& session, TCommandRun& run, const TGeneration& settings,
+                        Generator generate) {
+  std::unique_ptr<TTreeFile> document;
+  run.Compute([&] { document = GeneratedDocument(settings); });
+  run.OpenProgress(TProgressDialog::AllTreesInfo);
+  run.StartTiming();
+  if (document != nullptr) run.Compute([&] { generate(*document, document->Main()->Generation); });
+  TCommandResult added;
+  return WithAddition(run.End(TEnding::Verdict, AddTo(session, document, added)), added);
+}
+
+// File Open and File Import read the file the same way.
+template <typename Reader>
+TCommandResult ReadDocument(TSession& session, TCommandRun& run, Reader read) {
+  run.OpenProgress(TProgressDialog::ReadingTrees);
+  std::unique_ptr<TTreeFile> document;
+  run.Compute([&] {
+    document = std::make_unique<TTreeFile>();
+    read(*document);
+  });
+  TCommandResult added;
+  return WithAddition(run.End(TEnding::TimeThenVerdict, AddTo(session, document, added)), added);
 }
 
 }  // namespace
@@ -172,37 +149,27 @@ int ImportFormatCode(TImportFormat format) {
 }
 
 TCommandResult OpenFile(TSession& session, const TOpenOptions& options) {
-  ResetErrorInfo();
-  DisplayBuffer().StartTiming();
-  EchoCommandWithFile("COMMAND: File Open ", options.FileName);
-  if (options.Quick && CanQuickOpen(options.FileName)) return QuickOpen(session, options.FileName);
-  TProgressScope progress(session.Progress(), "READING_TREES");
-  std::unique_ptr<TTreeFile> document;
-  RunComputation([&] {
-    document = std::make_unique<TTreeFile>();
-    ReadFile(*document, options.FileName);
-  });
-  return FinishReading(session, std::move(document), progress);
+  TCommandRun run(session);
+  run.StartTiming();
+  run.EchoWithFile("COMMAND: File Open ", options.FileName);
+  if (options.Quick && CanQuickOpen(options.FileName)) return QuickOpen(session, run, options.FileName);
+  return ReadDocument(session, run, [&](TTreeFile& document) { ReadFile(document, options.FileName); });
 }
 
 TCommandResult ImportTrees(TSession& session, const TImportOptions& options) {
-  ResetErrorInfo();
-  DisplayBuffer().StartTiming();
-  EchoCommandWithFile("COMMAND: File Import ", options.FileName);
+  TCommandRun run(session);
+  run.StartTiming();
+  run.EchoWithFile("COMMAND: File Import ", options.FileName);
   WriteLn(Output(), "   File format = ", ImportFormatText(options.Format));
   WriteLn(Output());
-  TProgressScope progress(session.Progress(), "READING_TREES");
-  std::unique_ptr<TTreeFile> document;
-  RunComputation([&] {
-    document = std::make_unique<TTreeFile>();
-    ImportFile(*document, options.FileName, ImportFormatCode(options.Format));
+  return ReadDocument(session, run, [&](TTreeFile& document) {
+    ImportFile(document, options.FileName, ImportFormatCode(options.Format));
   });
-  return FinishReading(session, std::move(document), progress);
 }
 
 TCommandResult GenerateRandom(TSession& session, const TRandomOptions& options) {
-  ResetErrorInfo();
-  EchoCommand("COMMAND: Generate Random trees");
+  TCommandRun run(session);
+  run.Echo("COMMAND: Generate Random trees");
   TGeneration settings;
   switch (options.Model) {
     case TRandomModel::LabeledDendrogram:
@@ -219,48 +186,54 @@ TCommandResult GenerateRandom(TSession& session, const TRandomOptions& options) 
   settings.Seed = options.Seed.value_or(0);
   settings.TreeTotal = static_cast<int16_t>(options.TreeTotal);
   settings.LeafTotal = static_cast<int16_t>(options.LeafTotal);
-  return Generate(session, settings, GenerateRandomTrees);
+  return Generate(session, run, settings, [](TTreeFile& document, TGeneration& generation) {
+    GenerateRandomTrees(*document.Main(), document.Random, generation, Output());
+  });
 }
 
 TCommandResult GenerateAll(TSession& session, const TAllOptions& options) {
-  ResetErrorInfo();
-  EchoCommand("COMMAND: Generate All trees");
+  TCommandRun run(session);
+  run.Echo("COMMAND: Generate All trees");
   TGeneration settings;
-  settings.Model = options.Labeled ? 1 : 3;
+  settings.Model = options.Model == TAllModel::Labeled ? 1 : 3;
   settings.Rooting = options.Rooted ? 1 : 2;
   settings.LeafTotal = static_cast<int16_t>(options.LeafTotal);
-  return Generate(session, settings, GenerateAllTrees);
+  return Generate(session, run, settings, [](TTreeFile& document, TGeneration& generation) {
+    GenerateAllTrees(*document.Main(), generation, Output());
+  });
 }
 
 TCommandResult SaveDocument(TSession& session, const TSaveOptions& options) {
   const int number = session.ActiveNumber();
   TTreeFile* document = session.ActiveDocument();
-  if (document == nullptr) return Refusal("no document is open");
+  if (document == nullptr) return NoDocumentRefusal();
   if (!options.FileName && document->FileName.empty()) {
     return Refusal("the document has no file name yet: give one (save FILE)");
   }
-  ResetErrorInfo();
+  TCommandRun run(session);
   const bool saveAs = options.FileName.has_value();
   if (saveAs) session.Rename(number, *options.FileName);
-  DisplayBuffer().StartTiming();
-  EchoCommandWithFile(saveAs ? "COMMAND: File Save As " : "COMMAND: File Save ", document->FileName);
+  run.StartTiming();
+  run.EchoWithFile(saveAs ? "COMMAND: File Save As " : "COMMAND: File Save ", document->FileName);
   if (saveAs || document->HasAll(dfWriteNexus)) {
-    RunComputation([&] {
-      if (!SaveNexus(*document) && !HasError()) SetErrorCode(kErrDiskWrite);
-    });
+    run.Compute([&] { return SaveNexus(*document); }, kErrDiskWrite);
   }
-  const TCommandResult result = ResultFromErrorInfo();
   // After a failed Save As the document bears a name whose file does not hold it: the next Save
   // must write the text there, not only a stream that would quick-open this document in its place.
-  if (!result.Ok()) document->SetFlags(dfWriteNexus, true);
+  if (!run.Ok()) document->SetFlags(dfWriteNexus, true);
   // A stream beside a NEXUS file that failed to be written would quick-open a document the file
   // does not hold.
-  if (result.Ok()) {
-    SaveStream(*document);
-  } else {
-    WriteLn(Output(), result.Message);
+  bool streamWritten = true;
+  TCommandResult result = run.End(TEnding::MessageThenTime, [&] { streamWritten = SaveStream(*document); });
+  // The text is saved, but a save that leaves no stream has not done all it was asked to.
+  if (!streamWritten) {
+    result.Outcome = TOutcome::Failed;
+    result.Code = kErrDiskWrite;
+    result.Message = std::string(kStreamWriteFailure);
   }
-  DisplayBuffer().ReportTimeUsed();
-  ResetErrorInfo();
+  if (saveAs) {
+    result.Changes |= chDocumentRenamed;
+    result.Document = number;
+  }
   return result;
 }

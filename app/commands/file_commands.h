@@ -2,8 +2,8 @@
 // Generate Random trees, Generate All trees, Save and Save As.
 //
 // Each takes what its dialog would have collected, writes the report the program writes, and on
-// success adds the new document to the session as the active one. The option structs start at the
-// dialogs' initial values.
+// success adds the new document to the session as the active one (the result's Document, with
+// chDocumentAdded). The option structs start at the dialogs' initial values.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +39,10 @@ struct TRandomOptions {
   std::optional<int32_t> Seed;  // none: the system clock
 };
 
+enum class TAllModel { Labeled, Unlabeled };
+
 struct TAllOptions {
-  bool Labeled = true;
+  TAllModel Model = TAllModel::Labeled;
   bool Rooted = true;
   int LeafTotal = 3;
 };

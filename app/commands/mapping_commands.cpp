@@ -1,9 +1,10 @@
 #include "app/commands/mapping_commands.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
-#include "app/commands/report_steps.h"
+#include "app/commands/command_run.h"
 #include "app/commands/session.h"
 #include "files/tree_file.h"
 #include "mapping/map_reports.h"
@@ -29,7 +30,7 @@ struct TMappingInputs {
 std::pair<TMappingInputs, TCommandResult> MappingInputs(const TSession& session) {
   TMappingInputs inputs;
   inputs.Document = session.ActiveDocument();
-  if (inputs.Document == nullptr) return {inputs, Refusal("no document is open")};
+  if (inputs.Document == nullptr) return {inputs, NoDocumentRefusal()};
   inputs.Block = inputs.Document->CurrentProfile();
   if (inputs.Block == nullptr || !inputs.Block->HasAll(pfDistribution) || inputs.Block->TreeCount() == 0) {
     return {inputs,
@@ -49,35 +50,23 @@ TMapOptions OptionsOf(const TTreeFile& document) {
 }  // namespace
 
 TCommandResult ReconcileWithTree(TSession& session) {
-  const auto [inputs, refusal] = MappingInputs(session);
-  if (!refusal.Ok()) return refusal;
-  EchoCommand("COMMAND: Trees Reconcile with tree");
-  DisplayBuffer().StartTiming();
-  ResetErrorInfo();
-  TReconciledTree tree;
-  bool reconciled = false;
-  RunComputation([&] {
-    reconciled = Reconcile(Output(), *inputs.Block, *inputs.Hosts, tree, OptionsOf(*inputs.Document));
-  });
-  const TCommandResult result = ResultFromErrorInfo();
-  if (!reconciled || !result.Ok()) {
-    WriteLn(Output(), result.Message);
-    DisplayBuffer().ReportTimeUsed();
-    ResetErrorInfo();
-    return result;
-  }
-  DisplayBuffer().ReportTimeUsed();
-  // The batch front end has no window for the reconciled tree: its drawing ends the report.
-  if (tree.Root != nullptr) tree.WriteText(Output(), inputs.Hosts->Labels);
+  auto [inputs, refusal] = MappingInputs(session);
+  if (!refusal.Ok()) return std::move(refusal);
+  TCommandRun run(session);
+  run.Echo("COMMAND: Trees Reconcile with tree");
+  run.StartTiming();
+  auto tree = std::make_unique<TReconciledTree>();
+  run.Compute(
+      [&] { return Reconcile(Output(), *inputs.Block, *inputs.Hosts, *tree, OptionsOf(*inputs.Document)); },
+      kErrUndocumented);
+  TCommandResult result = run.End(TEnding::MessageThenTime);
+  if (result.Ok() && tree->Root != nullptr) result.Reconciled = std::move(tree);
   return result;
 }
 
-TCommandResult MapOntoAll(TSession& session, const TMapAllOptions& options,
-                          std::unique_ptr<THistogram>* leavesAdded, std::unique_ptr<THistogram>* losses) {
-  if (leavesAdded != nullptr) leavesAdded->reset();
-  if (losses != nullptr) losses->reset();
-  const auto [inputs, refusal] = MappingInputs(session);
-  if (!refusal.Ok()) return refusal;
+TCommandResult MapOntoAll(TSession& session, const TMapAllOptions& options) {
+  auto [inputs, refusal] = MappingInputs(session);
+  if (!refusal.Ok()) return std::move(refusal);
   // Only a document with two or more blocks offers the choice.
   const bool allBlocks = options.AllBlocks && inputs.Document->LastProfile > 1;
   std::vector<const TProfile*> blocks;
@@ -85,44 +74,43 @@ TCommandResult MapOntoAll(TSession& session, const TMapAllOptions& options,
     const TProfile* block = inputs.Document->Profile(k);
     if (block != nullptr && block->HasAll(pfDistribution)) blocks.push_back(block);
   }
-  EchoCommand("COMMAND: Trees Map onto all trees");
-  TProgressScope progress(session.Progress(), "MAP_TREES_DIALOG");
-  DisplayBuffer().StartTiming();
-  ResetErrorInfo();
+  TCommandRun run(session);
+  run.Echo("COMMAND: Trees Map onto all trees");
+  run.OpenProgress(TProgressDialog::MapTrees);
+  run.StartTiming();
   TMapHistograms made;
-  RunComputation([&] {
+  run.Compute([&] {
     (void)MapOntoAllTrees(Output(), *inputs.Hosts, blocks, *inputs.Block, allBlocks,
                           OptionsOf(*inputs.Document), made);
   });
-  const TCommandResult result = FinishProgress(progress);
+  TCommandResult result = run.End(TEnding::Verdict);
   if (!result.Ok()) return result;
-  if (made.LeavesAdded != nullptr)
+  if (made.LeavesAdded != nullptr) {
     made.LeavesAdded->SetTitles("Leaves added", "Trees", "Distribution of leaves added");
-  if (made.Losses != nullptr) made.Losses->SetTitles("Losses", "Trees", "Distribution of losses");
-  if (leavesAdded != nullptr) *leavesAdded = std::move(made.LeavesAdded);
-  if (losses != nullptr) *losses = std::move(made.Losses);
+    result.Histograms.push_back(std::move(made.LeavesAdded));
+  }
+  if (made.Losses != nullptr) {
+    made.Losses->SetTitles("Losses", "Trees", "Distribution of losses");
+    result.Histograms.push_back(std::move(made.Losses));
+  }
   return result;
 }
 
 TCommandResult PruneEachAssociateLeaf(TSession& session) {
-  const auto [inputs, refusal] = MappingInputs(session);
-  if (!refusal.Ok()) return refusal;
-  EchoCommand("COMMAND: Trees Prune each leaf");
-  DisplayBuffer().StartTiming();
-  ResetErrorInfo();
-  RunComputation(
+  auto [inputs, refusal] = MappingInputs(session);
+  if (!refusal.Ok()) return std::move(refusal);
+  TCommandRun run(session);
+  run.Echo("COMMAND: Trees Prune each leaf");
+  run.StartTiming();
+  run.Compute(
       [&] { (void)PruneEachLeaf(Output(), *inputs.Block, *inputs.Hosts, OptionsOf(*inputs.Document)); });
-  const TCommandResult result = ResultFromErrorInfo();
-  if (!result.Ok()) WriteLn(Output(), result.Message);
-  DisplayBuffer().ReportTimeUsed();
-  ResetErrorInfo();
-  return result;
+  return run.End(TEnding::MessageThenTime);
 }
 
 TCommandResult ChooseMapOptions(TSession& session, const TMapOptionsChoice& options) {
   TTreeFile* document = session.ActiveDocument();
-  if (document == nullptr) return Refusal("no document is open");
+  if (document == nullptr) return NoDocumentRefusal();
   if (options.AbsenceIsMissing.has_value()) document->AbsenceIsMissing = *options.AbsenceIsMissing;
   if (options.MapWidespread.has_value()) document->MapWidespread = *options.MapWidespread;
-  return TCommandResult();
+  return session.ChangedResult(chProfileChanged);
 }

@@ -3,13 +3,11 @@
 // (DISTRIBUTION) profile; the host trees are those of the document's main profile.
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include "app/commands/command_result.h"
 
 class TSession;
-class THistogram;
 
 struct TMapAllOptions {
   bool AllBlocks = true;  // false: the current block only (always so with a single block)
@@ -20,14 +18,10 @@ struct TMapOptionsChoice {
   std::optional<bool> MapWidespread;
 };
 
-struct TReconcileCommand {};
-struct TPruneEachLeafCommand {};
-
+// The reconciled tree comes back in the result, for the program's reconciled-tree window.
 [[nodiscard]] TCommandResult ReconcileWithTree(TSession& session);
-// The two histograms (leaves added, losses), when given, receive what the report made.
-[[nodiscard]] TCommandResult MapOntoAll(TSession& session, const TMapAllOptions& options,
-                                        std::unique_ptr<THistogram>* leavesAdded = nullptr,
-                                        std::unique_ptr<THistogram>* losses = nullptr);
+// The histograms the report made (leaves added, then losses) come back in the result.
+[[nodiscard]] TCommandResult MapOntoAll(TSession& session, const TMapAllOptions& options);
 [[nodiscard]] TCommandResult PruneEachAssociateLeaf(TSession& session);
 // The options of the active document.
 [[nodiscard]] TCommandResult ChooseMapOptions(TSession& session, const TMapOptionsChoice& options);

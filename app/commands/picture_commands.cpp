@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QString>
 
-#include "app/commands/report_steps.h"
+#include "app/commands/command_run.h"
 #include "app/commands/session.h"
 #include "draw/fonts.h"
 #include "draw/histogram_picture.h"
@@ -22,8 +22,6 @@ constexpr const char* kFormats =
     "a picture is written as .wmf, .svg, .pdf or .png (by the file name's extension)";
 constexpr double kHistogramMargin = 0.15;
 constexpr double kHistogramAspect = 0.6;
-
-TCommandResult NoDocument() { return Refusal("no document is open"); }
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
@@ -48,40 +46,33 @@ TPrintSettings SettingsOf(const TPictureStyle& style, bool showNumbers, int colu
   return settings;
 }
 
-// The result of writing a picture: done, the drawing's error, the metafile's message, or the
-// I/O error of the other formats.
-TCommandResult PictureResult(int code, TPictureFormat format) {
-  if (code == kPictureWritten) {
-    ResetErrorInfo();
-    return {};
-  }
+// What writing a picture came to, into the run: the drawing's own error is in the error record
+// already; a metafile that cannot be written is the program's message, the other formats their
+// I/O error.
+void Settle(TCommandRun& run, int code, TPictureFormat format) {
+  if (code == kPictureWritten) return;
   if (code == kPictureNotDrawn) {
-    const TCommandResult result = ResultFromErrorInfo();
-    ResetErrorInfo();
-    return result;
+    if (run.Ok()) run.Fail(kErrUndocumented);
+    return;
   }
-  if (format == TPictureFormat::Wmf)
-    return {TOutcome::Failed, static_cast<int16_t>(code), kMetafileFailure, 0, 0};
-  SetErrorCode(code);
-  const TCommandResult result = ResultFromErrorInfo();
-  ResetErrorInfo();
-  return result;
+  if (format == TPictureFormat::Wmf) {
+    run.Fail(static_cast<int16_t>(code), kMetafileFailure);
+  } else {
+    run.Fail(static_cast<int16_t>(code));
+  }
 }
 
 }  // namespace
 
 TCommandResult WriteTreePicture(TSession& session, const TPictureOptions& options) {
   const TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return NoDocument();
+  if (profile == nullptr) return NoDocumentRefusal();
   const std::optional<TPictureFormat> format = PictureFormatOf(options.FileName);
   if (!format) return Refusal(kFormats);
   if (const std::optional<std::string> problem = StyleProblem(options.Style)) return Refusal(*problem);
   const int n = options.Tree.value_or(profile->CurrentTreeNumber());
-  if (!InRange(n, 1, profile->TreeCount())) {
-    return Refusal("tree " + std::to_string(n) + " is not in the profile (trees run from 1 to " +
-                   std::to_string(profile->TreeCount()) + ")");
-  }
-  ResetErrorInfo();
+  if (!InRange(n, 1, profile->TreeCount())) return TreeOutOfRangeRefusal(n, profile->TreeCount());
+  TCommandRun run(session);
   const TPrintSettings settings = SettingsOf(options.Style, options.ShowNumbers, 1, 1);
   TPageWork work;
   const TPagePainter paint = [&](QPainter& painter, const TPageGeometry& geometry) {
@@ -92,29 +83,27 @@ TCommandResult WriteTreePicture(TSession& session, const TPictureOptions& option
   };
   const int code = WritePicture(options.FileName, *format, DefaultPageSize(), paint,
                                 QStringLiteral("TREVISK - Trees Print"));
-  return PictureResult(code, *format);
+  Settle(run, code, *format);
+  return run.End(TEnding::ResultOnly);
 }
 
 TCommandResult PrintAllTrees(TSession& session, const TPrintOptions& options) {
   const TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return NoDocument();
+  if (profile == nullptr) return NoDocumentRefusal();
   if (PictureFormatOf(options.FileName) != TPictureFormat::Pdf) return Refusal("print writes a .pdf file");
   if (const std::optional<std::string> problem = StyleProblem(options.Style)) return Refusal(*problem);
   if (!InRange(options.Columns, 1, kMaxGrid) || !InRange(options.Rows, 1, kMaxGrid)) {
     return Refusal("a page holds 1 to " + std::to_string(kMaxGrid) + " columns and rows of trees");
   }
   if (profile->TreeCount() == 0) return Refusal("the profile has no trees");
-  ResetErrorInfo();
+  TCommandRun run(session);
   const TPrintSettings settings =
       SettingsOf(options.Style, options.ShowNumbers, options.Columns, options.Rows);
   TPageLayout grid;
   SetGrid(grid, options.Columns, options.Rows, profile->TreeCount());
   TPageWork work;
   const TDocumentPainter paint = [&](QPainter& painter, const TPageGeometry& geometry, int number) {
-    if (CancelRequested()) {
-      SetErrorCode(kErrUserInterrupt);
-      return false;
-    }
+    if (CheckCancel()) return false;
     // Pen and font are made anew for every page, as the printer needs them.
     TPageLayout page;
     PreparePrinterPage(painter, geometry, *profile, settings, page);
@@ -122,10 +111,11 @@ TCommandResult PrintAllTrees(TSession& session, const TPrintOptions& options) {
   };
   const int code =
       WritePdf(options.FileName, DefaultPageSize(), grid.Pages, paint, QStringLiteral("Preview"));
-  return PictureResult(code, TPictureFormat::Pdf);
+  Settle(run, code, TPictureFormat::Pdf);
+  return run.End(TEnding::ResultOnly);
 }
 
-TCommandResult WriteReconciledPicture(TReconciledTree& tree, const TLabelTable& hostLabels,
+TCommandResult WriteReconciledPicture(TSession& session, TReconciledTree& tree, const TLabelTable& hostLabels,
                                       const TReconciledPictureOptions& options) {
   const std::optional<TPictureFormat> format = PictureFormatOf(options.FileName);
   if (!format) return Refusal(kFormats);
@@ -134,7 +124,7 @@ TCommandResult WriteReconciledPicture(TReconciledTree& tree, const TLabelTable& 
   }
   if (!InRange(options.Size, 1, 72)) return Refusal("the font size is 1 to 72 points");
   if (tree.Root == nullptr) return Refusal("there is no reconciled tree to draw");
-  ResetErrorInfo();
+  TCommandRun run(session);
   TReconciledPrintSettings settings;
   settings.Face = QString::fromStdString(options.Face);
   settings.Size = options.Size;
@@ -146,15 +136,18 @@ TCommandResult WriteReconciledPicture(TReconciledTree& tree, const TLabelTable& 
     DrawReconciledPage(painter, geometry, tree, hostLabels, settings, metafile);
     return true;
   };
-  const int code = WritePicture(options.FileName, *format, DefaultPageSize(), paint,
-                                QStringLiteral("TREVISK - Reconciled Tree"));
-  return PictureResult(code, *format);
+  Settle(run,
+         WritePicture(options.FileName, *format, DefaultPageSize(), paint,
+                      QStringLiteral("TREVISK - Reconciled Tree")),
+         *format);
+  return run.End(TEnding::ResultOnly);
 }
 
-TCommandResult WriteHistogramPicture(THistogram& histogram, const THistogramPictureOptions& options) {
+TCommandResult WriteHistogramPicture(TSession& session, THistogram& histogram,
+                                     const THistogramPictureOptions& options) {
   const std::optional<TPictureFormat> format = PictureFormatOf(options.FileName);
   if (!format) return Refusal(kFormats);
-  ResetErrorInfo();
+  TCommandRun run(session);
   histogram.MakeClasses();
   const TPagePainter paint = [&](QPainter& painter, const TPageGeometry& geometry) {
     const int w = geometry.ResolutionX;
@@ -165,5 +158,6 @@ TCommandResult WriteHistogramPicture(THistogram& histogram, const THistogramPict
   };
   const int code = WritePicture(options.FileName, *format, DefaultPageSize(), paint,
                                 QStringLiteral("TREVISK - Histogram"));
-  return PictureResult(code, *format);
+  Settle(run, code, *format);
+  return run.End(TEnding::ResultOnly);
 }

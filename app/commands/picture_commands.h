@@ -69,8 +69,9 @@ inline constexpr int kMaxGrid = 10;
 // (CancelRequested) stops it between pages, writing nothing (code 99).
 [[nodiscard]] TCommandResult PrintAllTrees(TSession& session, const TPrintOptions& options);
 // The reconciled tree on a printer page: slanted bands, host labels, the associates beside them.
-[[nodiscard]] TCommandResult WriteReconciledPicture(TReconciledTree& tree, const TLabelTable& hostLabels,
+[[nodiscard]] TCommandResult WriteReconciledPicture(TSession& session, TReconciledTree& tree,
+                                                    const TLabelTable& hostLabels,
                                                     const TReconciledPictureOptions& options);
 // The histogram's printed picture (its classes are made first).
-[[nodiscard]] TCommandResult WriteHistogramPicture(THistogram& histogram,
+[[nodiscard]] TCommandResult WriteHistogramPicture(TSession& session, THistogram& histogram,
                                                    const THistogramPictureOptions& options);

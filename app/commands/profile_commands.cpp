@@ -1,11 +1,12 @@
 #include "app/commands/profile_commands.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "app/commands/report_steps.h"
+#include "app/commands/command_run.h"
 #include "app/commands/session.h"
 #include "core/leaf_selection.h"
 #include "output/display_buffer.h"
@@ -17,17 +18,6 @@
 #include "profile/statistics.h"
 
 namespace {
-
-// A tree the profile could not decode for another reason than memory.
-constexpr int kErrUndocumented = 150;
-
-TCommandResult NoDocument() { return Refusal("no document is open"); }
-
-TCommandResult DoneWithMessage(std::string message) {
-  TCommandResult result;
-  result.Message = std::move(message);
-  return result;
-}
 
 bool Contains(const std::vector<std::string>& labels, const std::string& label) {
   return std::find(labels.begin(), labels.end(), label) != labels.end();
@@ -58,29 +48,23 @@ std::vector<std::string> Filtered(const std::vector<std::string>& all, const std
 
 // The re-examination after the active trees changed, under "CHECK_OUTGRP_DIALOG", which closes
 // without a verdict. A failure leaves its code in ErrorInfo.
-void CheckTreesUnderProgress(TSession& session, TProfile& profile, bool checkBinary) {
+void CheckTreesUnderProgress(TCommandRun& run, TProfile& profile, bool checkBinary) {
   const TLeafSet outgroup = profile.Selection.Outgroup;
   const bool checkOutgroup = outgroup.Count() > 2;
   if (!checkBinary && !checkOutgroup) return;
-  TProgressScope progress(session.Progress(), "CHECK_OUTGRP_DIALOG");
-  RunComputation([&] {
-    if (!profile.CheckTrees(checkBinary, checkOutgroup, outgroup) && !HasError()) {
-      SetErrorCode(kErrUndocumented);
-    }
-  });
+  run.OpenProgress(TProgressDialog::CheckOutgroup);
+  run.Compute([&] { return profile.CheckTrees(checkBinary, checkOutgroup, outgroup); }, kErrUndocumented);
+  run.CloseProgress();
 }
 
-// The end of a command whose last step can be cancelled without a progress verdict: the error line
-// the long commands write, and the error record reset.
-TCommandResult EndWithoutVerdict() {
-  const TCommandResult result = ResultFromErrorInfo();
-  if (result.UserTerminated()) {
-    WriteLn(Output(), "***User terminated***");
-  } else if (!result.Ok()) {
-    WriteLn(Output(), result.Message);
-  }
-  ResetErrorInfo();
-  return result;
+// A Done result that tells the observer the profile changed, after the program's message box when
+// there is one ("Unable to root trees with this outgroup.").
+TCommandResult ProfileChanged(TSession& session, TCommandResult result, const std::string& message = {}) {
+  if (!result.Ok()) return result;
+  if (!message.empty()) session.ShowMessage(message);
+  TCommandResult changed = session.ChangedResult(chProfileChanged);
+  changed.Histograms = std::move(result.Histograms);
+  return changed;
 }
 
 // Notes edited in the dialog carry its soft line breaks (CR CR LF) where lines wrapped; the text
@@ -118,65 +102,67 @@ int OrderMode(TOrderChoice method) {
 
 TCommandResult ShowStatistics(TSession& session) {
   const TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return NoDocument();
-  TProgressScope progress(session.Progress(), "TREES_STATISTICS_INFO_DIALOG");
-  DisplayBuffer().StartTiming();
-  ResetErrorInfo();
-  EchoCommand("COMMAND: Trees Statistics");
-  // The histogram's text summary is part of the report; there is no window to show it in.
-  RunComputation([&] { Statistics(*profile, Output()); });
-  return FinishProgress(progress);
+  if (profile == nullptr) return NoDocumentRefusal();
+  TCommandRun run(session);
+  run.OpenProgress(TProgressDialog::TreesStatisticsInfo);
+  run.StartTiming();
+  run.Echo("COMMAND: Trees Statistics");
+  std::unique_ptr<THistogram> histogram;
+  run.Compute([&] { histogram = Statistics(*profile, Output()); });
+  TCommandResult result = run.End(TEnding::Verdict);
+  if (result.Ok() && histogram != nullptr) {
+    histogram->SetTitles("Topology", "Trees", "Distribution of tree topologies");
+    result.Histograms.push_back(std::move(histogram));
+  }
+  return result;
 }
 
 TCommandResult RemoveDuplicateTrees(TSession& session) {
   TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return NoDocument();
-  ResetErrorInfo();
+  if (profile == nullptr) return NoDocumentRefusal();
   int duplicates = 0;
   TCommandResult result;
   {
-    TProgressScope progress(session.Progress(), "REMOVE_DUPLICATES_INFO_DIALOG");
-    DisplayBuffer().StartTiming();
-    EchoCommand("COMMAND: Trees Remove Duplicates");
-    RunComputation([&] { duplicates = RemoveDuplicates(*profile, Output()); });
-    result = FinishProgress(progress);
+    TCommandRun run(session);
+    run.OpenProgress(TProgressDialog::RemoveDuplicatesInfo);
+    run.StartTiming();
+    run.Echo("COMMAND: Trees Remove Duplicates");
+    run.Compute([&] { duplicates = RemoveDuplicates(*profile, Output()); });
+    result = run.End(TEnding::Verdict);
   }
   if (!result.Ok()) {
     if (result.Code == kErrNoMemory) result.Message = "Insufficient memory";
     return result;
   }
-  if (duplicates > 0) {
-    CheckTreesUnderProgress(session, *profile, false);
-    return EndWithoutVerdict();
-  }
-  return result;
+  if (duplicates == 0) return result;
+  TCommandRun check(session);
+  CheckTreesUnderProgress(check, *profile, false);
+  return ProfileChanged(session, check.End(TEnding::WithoutTime));
 }
 
 TCommandResult SelectActiveTrees(TSession& session, const TSelectOptions& options) {
   TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return NoDocument();
+  if (profile == nullptr) return NoDocumentRefusal();
   if (!options.All && !IsValidRangeList(options.Ranges, 1, profile->TreeCount())) {
     return Refusal(std::string(kInvalidRangeMessage));
   }
-  ResetErrorInfo();
-  DisplayBuffer().StartTiming();
-  EchoCommand("COMMAND: Trees Select");
+  TCommandRun run(session);
+  run.StartTiming();
+  run.Echo("COMMAND: Trees Select");
   if (options.All) {
     SelectAllTrees(*profile, Output());
   } else {
     // The list passed the same check above, so it is taken.
     static_cast<void>(SelectTrees(*profile, options.Ranges, Output()));
   }
-  CheckTreesUnderProgress(session, *profile, true);
-  const TCommandResult result = ResultFromErrorInfo();
-  if (!result.Ok()) return EndWithoutVerdict();
-  DisplayBuffer().ReportTimeUsed();
-  return result;
+  CheckTreesUnderProgress(run, *profile, true);
+  // A failed re-examination has no time used.
+  return ProfileChanged(session, run.End(run.Ok() ? TEnding::MessageThenTime : TEnding::WithoutTime));
 }
 
 TCommandResult ChooseOrder(TSession& session, const TOrderOptions& options) {
   TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return NoDocument();
+  if (profile == nullptr) return NoDocumentRefusal();
   if (options.Method == TOrderChoice::LeftLightRooted && !LeftLightRootedOffered(*profile)) {
     return Refusal(
         "Left light Rooted is offered only for fully resolved trees of fewer than 20 active leaves");
@@ -184,83 +170,75 @@ TCommandResult ChooseOrder(TSession& session, const TOrderOptions& options) {
   if (!ChooseOrderMethod(*profile, OrderMode(options.Method), Output())) {
     return Refusal("no such order method");
   }
-  return {};
+  return ProfileChanged(session, {});
 }
 
 TCommandResult ChooseRooting(TSession& session, const TRootingOptions& options) {
   TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return NoDocument();
+  if (profile == nullptr) return NoDocumentRefusal();
+  TCommandRun run(session);
   switch (options.Rooting) {
     case TRootingChoice::Rooted:
-      EchoCommand("COMMAND: Trees Rooted");
+      run.Echo("COMMAND: Trees Rooted");
       profile->SetRooting(rsRooted);
       break;
     case TRootingChoice::Unrooted:
-      EchoCommand("COMMAND: Trees Unrooted");
+      run.Echo("COMMAND: Trees Unrooted");
       profile->SetRooting(rsUnrooted);
       break;
     case TRootingChoice::Outgroup:
       if (!profile->OutgroupValid) return Refusal("there is no valid outgroup to root the trees with");
-      EchoCommand("COMMAND: Trees Root with outgroup");
+      run.Echo("COMMAND: Trees Root with outgroup");
       profile->SetRooting(rsOutgroup);
       break;
   }
-  return {};
+  return ProfileChanged(session, {});
 }
 
 TCommandResult ChooseOutgroupLeaves(TSession& session, const TOutgroupOptions& options) {
   TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return NoDocument();
+  if (profile == nullptr) return NoDocumentRefusal();
   const std::vector<std::string> active = profile->LeafListsForPruning().First;
   if (std::optional<TCommandResult> refusal = CheckLabels(options.Labels, active, "an active leaf")) {
-    return *refusal;
+    return std::move(*refusal);
   }
   if (active.size() < options.Labels.size() + 2) return Refusal("at least 2 leaves must stay in the ingroup");
-  ResetErrorInfo();
-  EchoCommand("COMMAND: Trees Outgroup");
+  TCommandRun run(session);
+  run.Echo("COMMAND: Trees Outgroup");
   std::string message;
-  {
-    // Only an outgroup of two or more leaves is checked against the trees.
-    TProgressScope progress(options.Labels.size() >= 2 ? session.Progress() : nullptr, "CHECK_OUTGRP_DIALOG");
-    RunComputation(
-        [&] { profile->ChooseOutgroup(Output(), Filtered(active, options.Labels, true), message); });
-  }
-  const TCommandResult result = EndWithoutVerdict();
-  if (!result.Ok()) return result;
-  return DoneWithMessage(std::move(message));
+  // Only an outgroup of two or more leaves is checked against the trees.
+  if (options.Labels.size() >= 2) run.OpenProgress(TProgressDialog::CheckOutgroup);
+  run.Compute([&] { profile->ChooseOutgroup(Output(), Filtered(active, options.Labels, true), message); });
+  return ProfileChanged(session, run.End(TEnding::WithoutTime), message);
 }
 
 TCommandResult PruneLeaves(TSession& session, const TPruneOptions& options) {
   TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return NoDocument();
+  if (profile == nullptr) return NoDocumentRefusal();
   // Every leaf, pruned or not, in the order of the leaf numbers, as the dialog's lists hold them.
   std::vector<std::string> all;
   for (int i = 1; i <= profile->Selection.LeafTotal; ++i) all.push_back(profile->Labels.LabelText(i));
   if (std::optional<TCommandResult> refusal = CheckLabels(options.Labels, all, "a leaf of the profile")) {
-    return *refusal;
+    return std::move(*refusal);
   }
   if (all.size() < options.Labels.size() + 3) return Refusal("at least 3 leaves must stay unpruned");
-  ResetErrorInfo();
-  EchoCommand("COMMAND: Trees Prune or graft leaves");
+  TCommandRun run(session);
+  run.Echo("COMMAND: Trees Prune or graft leaves");
   std::string message;
-  {
-    TProgressScope progress(session.Progress(), "CHECK_OUTGRP_DIALOG");
-    RunComputation([&] {
-      if (!profile->PruneOrGraft(Output(), Filtered(all, options.Labels, false), message) && !HasError()) {
-        SetErrorCode(kErrUndocumented);
-      }
-    });
-  }
-  const TCommandResult result = EndWithoutVerdict();
-  if (!result.Ok()) return result;
-  return DoneWithMessage(std::move(message));
+  run.OpenProgress(TProgressDialog::CheckOutgroup);
+  run.Compute([&] { return profile->PruneOrGraft(Output(), Filtered(all, options.Labels, false), message); },
+              kErrUndocumented);
+  return ProfileChanged(session, run.End(TEnding::WithoutTime), message);
 }
 
 TCommandResult AboutTrees(TSession& session, const TNotesOptions& options) {
   TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return NoDocument();
+  if (profile == nullptr) return NoDocumentRefusal();
   if (!options.Text) {
-    if (profile->Notes.empty()) return DoneWithMessage("the profile has no notes");
+    if (profile->Notes.empty()) {
+      session.ShowMessage("the profile has no notes");
+      return {};
+    }
     WriteLn(Output(), NotesText(profile->Notes));
     return {};
   }
@@ -268,5 +246,5 @@ TCommandResult AboutTrees(TSession& session, const TNotesOptions& options) {
     return Refusal("notes have at most " + std::to_string(kMaxNotes) + " characters");
   }
   profile->Notes = *options.Text;
-  return {};
+  return ProfileChanged(session, {});
 }

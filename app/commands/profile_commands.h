@@ -3,7 +3,8 @@
 // graft leaves and About trees.
 //
 // What the program shows in a message box without failing the command ("Unable to root trees with
-// this outgroup.") comes back as the Message of a Done result.
+// this outgroup.") goes to the session's front end; a command that changed the profile says so in
+// its result (chProfileChanged).
 #pragma once
 
 #include <optional>
@@ -42,9 +43,6 @@ struct TPruneOptions {
 struct TNotesOptions {
   std::optional<std::string> Text;  // none: the notes are written into the report
 };
-
-struct TStatisticsCommand {};
-struct TDuplicatesCommand {};
 
 // The profile's order mode of a choice (omInput...).
 int OrderMode(TOrderChoice method);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/commands/report_steps.h"
+#include "app/commands/command_run.h"
 #include "app/commands/session.h"
 #include "mapping/host_search.h"
 #include "output/display_buffer.h"
@@ -10,6 +10,30 @@
 #include "profile/profile.h"
 
 namespace {
+
+int SwappingCode(TSwapping swapping) {
+  switch (swapping) {
+    case TSwapping::None:
+      return swNone;
+    case TSwapping::Nni:
+      return swNni;
+    case TSwapping::Spr:
+      return swSpr;
+  }
+  return swNni;
+}
+
+int CriterionCode(TSearchCriterion criterion) {
+  switch (criterion) {
+    case TSearchCriterion::Duplications:
+      return crDuplications;
+    case TSearchCriterion::LeavesAdded:
+      return crLeavesAdded;
+    case TSearchCriterion::Losses:
+      return crLosses;
+  }
+  return crLeavesAdded;
+}
 
 std::string BlockName(const TTreeFile& document, int index) {
   const TProfile* block = document.Profile(index);
@@ -20,7 +44,7 @@ std::string BlockName(const TTreeFile& document, int index) {
 
 TCommandResult HeuristicSearch(TSession& session, const TSearchOptions& options) {
   TTreeFile* document = session.ActiveDocument();
-  if (document == nullptr) return Refusal("no document is open");
+  if (document == nullptr) return NoDocumentRefusal();
   if (document->LastProfile < 1) {
     return Refusal(
         "the document has no DISTRIBUTION block: the search needs associate trees and their hosts");
@@ -28,11 +52,6 @@ TCommandResult HeuristicSearch(TSession& session, const TSearchOptions& options)
   TProfile* host = document->Main();
   if (host == nullptr || host->LeafCount < 2 || host->LeafCount > kMaxLeaves) {
     return Refusal("the search needs 2 to 100 host leaves in the TAXA or TREES block");
-  }
-  if (options.Swapping < swNone || options.Swapping > swSpr)
-    return Refusal("swapping must be none, NNI or SPR");
-  if (options.Criterion < crDuplications || options.Criterion > crLosses) {
-    return Refusal("the criterion must be duplications, leaves added or losses");
   }
   const bool allBlocks = options.AllBlocks && document->LastProfile > 1;
   int block = 1;
@@ -49,21 +68,27 @@ TCommandResult HeuristicSearch(TSession& session, const TSearchOptions& options)
       return Refusal("block " + BlockName(*document, i) + " has no associate tree");
     }
   }
+  if (host->ActiveCount() > 0 && !session.Ask(TQuestion::ReplaceTreesBlock)) return {};
 
   THostSearchOptions search;
-  search.Swapping = options.Swapping;
-  search.Criterion = options.Criterion;
+  search.Swapping = SwappingCode(options.Swapping);
+  search.Criterion = CriterionCode(options.Criterion);
   search.AllBlocks = allBlocks;
   search.Map = TMapOptions{document->AbsenceIsMissing, document->MapWidespread};
-  search.ContinueWhenStoreFull = options.ContinueWhenStoreFull;
-  search.KeepTreesOfInterruptedSearch = options.KeepTreesOfInterruptedSearch;
+  search.ContinueWhenStoreFull = [&session] { return session.Ask(TQuestion::ContinueWhenStoreFull); };
+  search.KeepTreesOfInterruptedSearch = [&session] { return session.Ask(TQuestion::KeepInterruptedSearch); };
 
   // The block list needs no change of its own: it shows "Trees" first as soon as the main profile
   // has active trees, and the current block is held by profile, so it stays selected.
-  TProgressScope progress(session.Progress(), "TREE_SEARCH_DIALOG");
-  DisplayBuffer().StartTiming();
-  ResetErrorInfo();
-  EchoCommand("COMMAND Trees Heuristic search");
-  RunComputation([&] { SearchHostTrees(*document, block, search); });
-  return FinishProgress(progress);
+  TCommandRun run(session);
+  run.OpenProgress(TProgressDialog::TreeSearch);
+  run.StartTiming();
+  run.Echo("COMMAND Trees Heuristic search");
+  run.Compute([&] { SearchHostTrees(*document, block, search); });
+  TCommandResult result = run.End(TEnding::Verdict);
+  // An interrupted search may have kept the trees it found.
+  result.Changes = chTreesChanged | chBlockListChanged;
+  result.Document = session.ActiveNumber();
+  session.Changed(result.Document, result.Changes);
+  return result;
 }

@@ -6,14 +6,16 @@
 
 class TSession;
 
+enum class TSwapping { None, Nni, Spr };
+enum class TSearchCriterion { Duplications, LeavesAdded, Losses };
+
 struct TSearchOptions {
-  int Swapping = 1;        // 0 none, 1 NNI, 2 SPR
-  int Criterion = 1;       // 0 duplications, 1 leaves added, 2 losses
-  bool AllBlocks = true;   // false: the current block only (always so with a single block)
-  // The answers the program asks the user for: go on once the store of trees is full (without
-  // storing more), and keep the trees of an interrupted search.
-  bool ContinueWhenStoreFull = true;
-  bool KeepTreesOfInterruptedSearch = true;
+  TSwapping Swapping = TSwapping::Nni;
+  TSearchCriterion Criterion = TSearchCriterion::LeavesAdded;
+  bool AllBlocks = true;  // false: the current block only (always so with a single block)
 };
 
+// The program's questions go to the session's front end: whether the trees of the TREES block may
+// be replaced (nothing happens on No), whether the search goes on once its store is full, and
+// whether an interrupted search keeps its trees.
 [[nodiscard]] TCommandResult HeuristicSearch(TSession& session, const TSearchOptions& options);

@@ -1,25 +1,21 @@
 #include "app/commands/session.h"
 
-#include <algorithm>
-#include <cctype>
+#include "output/text_case.h"
 
 namespace {
-
-std::string LowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-    return c < 128 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
-  });
-  return text;
-}
 
 bool MainHasActiveTrees(const TTreeFile& document) {
   const TProfile* main = document.Main();
   return main != nullptr && main->ActiveCount() > 0;
 }
 
-TCommandResult NoDocument() { return Refusal("no document is open"); }
-
 }  // namespace
+
+bool TSession::Ask(TQuestion question) const { return front_end_ == nullptr || front_end_->Ask(question); }
+
+void TSession::ShowMessage(std::string_view text) const {
+  if (front_end_ != nullptr) front_end_->ShowMessage(text);
+}
 
 TTreeFile* TSession::Document(int n) const {
   if (n < 1 || n > DocumentCount()) return nullptr;
@@ -43,6 +39,7 @@ int TSession::Add(std::unique_ptr<TTreeFile> document) {
   // The counter moves only once the window exists, so the first untitled window is "Untitled0".
   if (untitled) ++untitled_count_;
   active_ = DocumentCount();
+  if (observer_ != nullptr) observer_->DocumentAdded(active_);
   return active_;
 }
 
@@ -52,50 +49,82 @@ void TSession::Rename(int n, const std::string& fileName) {
   if (document->FileName.empty() && untitled_count_ > 0) --untitled_count_;
   document->FileName = fileName;
   documents_[static_cast<size_t>(n - 1)].Title = WindowTitle(*document, untitled_count_);
+  Changed(n, chDocumentRenamed);
+}
+
+void TSession::Close(int n) {
+  const TTreeFile* document = Document(n);
+  if (document == nullptr) return;
+  if (document->FileName.empty() && untitled_count_ > 0) --untitled_count_;
+  documents_.erase(documents_.begin() + (n - 1));
+  const int wasActive = active_;
+  if (n < active_ || (n == active_ && active_ > 1)) --active_;
+  if (active_ > DocumentCount()) active_ = DocumentCount();
+  if (observer_ == nullptr) return;
+  observer_->DocumentClosed(n);
+  if (wasActive == n && active_ > 0) observer_->DocumentActivated(active_);
+}
+
+bool TSession::Modified(int n) const {
+  const TTreeFile* document = Document(n);
+  return document != nullptr && document->HasAll(dfWriteNexus);
+}
+
+void TSession::Changed(int n, unsigned changes) {
+  if (observer_ != nullptr && changes != 0 && Document(n) != nullptr) observer_->DocumentChanged(n, changes);
 }
 
 TCommandResult TSession::Use(int n) {
   if (Document(n) == nullptr) {
-    if (DocumentCount() == 0) return NoDocument();
-    return Refusal("document " + std::to_string(n) + " is not open (documents run from 1 to " +
-                   std::to_string(DocumentCount()) + ")");
+    if (DocumentCount() == 0) return NoDocumentRefusal();
+    return DocumentOutOfRangeRefusal(n, DocumentCount());
   }
   active_ = n;
-  return {};
+  if (observer_ != nullptr) observer_->DocumentActivated(n);
+  TCommandResult result;
+  result.Changes = chActiveDocumentChanged;
+  result.Document = n;
+  return result;
 }
 
 TCommandResult TSession::SelectBlock(int n) {
   TTreeFile* document = ActiveDocument();
-  if (document == nullptr) return NoDocument();
+  if (document == nullptr) return NoDocumentRefusal();
   const int entries = static_cast<int>(BlockList(*document).size());
   if (n < 1 || n > entries) {
     return Refusal("block " + std::to_string(n) + " is not in the block list (it has " +
                    std::to_string(entries) + (entries == 1 ? " entry)" : " entries)"));
   }
   document->CurrentIndex = static_cast<int16_t>(BlockProfileIndex(*document, n - 1));
-  return {};
+  return ChangedResult(chBlockListChanged);
 }
 
 TCommandResult TSession::SelectBlock(const std::string& name) {
   TTreeFile* document = ActiveDocument();
-  if (document == nullptr) return NoDocument();
+  if (document == nullptr) return NoDocumentRefusal();
   const std::vector<std::string> entries = BlockList(*document);
-  const std::string wanted = LowerCase(name);
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (LowerCase(entries[i]) == wanted) return SelectBlock(static_cast<int>(i) + 1);
+    if (SameIgnoringAsciiCase(entries[i], name)) return SelectBlock(static_cast<int>(i) + 1);
   }
   return Refusal("no block \"" + name + "\" in the block list");
 }
 
 TCommandResult TSession::SelectTree(int n) {
   TProfile* profile = CurrentProfile();
-  if (profile == nullptr) return NoDocument();
+  if (profile == nullptr) return NoDocumentRefusal();
   if (n < 1 || n > profile->TreeCount()) {
-    return Refusal("tree " + std::to_string(n) + " is not in the profile (trees run from 1 to " +
-                   std::to_string(profile->TreeCount()) + ")");
+    return TreeOutOfRangeRefusal(n, profile->TreeCount());
   }
   profile->SetCurrentTree(n);
-  return {};
+  return ChangedResult(chCurrentTreeChanged);
+}
+
+TCommandResult TSession::ChangedResult(unsigned changes) {
+  TCommandResult result;
+  result.Changes = changes;
+  result.Document = active_;
+  Changed(active_, changes);
+  return result;
 }
 
 std::vector<std::string> BlockList(const TTreeFile& document) {
@@ -115,5 +144,5 @@ int BlockProfileIndex(const TTreeFile& document, int position) {
 
 std::string WindowTitle(const TTreeFile& document, int untitledCount) {
   if (document.FileName.empty()) return "Tree - [Untitled" + std::to_string(untitledCount) + "]";
-  return "Tree - [" + LowerCase(document.FileName) + "]";
+  return "Tree - [" + AsciiLower(document.FileName) + "]";
 }

@@ -4,17 +4,32 @@
 // or generated is active, as the newest tree window is. Each document keeps its own current profile
 // (the block chosen in its block list) and each profile its own current tree, so that the commands
 // of the Trees menu always act on the active document's current profile. The display buffer is the
-// global one; the session only adds the front end's progress displays.
+// global one; the session adds the front end (progress displays, questions, messages) and tells an
+// observer, the program's frame, of documents added, closed, activated and changed.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/commands/command_result.h"
+#include "app/commands/front_end.h"
 #include "files/tree_file.h"
 
-class TProgressFrontEnd;
+class TFrontEnd;
+
+// What the program's frame hears of the session: it opens, closes and activates tree windows and
+// refreshes them from these alone. Document numbers are those at the time of the call.
+class TSessionObserver {
+ public:
+  virtual ~TSessionObserver() = default;
+  virtual void DocumentAdded(int n) = 0;
+  virtual void DocumentClosed(int n) = 0;
+  virtual void DocumentActivated(int n) = 0;
+  // `changes` holds the ch... bits of command_result.h.
+  virtual void DocumentChanged(int n, unsigned changes) = 0;
+};
 
 // A document with what its tree window shows about it.
 struct TSessionDocument {
@@ -24,10 +39,32 @@ struct TSessionDocument {
 
 class TSession {
  public:
-  // `progress` nullptr: commands run without a progress display.
-  explicit TSession(TProgressFrontEnd* progress = nullptr) : progress_(progress) {}
+  // `frontEnd` nullptr: commands run without progress displays, every question is answered Yes
+  // and messages are not shown.
+  explicit TSession(TFrontEnd* frontEnd = nullptr) : front_end_(frontEnd) {}
 
-  TProgressFrontEnd* Progress() const { return progress_; }
+  TFrontEnd* FrontEnd() const { return front_end_; }
+  // The front end's answer, or Yes without one.
+  bool Ask(TQuestion question) const;
+  void ShowMessage(std::string_view text) const;
+  void SetObserver(TSessionObserver* observer) { observer_ = observer; }
+
+  // A command is running: its progress display pumps events, and the front end must not start
+  // another one until it ends.
+  bool Busy() const { return busy_; }
+  class TBusyGuard {
+   public:
+    explicit TBusyGuard(TSession& session) : session_(session), was_busy_(session.busy_) {
+      session.busy_ = true;
+    }
+    ~TBusyGuard() { session_.busy_ = was_busy_; }
+    TBusyGuard(const TBusyGuard&) = delete;
+    TBusyGuard& operator=(const TBusyGuard&) = delete;
+
+   private:
+    TSession& session_;
+    bool was_busy_;
+  };
 
   int DocumentCount() const { return static_cast<int>(documents_.size()); }
   // 1-based; 0 when nothing is open.
@@ -47,6 +84,16 @@ class TSession {
   // longer counts.
   void Rename(int n, const std::string& fileName);
   int UntitledCount() const { return untitled_count_; }
+  // Closes document n; the documents after it move up one number. The active document stays
+  // active; when it is the one closed, the one before it (or the new first) becomes active.
+  // An untitled document gives back its count.
+  void Close(int n);
+  // Document n has changes that only a Save keeps (what closing it asks about).
+  bool Modified(int n) const;
+  // The observer hears that a command changed document n.
+  void Changed(int n, unsigned changes);
+  // A Done result that says the active document changed as `changes` say, after telling the observer.
+  TCommandResult ChangedResult(unsigned changes);
 
   // Echo output to disk is enabled once an output file has been chosen without an error.
   bool EchoFileChosen() const { return echo_file_chosen_; }
@@ -65,7 +112,9 @@ class TSession {
   int active_ = 0;
   int untitled_count_ = 0;
   bool echo_file_chosen_ = false;
-  TProgressFrontEnd* progress_;
+  bool busy_ = false;
+  TFrontEnd* front_end_;
+  TSessionObserver* observer_ = nullptr;
 };
 
 // The entries of a document's block list: "Trees" for the main profile when it has active trees,

@@ -2,25 +2,13 @@
 
 #include <string>
 
-#include "app/commands/report_steps.h"
+#include "app/commands/command_run.h"
 #include "app/commands/session.h"
 #include "files/nexus_writer.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
-
-namespace {
-
-// A tree the profile could not decode for another reason than memory.
-constexpr int kErrUndocumented = 150;
-
-TCommandResult TreeNumberOutOfRange(int n, int treeCount) {
-  return Refusal("tree " + std::to_string(n) + " is not in the profile (trees run from 1 to " +
-                 std::to_string(treeCount) + ")");
-}
-
-}  // namespace
 
 const char* ExportFormatText(TExportFormat format) {
   switch (format) {
@@ -62,7 +50,7 @@ bool NeedsFullyResolved(TExportFormat format) {
 
 TCommandResult ShowTrees(TSession& session, const TShowOptions& options) {
   const TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return Refusal("no document is open");
+  if (profile == nullptr) return NoDocumentRefusal();
   const int treeCount = profile->TreeCount();
   int first = 1;
   int last = treeCount;
@@ -70,40 +58,34 @@ TCommandResult ShowTrees(TSession& session, const TShowOptions& options) {
     first = options.From.value_or(1);
     last = options.To.value_or(treeCount);
     for (int n : {first, last}) {
-      if (n < 1 || n > treeCount) return TreeNumberOutOfRange(n, treeCount);
+      if (n < 1 || n > treeCount) return TreeOutOfRangeRefusal(n, treeCount);
     }
   }
-  ResetErrorInfo();
-  TProgressScope progress(session.Progress(), "SHOW_TREES_INFO_DIALOG");
-  DisplayBuffer().StartTiming();
-  EchoCommand("COMMAND: Trees Show");
-  RunComputation([&] {
-    // A false result leaves its code in ErrorInfo, where FinishProgress finds it.
-    if (!profile->ListTrees(Output(), first, last, options.Compress, options.IncludeInactive) &&
-        !HasError()) {
-      SetErrorCode(kErrUndocumented);
-    }
-  });
-  return FinishProgress(progress);
+  TCommandRun run(session);
+  run.OpenProgress(TProgressDialog::ShowTreesInfo);
+  run.StartTiming();
+  run.Echo("COMMAND: Trees Show");
+  run.Compute(
+      [&] { return profile->ListTrees(Output(), first, last, options.Compress, options.IncludeInactive); },
+      kErrUndocumented);
+  return run.End(TEnding::Verdict);
 }
 
 TCommandResult ExportActiveTrees(TSession& session, const TExportOptions& options) {
   TProfile* profile = session.CurrentProfile();
-  if (profile == nullptr) return Refusal("no document is open");
+  if (profile == nullptr) return NoDocumentRefusal();
   if (NeedsFullyResolved(options.Format) && !profile->HasAll(pfFullyResolved)) {
     return Refusal(std::string(ExportFormatText(options.Format)) +
                    " is offered only when every tree of the profile is fully resolved");
   }
-  ResetErrorInfo();
-  EchoCommandWithFile("COMMAND: Trees Save to file ", options.FileName);
+  TCommandRun run(session);
+  run.EchoWithFile("COMMAND: Trees Save to file ", options.FileName);
   WriteLn(Output(), "   File format = ", ExportFormatText(options.Format));
   WriteLn(Output());
-  TProgressScope progress(session.Progress(), "WRITE_TREES_INFO_DIALOG");
-  DisplayBuffer().StartTiming();
-  RunComputation([&] {
-    if (!ExportTrees(options.FileName, nullptr, ExportFormatCode(options.Format), *profile) && !HasError()) {
-      SetErrorCode(kErrDiskWrite);
-    }
-  });
-  return FinishProgress(progress);
+  run.OpenProgress(TProgressDialog::WriteTreesInfo);
+  run.StartTiming();
+  run.Compute(
+      [&] { return ExportTrees(options.FileName, nullptr, ExportFormatCode(options.Format), *profile); },
+      kErrDiskWrite);
+  return run.End(TEnding::Verdict);
 }

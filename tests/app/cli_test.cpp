@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,30 +8,24 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/cli/ascii_output.h"
 #include "app/cli/runner.h"
 #include "app/cli/terminal_progress.h"
+#include "app/cli/terminal_text.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "output/text_sink.h"
-#include "tests/clock_variable.h"
 #include "tests/app/example_folder.h"
+#include "tests/clock_variable.h"
+#include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string FileText(std::FILE* file) {
   std::rewind(file);
@@ -55,6 +50,24 @@ TEST(AsciiOutput, BoxDrawingCharactersBecomeAsciiAndEverythingElseStays) {
   for (const auto& [text, ascii] : cases) EXPECT_EQ(AsciiText(text), ascii) << text;
 }
 
+TEST(TerminalText, ControlCharactersBecomeVisibleAndTheRestStays) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain ─┬─ text\tand tabs\n", "plain ─┬─ text\tand tabs\n"},
+      {"red \x1b[31mlabel\x1b[0m", "red ^[[31mlabel^[[0m"},
+      {"bell\a nul", "bell^G nul"},
+      {std::string("nul\0!", 5), "nul^@!"},
+      {"del\x7f", "del^?"},
+      {"csi \xc2\x9b"
+       "2J",
+       "csi M-^[2J"},
+      {"latin \xc2\xa0 \xc3\xbc", "latin \xc2\xa0 \xc3\xbc"},
+  };
+  for (const auto& [text, visible] : cases) {
+    EXPECT_EQ(HasControls(text), text != visible) << visible;
+    EXPECT_EQ(VisibleControls(text), visible);
+  }
+}
+
 TEST(DisplayBufferListener, SeesEachPieceAsTheRingGetsIt) {
   DisplayBuffer().Init("TREVISK 2.0");
   std::vector<std::string> pieces;
@@ -71,8 +84,8 @@ TEST(TerminalProgress, ShowsOneLineAndClearsItAtTheEnd) {
   std::FILE* terminal = std::tmpfile();
   ASSERT_NE(terminal, nullptr);
   TTerminalProgress progress(terminal);
-  TProgressDisplay* display = progress.OpenProgress("READING_TREES");
-  ASSERT_EQ(display, &progress);
+  progress.Open(TProgressDialog::ReadingTrees);
+  TProgressDisplay* display = &progress;
   display->ShowText(piStatus, "Reading");
   display->ShowText(piFileName, "a.nex");
   display->ShowNumber(piTreeNumber, 12);
@@ -80,7 +93,7 @@ TEST(TerminalProgress, ShowsOneLineAndClearsItAtTheEnd) {
   display->SetMeterDone(10);
   EXPECT_EQ(progress.LineText(), "Reading a.nex tree 12 10/40 (25%)");
   display->FinishSuccessful();
-  progress.CloseProgress(*display);
+  progress.Close();
   EXPECT_TRUE(progress.IsClosed());
   const std::string written = FileText(terminal);
   EXPECT_EQ(written.substr(0, 1), "\r");
@@ -92,12 +105,12 @@ TEST(TerminalProgress, NamesTheCommandUntilTheComputationNamesItsPhase) {
   std::FILE* terminal = std::tmpfile();
   ASSERT_NE(terminal, nullptr);
   TTerminalProgress progress(terminal);
-  progress.OpenProgress("ALLTREES_INFO_DIALOG");
+  progress.Open(TProgressDialog::AllTreesInfo);
   EXPECT_EQ(progress.LineText(), "Generating trees");
   progress.ShowText(piStatus, "Comparing trees");
   progress.ShowNumber(piSearchFirst, 7);  // an item this display does not have
   EXPECT_EQ(progress.LineText(), "Comparing trees");
-  progress.CloseProgress(progress);
+  progress.Close();
   std::fclose(terminal);
 }
 
@@ -126,14 +139,11 @@ class CliTest : public ::testing::Test {
     setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
     examples_ = std::make_unique<TExampleFolder>("trevisk_cli_");
     folder_ = examples_->Path();
-    DisplayBuffer().Init("TREVISK 2.0");
-    ResetErrorInfo();
-    SetCancelRequested(false);
+    ResetGlobals();
   }
   void TearDown() override {
     examples_.reset();
-    DisplayBuffer().Init("TREVISK 2.0");
-    SetCancelRequested(false);
+    ResetGlobals();
   }
 
   TRun Run(const std::vector<std::string>& arguments, const std::string& input = "") {
@@ -209,9 +219,9 @@ TEST_F(CliTest, BadOptionsAndUnreadableScriptsAreUsageErrors) {
   EXPECT_EQ(help.out.rfind("usage: trevisk-cli", 0), 0u);
 }
 
-TEST_F(CliTest, RefusedCommandStopsWithStatusTwo) {
+TEST_F(CliTest, RefusedCommandStopsTheRunAsAFailure) {
   const TRun run = Run({"-e", "open primates.nex; tree 9; show"});
-  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_EQ(run.status, kExitFailed);
   EXPECT_EQ(run.err, "trevisk-cli: line 1: tree 9: tree 9 is not in the profile (trees run from 1 to 5)\n");
   EXPECT_EQ(run.out.find("COMMAND: Trees Show"), std::string::npos);
 }
@@ -254,13 +264,43 @@ TEST_F(CliTest, CancelPressedBetweenCommandsStopsTheRun) {
   for (std::FILE* file : {in, out, err}) std::fclose(file);
 }
 
+TEST_F(CliTest, ControlCharactersInLabelsReachATerminalOnlyAsVisibleEscapes) {
+  {
+    std::ofstream file("escape.nex", std::ios::binary);
+    file << "#NEXUS\nBEGIN TAXA; DIMENSIONS NTAX=3; TAXLABELS 'a\x1b[2Jb' 'bell\a' c; END;\n"
+            "BEGIN TREES; TREE t = ((1,2),3); END;\n";
+  }
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::FILE* terminal = ::fdopen(slave, "w");
+  std::FILE* in = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int status = CliMain({"-e", "open escape.nex; show; outgroup 'x\a'"}, in, terminal, err);
+  std::fclose(terminal);
+  std::string shown;
+  char block[4096];
+  for (ssize_t got; (got = ::read(master, block, sizeof block)) > 0;)
+    shown.append(block, static_cast<size_t>(got));
+  ::close(master);
+  EXPECT_EQ(status, kExitFailed);
+  EXPECT_NE(shown.find("a^[[2Jb"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("bell^G"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+  EXPECT_EQ(shown.find('\a'), std::string::npos);
+  // The buffer keeps the labels as they are; a file is no terminal.
+  EXPECT_NE(DisplayBuffer().Text().find("a\x1b[2Jb"), std::string::npos);
+  EXPECT_NE(FileText(err).find("\"x\a\" is not an active leaf"), std::string::npos) << FileText(err);
+  for (std::FILE* file : {in, err}) std::fclose(file);
+}
+
 TEST_F(CliTest, OpenUsesTheStreamOfTheLastSaveUnlessQuickIsNo) {
   // Each run starts with a fresh buffer, as each process would.
   ASSERT_EQ(Run({"-e", "open primates.nex; save"}).status, kExitOk);
   DisplayBuffer().Init("TREVISK 2.0");
   const TRun quick = Run({"-e", "open primates.nex; show to=1"});
   EXPECT_EQ(quick.status, kExitOk) << quick.err;
-  EXPECT_NE(quick.out.find("COMMAND: File Open PRIMATES.NEX\n\n   (Quick open of stream primates.tvs)\n"),
+  EXPECT_NE(quick.out.find("COMMAND: File Open PRIMATES.NEX\n\n   (Quick open of stream PRIMATES.TVS)\n"),
             std::string::npos);
   DisplayBuffer().Init("TREVISK 2.0");
   const TRun text = Run({"-e", "open primates.nex quick=no; show to=1"});
@@ -321,7 +361,7 @@ TEST_F(CliTest, ProfileCommandsShowTheirMessagesOnStandardErrorAndGoOn) {
                                         "open primates.nex; outgroup Homo Gorilla; "
                                         "outgroup 'Macaca mulatta'; rooting outgroup; prune Pongo; "
                                         "statistics; select 2-9"});
-  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_EQ(run.status, kExitFailed) << "a command the data refuse is a failure, not a usage error";
   EXPECT_EQ(run.err,
             "trevisk-cli: line 1: outgroup Homo Gorilla: Unable to root trees with this outgroup.\n"
             "trevisk-cli: line 1: select 2-9: Invalid range\n");
@@ -335,6 +375,10 @@ TEST_F(CliTest, ProgramExitStatusesFollowTheOutcome) {
   const TRun failed = RunProgram(folder_, {"-e", "open missing.nex"});
   EXPECT_EQ(failed.status, kExitFailed);
   EXPECT_EQ(failed.err, "trevisk-cli: line 1: open missing.nex: File missing.nex not found.\n");
+  for (const char* refused : {"open primates.nex; tree 9", "open primates.nex; select 3-1",
+                              "generate random trees=1; distances partitions"}) {
+    EXPECT_EQ(RunProgram(folder_, {"-e", refused}).status, kExitFailed) << refused;
+  }
   const TRun usage = RunProgram(folder_, {"-e", "shwo"});
   EXPECT_EQ(usage.status, kExitUsage);
   EXPECT_NE(usage.err.find("usage: trevisk-cli"), std::string::npos);

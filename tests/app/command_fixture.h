@@ -5,17 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "app/commands/progress_front_end.h"
+#include "app/commands/front_end.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "tests/clock_variable.h"
+#include "tests/test_support.h"
 
 // A recorder that also logs every text it is shown, so that texts later overwritten are still seen.
 class TLoggingProgress : public TRecordingProgress {
@@ -27,14 +29,32 @@ class TLoggingProgress : public TRecordingProgress {
   std::vector<std::pair<int, std::string>> shown;
 };
 
+// Answers each question as `answers` says (Yes for the others) and records the questions asked and
+// the messages shown; it has no progress displays.
+class TAnsweringFrontEnd : public TFrontEnd {
+ public:
+  TProgressDisplay* OpenProgress(TProgressDialog) override { return nullptr; }
+  void CloseProgress(TProgressDisplay&) override {}
+  bool Ask(TQuestion question) override {
+    questions.push_back(question);
+    const auto answer = answers.find(question);
+    return answer == answers.end() || answer->second;
+  }
+  void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+
+  std::map<TQuestion, bool> answers;
+  std::vector<TQuestion> questions;
+  std::vector<std::string> messages;
+};
+
 // Hands out displays of type Display that press Cancel at their cancelAt-th update (0: never),
 // and remembers which dialogs were asked for and how many displays were given back.
 template <typename Display>
-class TFrontEndOf : public TProgressFrontEnd {
+class TFrontEndOf : public TAnsweringFrontEnd {
  public:
   explicit TFrontEndOf(int cancelAtUpdate = 0) : cancelAt(cancelAtUpdate) {}
-  TProgressDisplay* OpenProgress(std::string_view dialogName) override {
-    names.emplace_back(dialogName);
+  TProgressDisplay* OpenProgress(TProgressDialog dialog) override {
+    names.emplace_back(TemplateName(dialog));
     displays.push_back(std::make_unique<Display>());
     displays.back()->CancelAtUpdate(cancelAt);
     return displays.back().get();
@@ -56,17 +76,10 @@ class TCommandTest : public ::testing::Test {
 
   void SetUp() override {
     setenv("TREVISK_CLOCK", clock_text_, 1);
-    ResetErrorInfo();
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
+    ResetGlobals();
     start_ = DisplayBuffer().Text().size();
   }
-  void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
-    ResetErrorInfo();
-  }
+  void TearDown() override { ResetGlobals(); }
   // What the commands wrote since the test began.
   std::string Written() const { return DisplayBuffer().Text().substr(start_); }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "app/cli/command_table.h"
+#include "compare/consensus_run.h"
 
 namespace {
 
@@ -95,7 +99,7 @@ TEST(CommandLine, CommandsStartAtTheDialogsInitialValues) {
   EXPECT_FALSE(random.Seed.has_value());
 
   const TAllOptions all = std::get<TAllOptions>(Only("generate all"));
-  EXPECT_TRUE(all.Labeled);
+  EXPECT_EQ(all.Model, TAllModel::Labeled);
   EXPECT_TRUE(all.Rooted);
   EXPECT_EQ(all.LeafTotal, 3);
 
@@ -118,8 +122,15 @@ TEST(CommandLine, ArgumentsFillTheOptions) {
   EXPECT_EQ(std::get<TRandomOptions>(Only("generate random model=markovian rooted")).Model,
             TRandomModel::LabeledDendrogram);
 
+  for (const auto& [text, leaves] :
+       std::vector<std::pair<std::string, int>>{{"generate all leaves=7", 7},
+                                                {"generate all leaves=8 unrooted", 8},
+                                                {"generate all model=unlabeled leaves=15", 15},
+                                                {"generate all model=unlabeled leaves=19 unrooted", 19}}) {
+    EXPECT_EQ(std::get<TAllOptions>(Only(text)).LeafTotal, leaves) << text;
+  }
   const TAllOptions all = std::get<TAllOptions>(Only("generate all model=unlabeled leaves=7 unrooted"));
-  EXPECT_FALSE(all.Labeled);
+  EXPECT_EQ(all.Model, TAllModel::Unlabeled);
   EXPECT_FALSE(all.Rooted);
   EXPECT_EQ(all.LeafTotal, 7);
 
@@ -187,11 +198,10 @@ TEST(CommandLine, ProfileCommandsTakeTheirChoicesAndLabels) {
     EXPECT_EQ(options.Ranges, c.ranges) << c.text;
   }
 
-  const std::vector<std::pair<std::string, TOrderChoice>> orders = {
-      {"input", TOrderChoice::Input},
-      {"left", TOrderChoice::LadderizeLeft},
-      {"Right", TOrderChoice::LadderizeRight},
-      {"LLR", TOrderChoice::LeftLightRooted}};
+  const std::vector<std::pair<std::string, TOrderChoice>> orders = {{"input", TOrderChoice::Input},
+                                                                    {"left", TOrderChoice::LadderizeLeft},
+                                                                    {"Right", TOrderChoice::LadderizeRight},
+                                                                    {"LLR", TOrderChoice::LeftLightRooted}};
   for (const auto& [word, method] : orders) {
     EXPECT_EQ(std::get<TOrderOptions>(Only("order " + word)).Method, method) << word;
   }
@@ -219,16 +229,19 @@ TEST(CommandLine, ProfileCommandsTakeTheirChoicesAndLabels) {
 TEST(CommandLine, ComparisonCommandsBuildTheDialogsMasksAndFlags) {
   const TCompareTreeOptions plain = std::get<TCompareTreeOptions>(Only("compare-tree 3"));
   EXPECT_EQ(plain.With, 3);
-  EXPECT_EQ(plain.Measures, ctPartitions);
-  EXPECT_EQ(std::get<TCompareTreeOptions>(Only("compare-tree 2 triplets NNI agreement")).Measures,
-            ctTriplets | ctNni | ctAgreement);
+  EXPECT_TRUE(plain.Partitions);
+  EXPECT_FALSE(plain.Triplets || plain.Quartets || plain.Nni || plain.Agreement);
+  const TCompareTreeOptions three =
+      std::get<TCompareTreeOptions>(Only("compare-tree 2 triplets NNI agreement"));
+  EXPECT_TRUE(three.Triplets && three.Nni && three.Agreement);
+  EXPECT_FALSE(three.Partitions || three.Quartets);
 
   const TConsensusOptions strict = std::get<TConsensusOptions>(Only("consensus"));
-  EXPECT_EQ(strict.Methods, cmStrict);
+  EXPECT_EQ(ConsensusMethods(strict), cmStrict);
   EXPECT_TRUE(strict.FileName.empty());
-  const TConsensusOptions all =
-      std::get<TConsensusOptions>(Only("consensus strict majority semistrict nelson adams save='my trees.nex'"));
-  EXPECT_EQ(all.Methods, 31u);
+  const TConsensusOptions all = std::get<TConsensusOptions>(
+      Only("consensus strict majority semistrict nelson adams save='my trees.nex'"));
+  EXPECT_EQ(ConsensusMethods(all), 31u);
   EXPECT_EQ(all.FileName, "my trees.nex");
 
   const std::vector<std::pair<std::string, uint16_t>> distances = {
@@ -244,24 +257,24 @@ TEST(CommandLine, ComparisonCommandsBuildTheDialogsMasksAndFlags) {
       {"distances quartets value=all", 4 | 0x400},
   };
   for (const auto& [text, flags] : distances) {
-    EXPECT_EQ(std::get<TDistancesCommand>(Only(text)).Options.Flags, flags) << text;
+    EXPECT_EQ(DistanceFlags(std::get<TDistancesCommand>(Only(text)).Options.Choice), flags) << text;
   }
   EXPECT_EQ(std::get<TDistancesCommand>(Only("distances partitions histogram=d.txt")).HistogramFile, "d.txt");
 
   const TCompareWithCommand with = std::get<TCompareWithCommand>(Only("compare-with 2"));
   EXPECT_EQ(with.Options.Document, 2);
-  EXPECT_EQ(with.Options.Flags, 1);
+  EXPECT_EQ(DistanceFlags(with.Options.Choice), 1);
   EXPECT_FALSE(with.Options.Pairs);
   EXPECT_TRUE(with.Options.Histogram);
   EXPECT_TRUE(with.HistogramFile.empty());
   const TCompareWithCommand pairs =
       std::get<TCompareWithCommand>(Only("compare-with 1 measure=quartets value=sja pairs histogram=no"));
-  EXPECT_EQ(pairs.Options.Flags, 4 | 0x800);
+  EXPECT_EQ(DistanceFlags(pairs.Options.Choice), 4 | 0x800);
   EXPECT_TRUE(pairs.Options.Pairs);
   EXPECT_FALSE(pairs.Options.Histogram);
   const TCompareWithCommand nni =
       std::get<TCompareWithCommand>(Only("compare-with 3 measure=nni variant=dus histogram=h.txt"));
-  EXPECT_EQ(nni.Options.Flags, 0x4000);
+  EXPECT_EQ(DistanceFlags(nni.Options.Choice), 0x4000);
   EXPECT_TRUE(nni.Options.Histogram);
   EXPECT_EQ(nni.HistogramFile, "h.txt");
 }
@@ -275,22 +288,24 @@ TEST(CommandLine, MappingCommandsTakeTheDialogsChoices) {
   const TMapOptionsChoice unchanged = std::get<TMapOptionsChoice>(Only("map-options"));
   EXPECT_FALSE(unchanged.AbsenceIsMissing.has_value());
   EXPECT_FALSE(unchanged.MapWidespread.has_value());
-  const TMapOptionsChoice both = std::get<TMapOptionsChoice>(Only("map-options absence=absent widespread=no"));
+  const TMapOptionsChoice both =
+      std::get<TMapOptionsChoice>(Only("map-options absence=absent widespread=no"));
   EXPECT_EQ(both.AbsenceIsMissing, false);
   EXPECT_EQ(both.MapWidespread, false);
   EXPECT_EQ(std::get<TMapOptionsChoice>(Only("map-options absence=missing")).AbsenceIsMissing, true);
 
   const TSearchOptions defaults = std::get<TSearchOptions>(Only("search"));
-  EXPECT_EQ(defaults.Swapping, 1);
-  EXPECT_EQ(defaults.Criterion, 1);
+  EXPECT_EQ(defaults.Swapping, TSwapping::Nni);
+  EXPECT_EQ(defaults.Criterion, TSearchCriterion::LeavesAdded);
   EXPECT_TRUE(defaults.AllBlocks);
-  const TSearchOptions spr = std::get<TSearchOptions>(Only("search swap=spr criterion=duplications blocks=current"));
-  EXPECT_EQ(spr.Swapping, 2);
-  EXPECT_EQ(spr.Criterion, 0);
+  const TSearchOptions spr =
+      std::get<TSearchOptions>(Only("search swap=spr criterion=duplications blocks=current"));
+  EXPECT_EQ(spr.Swapping, TSwapping::Spr);
+  EXPECT_EQ(spr.Criterion, TSearchCriterion::Duplications);
   EXPECT_FALSE(spr.AllBlocks);
   const TSearchOptions none = std::get<TSearchOptions>(Only("search swap=none criterion=losses"));
-  EXPECT_EQ(none.Swapping, 0);
-  EXPECT_EQ(none.Criterion, 2);
+  EXPECT_EQ(none.Swapping, TSwapping::None);
+  EXPECT_EQ(none.Criterion, TSearchCriterion::Losses);
 }
 
 TEST(CommandLine, UsageErrorsNameTheLineAndTheProblem) {
@@ -326,6 +341,10 @@ TEST(CommandLine, UsageErrorsNameTheLineAndTheProblem) {
       {"generate random model=markovian unrooted", "always rooted"},
       {"generate random rooted unrooted", "exclude each other"},
       {"generate all leaves=8", "leaves=8 is out of range (3 to 7)"},
+      {"generate all leaves=3 unrooted", "leaves=3 is out of range (4 to 8)"},
+      {"generate all leaves=9 unrooted", "leaves=9 is out of range (4 to 8)"},
+      {"generate all model=unlabeled leaves=16", "leaves=16 is out of range (3 to 15)"},
+      {"generate all model=unlabeled leaves=20 unrooted", "leaves=20 is out of range (4 to 19)"},
       {"generate all model=equiprobable", "model=equiprobable is not one of labeled|unlabeled"},
       {"generate all trees=3", "\"generate\" does not take trees="},
       {"use", "\"use\" needs a document number N"},
@@ -362,6 +381,52 @@ TEST(CommandLine, AnErrorAnywhereRejectsTheWholeScript) {
   const TScriptParse parse = ParseScript("open a.nex\nshow\nshow sideways\n");
   EXPECT_EQ(parse.Error, "line 3: \"show\" does not take \"sideways\"");
   EXPECT_TRUE(parse.Commands.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The first cell of every row of the README's command table, its commands split at " · ".
+std::vector<std::string> ReadmeCommands() {
+  std::ifstream readme(std::string(TREVISK_EXAMPLES) + "/../README.md");
+  std::vector<std::string> commands;
+  std::string line;
+  bool inTable = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("| command | what it does |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    if (line.rfind("| ---", 0) == 0) continue;
+    if (line.rfind("| `", 0) != 0) break;
+    // The cell ends at the first "|" that is not written "\|".
+    std::string cell;
+    for (std::size_t i = 2; i < line.size() && line[i] != '|'; ++i) {
+      if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') ++i;
+      cell.push_back(line[i]);
+    }
+    for (std::size_t start = cell.find('`'); start != std::string::npos; start = cell.find('`', start)) {
+      const std::size_t end = cell.find('`', start + 1);
+      commands.push_back(cell.substr(start + 1, end - start - 1));
+      start = end + 1;
+    }
+  }
+  return commands;
+}
+
+TEST(CommandTable, UsageAndTheReadmeNameTheSameCommands) {
+  std::vector<std::string> table;
+  for (const TCliCommandEntry& entry : CliCommands()) {
+    ASSERT_EQ(FindCliCommand(entry.Word), &entry);
+    for (std::string_view usage : entry.Usage) {
+      EXPECT_EQ(usage.substr(0, entry.Word.size()), entry.Word);
+      table.emplace_back(usage);
+      EXPECT_NE(UsageText().find("  " + std::string(usage) + "\n"), std::string::npos) << usage;
+    }
+  }
+  EXPECT_EQ(ReadmeCommands(), table);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,8 @@
 #include "app/cli/runner.h"
 #include "app/commands/buffer_commands.h"
 #include "app/commands/file_commands.h"
+#include "app/commands/front_end.h"
 #include "app/commands/profile_commands.h"
-#include "app/commands/progress_front_end.h"
 #include "app/commands/session.h"
 #include "app/commands/trees_commands.h"
 #include "core/byte_stream.h"
@@ -26,20 +25,15 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
+#include "tests/app/command_fixture.h"
+#include "tests/app/example_folder.h"
 #include "tests/app/golden_cases.h"
 #include "tests/clock_variable.h"
-#include "tests/app/example_folder.h"
+#include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Tree i of a profile as it is stored, in Newick form with labels.
 std::string StoredTree(const TProfile& profile, int i) {
@@ -58,15 +52,11 @@ class CommandsTest : public ::testing::Test {
     setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
     examples_ = std::make_unique<TExampleFolder>("trevisk_app_");
     folder_ = examples_->Path();
-    ResetErrorInfo();
-    SetCancelRequested(false);
-    DisplayBuffer().Init("TREVISK 2.0");
+    ResetGlobals();
   }
   void TearDown() override {
     examples_.reset();
-    DisplayBuffer().Init("TREVISK 2.0");
-    ResetErrorInfo();
-    SetCancelRequested(false);
+    ResetGlobals();
   }
 
   // Runs a script as the batch front end does, stopping at the first command that does not run.
@@ -74,7 +64,7 @@ class CommandsTest : public ::testing::Test {
     const TScriptParse parse = ParseScript(script);
     EXPECT_EQ(parse.Error, "") << script;
     for (const TScriptCommand& command : parse.Commands) {
-      if (!RunCommand(session, command.Command).Ok()) return false;
+      if (!RunCommand(session, command).Ok()) return false;
     }
     return true;
   }
@@ -82,7 +72,16 @@ class CommandsTest : public ::testing::Test {
   ClockVariable clock_;
   std::unique_ptr<TExampleFolder> examples_;
   fs::path folder_;
-  TSession session_;
+  // Takes the messages shown since the last call, one a line.
+  std::string TakeMessages() {
+    std::string text;
+    for (const std::string& message : front_end_.messages) text += message + "\n";
+    front_end_.messages.clear();
+    return text;
+  }
+
+  TAnsweringFrontEnd front_end_;
+  TSession session_{&front_end_};
 };
 
 TEST_F(CommandsTest, ReportsMatchTheGoldenFiles) {
@@ -264,14 +263,14 @@ TEST_F(CommandsTest, ExportedHennig86FileReadsBackAsTheSameTrees) {
 
 TEST_F(CommandsTest, ClearingTheBufferLeavesItsTwoFirstLines) {
   ASSERT_TRUE(Run(session_, "open primates.nex"));
-  ASSERT_TRUE(ClearDisplayBuffer().Ok());
+  ASSERT_TRUE(ClearDisplayBuffer(session_).Ok());
   EXPECT_EQ(DisplayBuffer().Text(), "TREVISK for Windows\nMon, 21 December 2026, 12:05 PM\n");
 }
 
 TEST_F(CommandsTest, SavedBufferHoldsTheReports) {
   ASSERT_TRUE(Run(session_, "open primates.nex; show; buffer save run.out"));
   EXPECT_EQ(ReadText("run.out"), DisplayBuffer().Text());
-  const TCommandResult result = SaveDisplayBuffer({"no/such/folder/run.out"});
+  const TCommandResult result = SaveDisplayBuffer(session_, {"no/such/folder/run.out"});
   EXPECT_EQ(result.Outcome, TOutcome::Failed);
   EXPECT_EQ(result.Code, 101);
 }
@@ -298,11 +297,11 @@ TEST_F(CommandsTest, EchoFileReceivesTheTextWhileEchoIsOn) {
 }
 
 // A front end whose displays are recorders that press Cancel at their n-th update.
-class TCancellingFrontEnd : public TProgressFrontEnd {
+class TCancellingFrontEnd : public TAnsweringFrontEnd {
  public:
   explicit TCancellingFrontEnd(int cancelAt) : cancelAt(cancelAt) {}
-  TProgressDisplay* OpenProgress(std::string_view dialogName) override {
-    names.emplace_back(dialogName);
+  TProgressDisplay* OpenProgress(TProgressDialog dialog) override {
+    names.emplace_back(TemplateName(dialog));
     displays.push_back(std::make_unique<TRecordingProgress>());
     displays.back()->CancelAtUpdate(cancelAt);
     ++open;
@@ -422,7 +421,7 @@ TEST_F(CommandsTest, OutgroupThatDoesNotRootEveryTreeIsShownAndLeavesTheTreesUnr
   // Homo and Gorilla form a clade of tree 2 only.
   const TCommandResult refused = ChooseOutgroupLeaves(session_, {{"Homo", "Gorilla"}});
   EXPECT_TRUE(refused.Ok());
-  EXPECT_EQ(refused.Message, "Unable to root trees with this outgroup.");
+  EXPECT_EQ(TakeMessages(), "Unable to root trees with this outgroup.\n");
   EXPECT_FALSE(profile.OutgroupValid);
   EXPECT_TRUE(profile.Selection.Outgroup == previous);
   EXPECT_EQ(profile.RootingState(), rsUnrooted);
@@ -431,7 +430,7 @@ TEST_F(CommandsTest, OutgroupThatDoesNotRootEveryTreeIsShownAndLeavesTheTreesUnr
   // A single leaf is valid without looking at the trees.
   const TCommandResult single = ChooseOutgroupLeaves(session_, {{"Pongo"}});
   EXPECT_TRUE(single.Ok());
-  EXPECT_EQ(single.Message, "");
+  EXPECT_EQ(TakeMessages(), "");
   EXPECT_TRUE(profile.OutgroupValid);
   EXPECT_TRUE(ChooseRooting(session_, {TRootingChoice::Outgroup}).Ok());
   EXPECT_EQ(profile.RootingState(), rsOutgroup);
@@ -444,14 +443,14 @@ TEST_F(CommandsTest, PruningOrGraftingThatLosesTheOutgroupFallsBackToUnrootedAnd
   ASSERT_EQ(profile.RootingState(), rsOutgroup);
   const TCommandResult kept = PruneLeaves(session_, {{"Gorilla", "Hylobates"}});
   EXPECT_TRUE(kept.Ok());
-  EXPECT_EQ(kept.Message, "");
+  EXPECT_EQ(TakeMessages(), "");
   EXPECT_EQ(profile.RootingState(), rsOutgroup);
   EXPECT_EQ(profile.Selection.ActiveCount, 4);
 
   // Gorilla back: tree 2 has (Pan,(Homo,Gorilla)).
   const TCommandResult lost = PruneLeaves(session_, {{"Pongo"}});
   EXPECT_TRUE(lost.Ok());
-  EXPECT_EQ(lost.Message, "No longer able to root trees with outgroup.");
+  EXPECT_EQ(TakeMessages(), "No longer able to root trees with outgroup.\n");
   EXPECT_FALSE(profile.OutgroupValid);
   EXPECT_EQ(profile.RootingState(), rsUnrooted);
   EXPECT_EQ(profile.Selection.ActiveCount, 5);
@@ -464,7 +463,7 @@ TEST_F(CommandsTest, PruningTheWholeOutgroupInvalidatesIt) {
   ASSERT_TRUE(Run(session_, "open primates.nex; outgroup Homo; rooting rooted"));
   const TCommandResult result = PruneLeaves(session_, {{"Homo"}});
   EXPECT_TRUE(result.Ok());
-  EXPECT_NE(result.Message, "");
+  EXPECT_NE(TakeMessages(), "");
   EXPECT_FALSE(session_.CurrentProfile()->OutgroupValid);
   EXPECT_EQ(session_.CurrentProfile()->RootingState(), rsRooted)
       << "only a rooting with the outgroup falls back";
@@ -495,7 +494,7 @@ TEST_F(CommandsTest, ChoicesTheDialogsWouldNotOfferAreRefusedWithNothingWritten)
     const size_t start = DisplayBuffer().Text().size();
     const TScriptParse parse = ParseScript(script);
     ASSERT_EQ(parse.Commands.size(), 1u) << script;
-    const TCommandResult result = RunCommand(session_, parse.Commands.front().Command);
+    const TCommandResult result = RunCommand(session_, parse.Commands.front());
     EXPECT_EQ(result.Outcome, TOutcome::Refused) << script;
     EXPECT_NE(result.Message.find(message), std::string::npos) << script << " gave: " << result.Message;
     EXPECT_EQ(TextAfter(start), "") << script;
@@ -534,12 +533,12 @@ TEST_F(CommandsTest, DuplicatesOfTheActiveTreesBecomeInactive) {
 TEST_F(CommandsTest, ProfileCommandsOpenTheirProgressDialogs) {
   TCancellingFrontEnd frontEnd(0);
   TSession session(&frontEnd);
-  ASSERT_TRUE(Run(session, "open primates.nex; statistics; duplicates; select 1-4; outgroup Homo Pan; "
-                           "outgroup Pongo; prune Gorilla; order left; rooting unrooted; notes"));
-  EXPECT_EQ(frontEnd.names,
-            (std::vector<std::string>{"READING_TREES", "TREES_STATISTICS_INFO_DIALOG",
-                                      "REMOVE_DUPLICATES_INFO_DIALOG", "CHECK_OUTGRP_DIALOG",
-                                      "CHECK_OUTGRP_DIALOG", "CHECK_OUTGRP_DIALOG"}));
+  ASSERT_TRUE(Run(session,
+                  "open primates.nex; statistics; duplicates; select 1-4; outgroup Homo Pan; "
+                  "outgroup Pongo; prune Gorilla; order left; rooting unrooted; notes"));
+  EXPECT_EQ(frontEnd.names, (std::vector<std::string>{"READING_TREES", "TREES_STATISTICS_INFO_DIALOG",
+                                                      "REMOVE_DUPLICATES_INFO_DIALOG", "CHECK_OUTGRP_DIALOG",
+                                                      "CHECK_OUTGRP_DIALOG", "CHECK_OUTGRP_DIALOG"}));
   EXPECT_EQ(frontEnd.displays[1]->Text(piStatus), "Successful");
   EXPECT_EQ(frontEnd.displays[2]->Text(piStatus), "Successful");
   EXPECT_EQ(frontEnd.open, 0);
@@ -569,9 +568,8 @@ TEST_F(CommandsTest, NotesAreWrittenWithoutTheEditorsSoftLineBreaks) {
   ASSERT_TRUE(AboutTrees(session_, {}).Ok());
   EXPECT_EQ(TextAfter(start), "Hominoid trees for the examples\nsecond line\n");
   ASSERT_TRUE(AboutTrees(session_, {std::string()}).Ok());
-  const TCommandResult none = AboutTrees(session_, {});
-  EXPECT_TRUE(none.Ok());
-  EXPECT_EQ(none.Message, "the profile has no notes");
+  EXPECT_TRUE(AboutTrees(session_, {}).Ok());
+  EXPECT_EQ(TakeMessages(), "the profile has no notes\n");
 }
 
 // What a document's stream holds: equal bytes mean equal trees, labels, selections, ranges, titles,
@@ -619,8 +617,9 @@ TEST_F(QuickOpenTest, SaveWritesTheStreamWithTheNexusFilesTime) {
   ASSERT_TRUE(fs::exists("gophers.tvs"));
   EXPECT_EQ(fs::last_write_time("gophers.tvs"), fs::last_write_time("gophers.nex"));
   const std::string saveReport = DisplayBuffer().Text().substr(DisplayBuffer().Text().rfind("\nCOMMAND:"));
-  EXPECT_EQ(saveReport, "\nCOMMAND: File Save GOPHERS.NEX\n\n   (" + std::to_string(fs::file_size("gophers.tvs")) +
-                            " bytes written to stream gophers.tvs)\n\nTime used: 0:00 minute(s)\n\n");
+  EXPECT_EQ(saveReport, "\nCOMMAND: File Save GOPHERS.NEX\n\n   (" +
+                            std::to_string(fs::file_size("gophers.tvs")) +
+                            " bytes written to stream GOPHERS.TVS)\n\nTime used: 0:00 minute(s)\n\n");
 }
 
 TEST_F(QuickOpenTest, OpenAfterSaveLoadsTheSavedDocumentFromTheStream) {
@@ -630,7 +629,7 @@ TEST_F(QuickOpenTest, OpenAfterSaveLoadsTheSavedDocumentFromTheStream) {
   const TReport report = Open(session, "open gophers.nex");
   ASSERT_TRUE(report.ran) << report.text;
   EXPECT_EQ(report.text,
-            "\nCOMMAND: File Open GOPHERS.NEX\n\n   (Quick open of stream gophers.tvs)\n\n"
+            "\nCOMMAND: File Open GOPHERS.NEX\n\n   (Quick open of stream GOPHERS.TVS)\n\n"
             "Time used: 0:00 minute(s)\n\n");
   EXPECT_TRUE(frontEnd.names.empty()) << "a quick open reads nothing, so it shows no reading progress";
 
@@ -717,7 +716,7 @@ TEST_F(QuickOpenTest, DamagedStreamOpensNothingAndDoesNotFallBackToTheText) {
     EXPECT_EQ(session.DocumentCount(), 0);
     EXPECT_TRUE(frontEnd.names.empty()) << "the text is not read instead";
     EXPECT_EQ(TextAfter(start),
-              "\nCOMMAND: File Open GOPHERS.NEX\n\n   (Quick open of stream gophers.tvs)\n"
+              "\nCOMMAND: File Open GOPHERS.NEX\n\n   (Quick open of stream GOPHERS.TVS)\n"
               "Error reading stream\n\nTime used: 0:00 minute(s)\n\n");
     EXPECT_EQ(ErrorInfo().Code, 0);
   }
@@ -725,12 +724,15 @@ TEST_F(QuickOpenTest, DamagedStreamOpensNothingAndDoesNotFallBackToTheText) {
   EXPECT_TRUE(OpenFile(session_, {"gophers.nex", false}).Ok());
 }
 
-TEST_F(QuickOpenTest, StreamThatCannotBeWrittenLeavesTheSaveDone) {
+TEST_F(QuickOpenTest, StreamThatCannotBeWrittenFailsTheSaveButKeepsTheText) {
   fs::create_directory("primates.tvs");  // the stream's name is taken by a folder
   ASSERT_TRUE(Run(session_, "open primates.nex"));
   const std::string before = ReadText("primates.nex");
   const size_t start = DisplayBuffer().Text().size();
-  EXPECT_TRUE(SaveDocument(session_, {}).Ok());
+  const TCommandResult result = SaveDocument(session_, {});
+  EXPECT_EQ(result.Outcome, TOutcome::Failed);
+  EXPECT_EQ(result.Code, kErrDiskWrite);
+  EXPECT_EQ(result.Message, "   Error writing stream");
   EXPECT_EQ(TextAfter(start),
             "\nCOMMAND: File Save PRIMATES.NEX\n\n   Error writing stream\n\nTime used: 0:00 minute(s)\n\n");
   EXPECT_EQ(ReadText("primates.nex"), before);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/commands/progress_front_end.h"
+#include "app/commands/front_end.h"
 #include "app/commands/session.h"
 #include "compare/distance_measure.h"
 #include "compare/triplets.h"
@@ -59,24 +59,36 @@ const TProfileText kFive = {{"b", "a", "d", "c"},
                             {"((1,2),(3,4))", "((1,3),(2,4))", "((1,4),(2,3))", "(((1,2),3),4)", "(1,2,3,4)"},
                             "five"};
 
+TMeasureChoice Measure(TDistanceMeasure measure, TSubsetValue value = TSubsetValue::ResolvedDifferent) {
+  TMeasureChoice choice;
+  choice.Measure = measure;
+  choice.Value = value;
+  return choice;
+}
+
+TCompareWithOptions With(int document, TMeasureChoice choice = {}, bool pairs = false) {
+  TCompareWithOptions options;
+  options.Document = document;
+  options.Choice = choice;
+  options.Pairs = pairs;
+  return options;
+}
+
 class CompareWithTest : public TCommandTest {
  protected:
   CompareWithTest() : TCommandTest("2026-12-22 09:30:00") {}
-
-
 };
 
 TEST_F(CompareWithTest, ComparesTheActiveProfileWithTheChosenDocumentsAndHandsBackTheHistogram) {
   TSession session;
   session.Add(Document({kFive}));
   session.Add(Document({kThree}));
-  std::unique_ptr<THistogram> histogram;
-  const TCommandResult result = CompareWithDocument(session, {1, dfPartition, false, true}, &histogram);
+  const TCommandResult result = CompareWithDocument(session, With(1));
   ASSERT_TRUE(result.Ok()) << result.Message;
-  ASSERT_NE(histogram, nullptr);
-  EXPECT_EQ(histogram->N(), 15u);
+  ASSERT_EQ(result.Histograms.size(), 1u);
+  EXPECT_EQ(result.Histograms[0]->N(), 15u);
   TStringSink summary;
-  histogram->Report(summary);
+  result.Histograms[0]->Report(summary);
   // The active document's three trees are the rows: the one with more trees gives the columns.
   const std::string expected =
       "\n"
@@ -119,7 +131,7 @@ TEST_F(CompareWithTest, PairsUseTheOtherDocumentsCurrentProfile) {
   TProfileText mine = kThree;
   mine.Title = "mine";
   session.Add(Document({mine}));
-  const TCommandResult result = CompareWithDocument(session, {1, dfPartition, true, true});
+  const TCommandResult result = CompareWithDocument(session, With(1, {}, true));
   ASSERT_TRUE(result.Ok()) << result.Message;
   const std::string written = Written();
   EXPECT_NE(written.find("P1: mine\nP2: second block\n"), std::string::npos) << written;
@@ -133,14 +145,13 @@ TEST_F(CompareWithTest, RefusesWhatTheDialogWouldNotOffer) {
     bool Unresolved;  // the other profile has a tree that is not binary
   };
   const std::vector<TCase> cases = {
-      {"document 0", {0, dfPartition, false, true}, false},
-      {"document 3", {3, dfPartition, false, true}, false},
-      {"the active document", {2, dfPartition, false, true}, false},
-      {"NNI over an unresolved profile", {1, dfNniDra, false, true}, true},
-      {"agreement over an unresolved profile", {1, dfAgreement, true, true}, true},
-      {"quartets over 3 shared labels", {1, dfQuartets | tqResolvedDifferent, false, true}, false},
-      {"triplets without a value", {1, dfTriplets, false, true}, false},
-      {"triplets with all values", {1, dfTriplets | tqAllValues, false, true}, false},
+      {"document 0", With(0), false},
+      {"document 3", With(3), false},
+      {"the active document", With(2), false},
+      {"NNI over an unresolved profile", With(1, Measure(TDistanceMeasure::Nni)), true},
+      {"agreement over an unresolved profile", With(1, Measure(TDistanceMeasure::Agreement), true), true},
+      {"quartets over 3 shared labels", With(1, Measure(TDistanceMeasure::Quartets)), false},
+      {"triplets with all values", With(1, Measure(TDistanceMeasure::Triplets, TSubsetValue::All)), false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -148,15 +159,14 @@ TEST_F(CompareWithTest, RefusesWhatTheDialogWouldNotOffer) {
     session.Add(Document({{{"a", "b", "c", "z"}, {"((1,2),(3,4))", "(1,2,3,4)"}, ""}}));
     session.Add(Document({kThree}));
     session.Document(1)->Main()->SetFlags(pfFullyResolved, !c.Unresolved);
-    auto histogram = std::make_unique<THistogram>();
-    const TCommandResult result = CompareWithDocument(session, c.Options, &histogram);
+    const TCommandResult result = CompareWithDocument(session, c.Options);
     EXPECT_EQ(result.Outcome, TOutcome::Refused);
     EXPECT_FALSE(result.Message.empty());
-    EXPECT_EQ(histogram, nullptr);
+    EXPECT_TRUE(result.Histograms.empty());
     EXPECT_EQ(Written(), "");
   }
   TSession empty;
-  EXPECT_EQ(CompareWithDocument(empty, {1, dfPartition, false, true}).Outcome, TOutcome::Refused);
+  EXPECT_EQ(CompareWithDocument(empty, With(1)).Outcome, TOutcome::Refused);
 }
 
 TEST_F(CompareWithTest, TooFewSharedLeavesFailWithTheProgramsMessage) {
@@ -169,14 +179,13 @@ TEST_F(CompareWithTest, TooFewSharedLeavesFailWithTheProgramsMessage) {
   withDisplay.Add(Document({kThree}));
   for (TSession* s : {&session, &withDisplay}) {
     DisplayBuffer().Init("TREVISK 2.0");
-    std::unique_ptr<THistogram> histogram;
-    const TCommandResult result = CompareWithDocument(*s, {1, dfPartition, false, true}, &histogram);
+    const TCommandResult result = CompareWithDocument(*s, With(1));
     EXPECT_EQ(result.Outcome, TOutcome::Failed);
     EXPECT_EQ(result.Code, 64);
     EXPECT_EQ(result.Message, " Unable to compare these two profiles.");
-    EXPECT_EQ(histogram, nullptr);
+    EXPECT_TRUE(result.Histograms.empty());
     EXPECT_EQ(Written(),
-              "\nCOMMAND: Trees Compare with\n\n Unable to compare these two profiles.\n\nTime used: 0:00 "
+              "\nCOMMAND: Trees Compare with\n\n Unable to compare these two profiles.\n\n\nTime used: 0:00 "
               "minute(s)\n\n");
     EXPECT_EQ(ErrorInfo().Code, 0);
   }
@@ -190,7 +199,9 @@ TEST_F(CompareWithTest, RunsUnderItsProgressDialog) {
   TSession session(&frontEnd);
   session.Add(Document({kFive}));
   session.Add(Document({kThree}));
-  ASSERT_TRUE(CompareWithDocument(session, {1, dfTriplets | tqSD, false, true}).Ok());
+  ASSERT_TRUE(CompareWithDocument(
+                  session, With(1, Measure(TDistanceMeasure::Triplets, TSubsetValue::SymmetricDifference)))
+                  .Ok());
   EXPECT_EQ(frontEnd.names, std::vector<std::string>{"TREE_TO_TREE_INFO_DIALOG"});
   const TLoggingProgress& display = *frontEnd.displays[0];
   const std::vector<std::pair<int, std::string>> expected = {{piStatus, "Comparing trees"},
@@ -207,12 +218,11 @@ TEST_F(CompareWithTest, CancelEndsWithUserTerminatedAndNoHistogram) {
   TSession session(&frontEnd);
   session.Add(Document({kFive}));
   session.Add(Document({kThree}));
-  std::unique_ptr<THistogram> histogram;
-  const TCommandResult result = CompareWithDocument(session, {1, dfPartition, false, true}, &histogram);
+  const TCommandResult result = CompareWithDocument(session, With(1));
   EXPECT_TRUE(result.UserTerminated());
-  EXPECT_EQ(histogram, nullptr);
+  EXPECT_TRUE(result.Histograms.empty());
   const std::string written = Written();
-  EXPECT_NE(written.find("\n***User terminated***\n\nTime used: 0:00 minute(s)\n\n"), std::string::npos)
+  EXPECT_NE(written.find("\n***User terminated***\n\n\nTime used: 0:00 minute(s)\n\n"), std::string::npos)
       << written;
   EXPECT_EQ(written.find("Summary statistics"), std::string::npos);
   EXPECT_EQ(frontEnd.displays[0]->Text(piStatus), "User terminated");

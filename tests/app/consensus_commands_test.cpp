@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/commands/progress_front_end.h"
+#include "app/commands/front_end.h"
 #include "app/commands/session.h"
 #include "compare/consensus_run.h"
 #include "files/nexus_reader.h"
@@ -66,13 +66,27 @@ class ConsensusCommandTest : public TCommandTest {
   fs::path folder_;
 };
 
+// The dialog's check boxes for a methods mask.
+TConsensusOptions Chosen(unsigned methods, std::string fileName = "") {
+  TConsensusOptions options;
+  options.Strict = (methods & cmStrict) != 0;
+  options.MajorityRule = (methods & cmMajorityRule) != 0;
+  options.SemiStrict = (methods & cmSemiStrict) != 0;
+  options.Nelson = (methods & cmNelson) != 0;
+  options.Adams = (methods & cmAdams) != 0;
+  options.FileName = std::move(fileName);
+  return options;
+}
+
 TEST_F(ConsensusCommandTest, RunsUnderItsProgressDialogAndWritesTheRunsReport) {
   TLoggingFrontEnd frontEnd;
   TSession session(&frontEnd);
   session.Add(Document(kTrees));
   const unsigned methods = cmStrict | cmMajorityRule | cmNelson;
-  const TCommandResult result = ComputeConsensus(session, {methods, ""});
+  const TCommandResult result = ComputeConsensus(session, Chosen(methods));
   ASSERT_TRUE(result.Ok()) << result.Message;
+  ASSERT_EQ(result.ConsensusTrees.size(), 3u) << "strict, majority rule and Nelson, in that order";
+  for (const auto& tree : result.ConsensusTrees) EXPECT_EQ(tree->LeafCount, 5);
   EXPECT_EQ(frontEnd.names, std::vector<std::string>{"CONSENSUS_INFO_DIALOG"});
   EXPECT_EQ(frontEnd.closed, 1);
   const TLoggingProgress& display = *frontEnd.displays.front();
@@ -88,7 +102,7 @@ TEST_F(ConsensusCommandTest, SavesTheTreesToTheChosenFile) {
   TSession session;
   session.Add(Document(kTrees));
   const fs::path file = folder_ / "consensus.nex";
-  ASSERT_TRUE(ComputeConsensus(session, {cmStrict | cmAdams, file.string()}).Ok());
+  ASSERT_TRUE(ComputeConsensus(session, Chosen(cmStrict | cmAdams, file.string())).Ok());
   TTreeFile document;
   ReadFile(document, file.string());
   ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
@@ -99,10 +113,8 @@ TEST_F(ConsensusCommandTest, AnEmptyMaskDoesNothing) {
   TLoggingFrontEnd frontEnd;
   TSession session(&frontEnd);
   session.Add(Document(kTrees));
-  for (unsigned methods : {0u, 32u}) {
-    const TCommandResult result = ComputeConsensus(session, {methods, (folder_ / "x.nex").string()});
-    EXPECT_TRUE(result.Ok());
-  }
+  const TCommandResult result = ComputeConsensus(session, Chosen(0, (folder_ / "x.nex").string()));
+  EXPECT_TRUE(result.Ok());
   EXPECT_TRUE(frontEnd.names.empty());
   EXPECT_EQ(Written(), "");
   EXPECT_FALSE(fs::exists(folder_ / "x.nex"));
@@ -110,9 +122,9 @@ TEST_F(ConsensusCommandTest, AnEmptyMaskDoesNothing) {
 
 TEST_F(ConsensusCommandTest, RefusesWithoutADocumentOrWithoutAnActiveTree) {
   TSession session;
-  EXPECT_EQ(ComputeConsensus(session, {cmStrict, ""}).Outcome, TOutcome::Refused);
+  EXPECT_EQ(ComputeConsensus(session, Chosen(cmStrict)).Outcome, TOutcome::Refused);
   session.Add(Document({}));
-  EXPECT_EQ(ComputeConsensus(session, {cmStrict, ""}).Outcome, TOutcome::Refused);
+  EXPECT_EQ(ComputeConsensus(session, Chosen(cmStrict)).Outcome, TOutcome::Refused);
   EXPECT_EQ(Written(), "");
 }
 
@@ -120,7 +132,7 @@ TEST_F(ConsensusCommandTest, CancellingEndsWithUserTerminated) {
   TLoggingFrontEnd frontEnd(3);
   TSession session(&frontEnd);
   session.Add(Document(kTrees));
-  const TCommandResult result = ComputeConsensus(session, {cmMajorityRule, ""});
+  const TCommandResult result = ComputeConsensus(session, Chosen(cmMajorityRule));
   EXPECT_TRUE(result.UserTerminated());
   EXPECT_EQ(frontEnd.displays.front()->Text(piStatus), "User terminated");
   EXPECT_NE(Written().find("\n***User terminated***\n"), std::string::npos) << Written();
@@ -132,7 +144,7 @@ TEST_F(ConsensusCommandTest, AFileThatCannotBeWrittenFailsWithItsMessage) {
   TSession session;
   session.Add(Document(kTrees));
   const TCommandResult result =
-      ComputeConsensus(session, {cmStrict, (folder_ / "missing" / "consensus.nex").string()});
+      ComputeConsensus(session, Chosen(cmStrict, (folder_ / "missing" / "consensus.nex").string()));
   EXPECT_EQ(result.Outcome, TOutcome::Failed);
   EXPECT_EQ(result.Code, kErrDiskWrite);
   EXPECT_NE(Written().find("COMMAND: Trees Consensus\n\n" + result.Message + "\n"), std::string::npos)

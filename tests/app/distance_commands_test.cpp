@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/progress_front_end.h"
+#include "app/commands/front_end.h"
 #include "app/commands/session.h"
 #include "compare/distance_measure.h"
 #include "compare/triplets.h"
@@ -22,7 +22,6 @@ namespace {
 
 class DistanceCommandsTest : public TCommandTest {
  protected:
-
   // A session whose one document holds the trees as its main profile.
   TProfile& Open(int n, const std::vector<std::string>& trees, bool rooted) {
     auto document = std::make_unique<TTreeFile>();
@@ -64,7 +63,7 @@ TEST_F(DistanceCommandsTest, CompareTreeWithANamedTree) {
   profile.SetCurrentTree(3);
   TCompareTreeOptions options;
   options.With = 1;
-  options.Measures = ctPartitions | ctQuartets;
+  options.Quartets = true;
   ASSERT_TRUE(CompareTreeWith(session_, options).Ok());
   EXPECT_EQ(Report(),
             "\nCOMMAND: Trees Compare tree with\n\nComparing tree 3 with tree 1\n\nPartition metric\n\n"
@@ -77,7 +76,7 @@ TEST_F(DistanceCommandsTest, CompareTreeWithANamedTree) {
 TEST_F(DistanceCommandsTest, CompareTreeWithNoMeasureDoesNothing) {
   Open(4, {"((1,2),(3,4))", "((1,3),(2,4))"}, true);
   TCompareTreeOptions options;
-  options.Measures = 0;
+  options.Partitions = false;
   EXPECT_TRUE(CompareTreeWith(session_, options).Ok());
   EXPECT_FALSE(WroteCommand());
   EXPECT_TRUE(front_end_.names.empty());
@@ -88,21 +87,22 @@ TEST_F(DistanceCommandsTest, CompareTreeWithRefusesWhatTheDialogRejects) {
   profile.SetFlags(pfFullyResolved, false);
   struct TCase {
     std::optional<int> With;
-    unsigned Measures;
+    bool Nni;
+    bool Agreement;
   };
   const std::vector<TCase> cases = {
-      {1, ctPartitions},  // the current tree itself
-      {3, ctPartitions},  // no such tree
-      {0, ctPartitions},
-      {2, ctNni},  // the trees are not all binary
-      {2, ctAgreement | ctPartitions},
+      {1, false, false},                    // the current tree itself
+      {3, false, false},                    // no such tree
+      {0, false, false}, {2, true, false},  // the trees are not all binary
+      {2, false, true},
   };
   for (const TCase& c : cases) {
     TCompareTreeOptions options;
     options.With = c.With;
-    options.Measures = c.Measures;
+    options.Nni = c.Nni;
+    options.Agreement = c.Agreement;
     const TCommandResult result = CompareTreeWith(session_, options);
-    EXPECT_EQ(result.Outcome, TOutcome::Refused) << c.With.value_or(-1) << " " << c.Measures;
+    EXPECT_EQ(result.Outcome, TOutcome::Refused) << c.With.value_or(-1) << " " << c.Nni << c.Agreement;
     EXPECT_FALSE(result.Message.empty());
   }
   EXPECT_FALSE(WroteCommand());
@@ -114,7 +114,7 @@ TEST_F(DistanceCommandsTest, CompareTreeWithReportsACancel) {
   Open(5, {"((1,2),((3,4),5))", "((1,3),((2,4),5))"}, true);
   front_end_.cancelAt = 3;  // status, partitions, then triplets
   TCompareTreeOptions options;
-  options.Measures = ctPartitions | ctTriplets;
+  options.Triplets = true;
   const TCommandResult result = CompareTreeWith(session_, options);
   EXPECT_TRUE(result.UserTerminated());
   EXPECT_EQ(Report(),
@@ -125,11 +125,10 @@ TEST_F(DistanceCommandsTest, CompareTreeWithReportsACancel) {
 
 TEST_F(DistanceCommandsTest, TreeToTreeDistancesWritesTheTableAndHandsBackTheHistogram) {
   Open(5, {"((1,2),((3,4),5))", "((1,3),((2,4),5))", "(((1,2),3),(4,5))"}, true);
-  std::unique_ptr<THistogram> histogram;
-  const TCommandResult result = TreeToTreeDistances(session_, TDistancesOptions{}, &histogram);
+  const TCommandResult result = TreeToTreeDistances(session_, TDistancesOptions{});
   ASSERT_TRUE(result.Ok()) << result.Message;
-  ASSERT_NE(histogram, nullptr);
-  EXPECT_EQ(histogram->N(), 3u);
+  ASSERT_EQ(result.Histograms.size(), 1u);
+  EXPECT_EQ(result.Histograms[0]->N(), 3u);
   const std::string report = Report();
   EXPECT_EQ(report.rfind("\nCOMMAND: Trees Tree-to-tree distances\n\nPartition measure\n\n"
                          "  2│   6\n  3│   4  6\n",
@@ -147,11 +146,11 @@ TEST_F(DistanceCommandsTest, TreeToTreeDistancesWritesTheTableAndHandsBackTheHis
 
 TEST_F(DistanceCommandsTest, TreeToTreeDistancesOfTwoTreesHasNoHistogram) {
   Open(4, {"((1,2),(3,4))", "((1,3),(2,4))"}, true);
-  std::unique_ptr<THistogram> histogram = std::make_unique<THistogram>();
   TDistancesOptions options;
-  options.Flags = dfAgreement;
-  ASSERT_TRUE(TreeToTreeDistances(session_, options, &histogram).Ok());
-  EXPECT_EQ(histogram, nullptr);
+  options.Choice.Measure = TDistanceMeasure::Agreement;
+  const TCommandResult result = TreeToTreeDistances(session_, options);
+  ASSERT_TRUE(result.Ok());
+  EXPECT_TRUE(result.Histograms.empty());
   EXPECT_EQ(Report().find("Summary statistics"), std::string::npos);
   EXPECT_NE(Report().find("Leaves to prune to get greatest agreement subtree\n\n 2│  2\n"), std::string::npos)
       << Report();
@@ -160,10 +159,10 @@ TEST_F(DistanceCommandsTest, TreeToTreeDistancesOfTwoTreesHasNoHistogram) {
 TEST_F(DistanceCommandsTest, TreeToTreeDistancesRefusesWhatTheMenuDisables) {
   TProfile& profile = Open(4, {"((1,2),(3,4))", "(1,2,3,4)"}, true);
   profile.SetFlags(pfFullyResolved, false);
-  for (uint16_t flags : {dfNniDrs, dfAgreement}) {
+  for (TDistanceMeasure measure : {TDistanceMeasure::Nni, TDistanceMeasure::Agreement}) {
     TDistancesOptions options;
-    options.Flags = flags;
-    EXPECT_EQ(TreeToTreeDistances(session_, options).Outcome, TOutcome::Refused) << flags;
+    options.Choice.Measure = measure;
+    EXPECT_EQ(TreeToTreeDistances(session_, options).Outcome, TOutcome::Refused) << static_cast<int>(measure);
   }
   profile.Trees.Deactivate(2);
   EXPECT_EQ(TreeToTreeDistances(session_, TDistancesOptions{}).Outcome, TOutcome::Refused);
@@ -173,10 +172,9 @@ TEST_F(DistanceCommandsTest, TreeToTreeDistancesRefusesWhatTheMenuDisables) {
 TEST_F(DistanceCommandsTest, TreeToTreeDistancesReportsACancel) {
   Open(5, {"((1,2),((3,4),5))", "((1,3),((2,4),5))", "(((1,2),3),(4,5))"}, true);
   front_end_.cancelAt = 4;  // status, measure, meter total, then the meter after the first cell
-  std::unique_ptr<THistogram> histogram;
-  const TCommandResult result = TreeToTreeDistances(session_, TDistancesOptions{}, &histogram);
+  const TCommandResult result = TreeToTreeDistances(session_, TDistancesOptions{});
   EXPECT_TRUE(result.UserTerminated());
-  EXPECT_EQ(histogram, nullptr);
+  EXPECT_TRUE(result.Histograms.empty());
   EXPECT_EQ(
       Report(),
       "\nCOMMAND: Trees Tree-to-tree distances\n\nPartition measure\n\n  2│   6\n***User terminated***\n");

@@ -32,7 +32,8 @@ inline const std::vector<TGoldenCase>& GoldenCases() {
       {"statistics", "open primates.nex; statistics; open gophers.nex; statistics", true},
       {"duplicates", "open primates.nex; duplicates; statistics", true},
       {"select", "open primates.nex; select 1-3 5; statistics; select ALL", true},
-      {"order", "open primates.nex; order right; show from=1 to=1; select 1-4; order llr; show from=4 to=4", true},
+      {"order", "open primates.nex; order right; show from=1 to=1; select 1-4; order llr; show from=4 to=4",
+       true},
       {"rooting", "open gophers.nex; rooting unrooted; statistics; rooting rooted; statistics", true},
       {"outgroup",
        "open primates.nex; outgroup 'Macaca mulatta' Hylobates; rooting outgroup; show from=1 to=1; "

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/commands/progress_front_end.h"
+#include "app/commands/front_end.h"
 #include "app/commands/session.h"
 #include "files/nexus_reader.h"
 #include "files/tree_file.h"
@@ -15,13 +15,13 @@
 #include "output/error_info.h"
 #include "output/histogram.h"
 #include "output/progress.h"
+#include "output/text_sink.h"
 #include "tests/app/command_fixture.h"
 
 namespace {
 
 class MappingCommands : public TCommandTest {
  protected:
-
   // Opens a file of the examples folder, its main profile current.
   void Open(const std::string& name) {
     auto document = std::make_unique<TTreeFile>();
@@ -54,13 +54,18 @@ TEST_F(MappingCommands, ReconcilesTheCurrentBlockWithTheCurrentHostTree) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("   Geomydoecus b   \t->\t 9\t\t\t-\n"), std::string::npos);
-  // The drawing comes after the time used, where the window would open.
-  const auto time = text.find("Time used: ");
+  // The drawing of the reconciled tree is part of the report, before the time used; the tree is
+  // handed back for its window.
   const auto drawing = text.find("Reconciled tree\n\nSymbols\n");
-  ASSERT_NE(time, std::string::npos);
-  ASSERT_NE(drawing, std::string::npos);
-  EXPECT_LT(time, drawing);
+  ASSERT_NE(drawing, std::string::npos) << text;
+  EXPECT_LT(drawing, text.find("Time used: "));
+  EXPECT_EQ(text.rfind("Time used: "), text.size() - std::string("Time used: 0:00 minute(s)\n\n").size())
+      << text;
   EXPECT_NE(text.find("Thomomys        Thomomydoecus\n"), std::string::npos) << text;
+  ASSERT_NE(result.Reconciled, nullptr);
+  TStringSink window;
+  result.Reconciled->WriteText(window, session_.ActiveDocument()->Main()->Labels);
+  EXPECT_NE(text.find(window.Text()), std::string::npos) << "the window shows the tree the report drew";
 }
 
 TEST_F(MappingCommands, MapOptionsChangeTheNextReport) {
@@ -116,8 +121,8 @@ BEGIN TREES; TREE host = (h1,(h2,h3)); ENDBLOCK;
 TEST_F(MappingCommands, MapsEveryBlockOntoAllTreesUnderItsProgressDialog) {
   Open("gophers.nex");
   ASSERT_TRUE(session_.SelectBlock("lice").Ok());
-  std::unique_ptr<THistogram> added, losses;
-  ASSERT_TRUE(MapOntoAll(session_, TMapAllOptions{true}, &added, &losses).Ok());
+  const TCommandResult result = MapOntoAll(session_, TMapAllOptions{true});
+  ASSERT_TRUE(result.Ok());
   ASSERT_EQ(front_end_.names, std::vector<std::string>{"MAP_TREES_DIALOG"});
   EXPECT_EQ(front_end_.displays.back()->MeterTotal(), 2);
   EXPECT_EQ(front_end_.displays.back()->MeterDone(), 2);
@@ -128,9 +133,8 @@ TEST_F(MappingCommands, MapsEveryBlockOntoAllTreesUnderItsProgressDialog) {
                       "   Tree    1 from block BLOCK 2\n"),
             std::string::npos)
       << text;
-  ASSERT_NE(added, nullptr);
-  ASSERT_NE(losses, nullptr);
-  EXPECT_EQ(added->N(), 2u);
+  ASSERT_EQ(result.Histograms.size(), 2u) << "leaves added, then losses";
+  EXPECT_EQ(result.Histograms[0]->N(), 2u);
   EXPECT_NE(text.find("Frequency distribution of losses"), std::string::npos);
 }
 
@@ -146,11 +150,9 @@ TEST_F(MappingCommands, CancelledMappingEndsAsUserTerminated) {
   Open("gophers.nex");
   ASSERT_TRUE(session_.SelectBlock("lice").Ok());
   front_end_.cancelAt = 2;
-  std::unique_ptr<THistogram> added, losses;
-  const TCommandResult result = MapOntoAll(session_, TMapAllOptions{true}, &added, &losses);
+  const TCommandResult result = MapOntoAll(session_, TMapAllOptions{true});
   EXPECT_TRUE(result.UserTerminated());
-  EXPECT_EQ(added, nullptr);
-  EXPECT_EQ(losses, nullptr);
+  EXPECT_TRUE(result.Histograms.empty());
   EXPECT_NE(Output().find("***User terminated***"), std::string::npos);
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/commands/file_commands.h"
-#include "app/commands/progress_front_end.h"
+#include "app/commands/front_end.h"
 #include "app/commands/session.h"
 #include "files/tree_file.h"
 #include "mapping/host_search.h"
@@ -18,8 +18,8 @@
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "profile/profile.h"
-#include "tests/app/example_folder.h"
 #include "tests/app/command_fixture.h"
+#include "tests/app/example_folder.h"
 #include "tests/core/tree_builder.h"
 
 namespace {
@@ -142,7 +142,7 @@ TEST_F(SearchCommandTest, TheBlockListGainsTreesAndKeepsTheBlockSelected) {
   EXPECT_EQ(BlockList(document), (std::vector<std::string>{"first", "second"}));
   TSearchOptions options;
   options.AllBlocks = false;
-  options.Swapping = 2;
+  options.Swapping = TSwapping::Spr;
   ASSERT_TRUE(HeuristicSearch(session, options).Ok());
   EXPECT_EQ(BlockList(document), (std::vector<std::string>{"Trees", "first", "second"}));
   EXPECT_EQ(session.CurrentProfile(), document.Profile(2));
@@ -162,7 +162,7 @@ TEST_F(SearchCommandTest, TheFirstBlockIsTheOnlyBlockWhateverIsCurrent) {
   ASSERT_TRUE(OpenFile(session, {"one_block.nex"}).Ok());
   ASSERT_TRUE(session.SelectBlock("Trees").Ok());
   TSearchOptions options;
-  options.Criterion = 0;
+  options.Criterion = TSearchCriterion::Duplications;
   ASSERT_TRUE(HeuristicSearch(session, options).Ok());
   EXPECT_NE(DisplayBuffer().Text().find("Searching for optimal tree(s) for tree 1 from block BLOCK 1\n"),
             std::string::npos)
@@ -188,12 +188,6 @@ TEST_F(SearchCommandTest, CommandsThatCannotRunAreRefusedWithoutAWord) {
   const TCommandResult treesBlock = HeuristicSearch(session, currentOnly);
   EXPECT_EQ(treesBlock.Outcome, TOutcome::Refused);
   EXPECT_NE(treesBlock.Message.find("TREES block"), std::string::npos) << treesBlock.Message;
-  TSearchOptions badSwapping;
-  badSwapping.Swapping = 3;
-  EXPECT_EQ(HeuristicSearch(session, badSwapping).Outcome, TOutcome::Refused);
-  TSearchOptions badCriterion;
-  badCriterion.Criterion = -1;
-  EXPECT_EQ(HeuristicSearch(session, badCriterion).Outcome, TOutcome::Refused);
   const std::string afterOpen = DisplayBuffer().Text();
   EXPECT_EQ(afterOpen.find("COMMAND Trees Heuristic search"), std::string::npos);
   EXPECT_EQ(session.ActiveDocument()->Main()->TreeCount(), 2);
@@ -207,9 +201,11 @@ TEST_F(SearchCommandTest, ACancelledSearchReportsItAndKeepsTheTreesWhenAsked) {
     ASSERT_TRUE(OpenFile(session, {"gophers.nex"}).Ok());
     const std::set<std::string> oldTrees = TreesOf(*session.ActiveDocument()->Main());
     TSearchOptions options;
-    options.Swapping = 2;
-    options.KeepTreesOfInterruptedSearch = keep;
+    options.Swapping = TSwapping::Spr;
+    frontEnd.answers[TQuestion::KeepInterruptedSearch] = keep;
     const TCommandResult result = HeuristicSearch(session, options);
+    EXPECT_EQ(frontEnd.questions,
+              (std::vector<TQuestion>{TQuestion::ReplaceTreesBlock, TQuestion::KeepInterruptedSearch}));
     EXPECT_TRUE(result.UserTerminated());
     const std::string text = DisplayBuffer().Text();
     const std::size_t interrupted = text.rfind("\n***Search interrupted***\n(");

@@ -14,6 +14,7 @@
 #include "profile/profile.h"
 #include "tests/compare/profile_fixture.h"
 #include "tests/core/tree_builder.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -118,11 +119,8 @@ std::string Draw(TConsensus& method) {
 
 class AdamsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetErrorInfo(); }
-  void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
   TProfile profile;
 };
 

@@ -11,7 +11,6 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +26,7 @@
 #include "profile/profile.h"
 #include "tests/compare/profile_fixture.h"
 #include "tests/core/tree_builder.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -164,13 +164,6 @@ class TLoggingProgress : public TRecordingProgress {
   std::vector<std::string> log_;
 };
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 int Occurrences(const std::string& text, const std::string& part) {
   int count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -194,8 +187,7 @@ std::set<std::string> LabelClusters(const TTree& tree, const TLabelTable& labels
 class ConsensusRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetErrorInfo();
-    SetCancelRequested(false);
+    ResetGlobals();
     folder_ =
         fs::path(::testing::TempDir()) / ("trevisk_consensus_" + std::to_string(::getpid()) + "_" +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -203,9 +195,7 @@ class ConsensusRunTest : public ::testing::Test {
     fs::create_directories(folder_);
   }
   void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    ResetErrorInfo();
+    ResetGlobals();
     fs::remove_all(folder_);
   }
 

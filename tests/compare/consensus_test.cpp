@@ -16,6 +16,7 @@
 #include "profile/profile.h"
 #include "tests/compare/profile_fixture.h"
 #include "tests/core/tree_builder.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -63,11 +64,8 @@ std::string Draw(TConsensus& method) {
 
 class ConsensusTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetErrorInfo(); }
-  void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
   TProfile profile;
 };
 

@@ -18,6 +18,7 @@
 #include "output/text_sink.h"
 #include "tests/compare/profile_fixture.h"
 #include "tests/core/tree_builder.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -68,15 +69,8 @@ std::string Caterpillar(int n, int first = 1, int second = 2, int third = 3) {
 
 class DistanceReportTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ResetErrorInfo();
-    SetCancelRequested(false);
-  }
-  void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    ResetErrorInfo();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
   TProfile profile_;
   TStringSink sink_;
 };

@@ -20,6 +20,7 @@
 #include "output/text_sink.h"
 #include "tests/compare/profile_fixture.h"
 #include "tests/core/tree_builder.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -71,15 +72,8 @@ std::string Renumbered(const std::string& text, const std::map<int, int>& map) {
 
 class ProfileComparisonTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetErrorInfo();
-    SetCancelRequested(false);
-  }
-  void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    ResetErrorInfo();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
 
   std::unique_ptr<THistogram> Compare(uint16_t flags, bool compareAll, bool histogram = true) {
     return CompareProfiles(sink_, p1_, p2_, flags, compareAll, histogram, error_);

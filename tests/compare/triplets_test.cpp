@@ -157,9 +157,9 @@ TEST(TripletsAndQuartets, QuartetsAgreeWithEveryQuartetOfLargerTrees) {
   for (int n : {17, 30}) {
     for (uint32_t seed = 1; seed <= 8; ++seed) {
       const std::string text1 = RandomTreeText(n, seed * 31, 2 + static_cast<int>(seed % 4));
-      const std::string text2 = seed % 2 == 0
-                                    ? "(" + std::to_string(n) + "," + RandomTreeText(n - 1, seed * 37) + ")"
-                                    : RandomTreeText(n, seed * 37, 2);
+      const std::string text2 =
+          seed % 2 == 0 ? JoinText("(", std::to_string(n), ",", RandomTreeText(n - 1, seed * 37), ")")
+                        : RandomTreeText(n, seed * 37, 2);
       TTree t1, t2;
       ASSERT_TRUE(BuildTree(t1, text1, false));
       ASSERT_TRUE(BuildTree(t2, text2, false));

@@ -322,7 +322,7 @@ struct TShape {
 
 std::string Text(const TShape& t) {
   if (t.Kids.empty()) return std::to_string(t.Leaf);
-  return "(" + Text(t.Kids[0]) + "," + Text(t.Kids[1]) + ")";
+  return JoinText("(", Text(t.Kids[0]), ",", Text(t.Kids[1]), ")");
 }
 
 TLeafSet Clusters(const TShape& t, bool isRoot, std::map<std::vector<int>, int>& count) {

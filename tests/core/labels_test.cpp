@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "output/text_sink.h"
+
 namespace {
 
 TLabelTable TableOf(const std::vector<std::string>& labels) {
@@ -132,7 +134,7 @@ TEST(LabelTable, NumberGivenTwiceIsFoundByItsLastTextOnly) {
 // t1..t100 fill long runs of neighbouring slots; every name is found before and after a reload.
 TEST(LabelTable, NamesInLongProbeRunsAreFoundAfterAReload) {
   std::vector<std::string> names;
-  for (int i = 1; i <= 100; ++i) names.push_back("t" + std::to_string(i));
+  for (int i = 1; i <= 100; ++i) names.push_back(JoinText("t", std::to_string(i)));
   const TLabelTable table = TableOf(names);
   const std::vector<uint8_t> bytes = StreamOf(table);
   TLabelTable loaded;

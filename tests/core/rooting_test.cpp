@@ -9,6 +9,7 @@
 
 #include "core/shape_counts.h"
 #include "core/tree.h"
+#include "output/text_sink.h"
 #include "tests/core/tree_builder.h"
 
 namespace {
@@ -355,7 +356,7 @@ TEST(OrderSubtree, OrdersOnlyTheSubtreeBelowTheNode) {
 TEST(OrderSubtree, LeftLightRootedDependsOnTheSubtreeWeight) {
   // A 21-leaf caterpillar beside leaf 22: too heavy. Its 20-leaf part can be ordered, although
   // the tree has more than 20 leaves.
-  const std::string text = "(" + HeavyFirstCaterpillar(21) + ",22)";
+  const std::string text = JoinText("(", HeavyFirstCaterpillar(21), ",22)");
   auto tree = MakeTree(text);
   ASSERT_NE(tree, nullptr);
   tree->OrderSubtree(5, tree->Root->Child);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/tree.h"
+#include "output/text_sink.h"
 
 namespace tree_test {
 
@@ -108,6 +109,13 @@ inline std::string RandomTreeText(int n, uint32_t seed, int maxDegree = 3) {
     return s + ")";
   };
   return build(build, 0, n);
+}
+
+// A whole drawing: blank line, header, blank line, the rows, blank line. `rows` are separated by
+// line ends and may start with one, so that raw literals line up.
+inline std::string Drawing(std::string_view header, std::string_view rows) {
+  if (!rows.empty() && rows.front() == '\n') rows.remove_prefix(1);
+  return JoinText("\n", header, "\n\n", rows, rows.empty() ? "\n" : "\n\n");
 }
 
 // The subtree below `top` in the same form, leaves by Label, children in their order.

@@ -11,11 +11,12 @@
 
 #include "core/shape_counts.h"
 #include "core/tree_storage.h"
-#include "files/tree_file.h"
 #include "generate/all_trees.h"
 #include "generate/random_trees.h"
 #include "generate/shapes.h"
+#include "output/display_buffer.h"
 #include "output/error_info.h"
+#include "output/text_sink.h"
 #include "profile/profile.h"
 #include "tree_builder.h"
 
@@ -27,18 +28,17 @@ using tree_test::MakeTree;
 int64_t DoubleFactorial(int k) { return k <= 1 ? 1 : k * DoubleFactorial(k - 2); }
 
 // Every tree (model 1) or every shape (model 3) of n leaves, as the Generate All trees dialog asks.
-std::unique_ptr<TTreeFile> AllTrees(int model, bool rooted, int n) {
+std::unique_ptr<TProfile> AllTrees(int model, bool rooted, int n) {
   ResetErrorInfo();
-  auto document = std::make_unique<TTreeFile>();
-  TProfile* profile = document->AddProfile();
+  auto profile = std::make_unique<TProfile>();
   profile->SetFlags(pfHasTrees, true);
   TGeneration& settings = profile->Generation;
   settings.Model = static_cast<uint8_t>(model);
   settings.Rooting = rooted ? 1 : 2;
   settings.LeafTotal = static_cast<int16_t>(n);
-  GenerateAllTrees(*document, settings);
+  GenerateAllTrees(*profile, settings, Output());
   EXPECT_EQ(ErrorInfo().Code, 0);
-  return document;
+  return profile;
 }
 
 using TKey = std::pair<uint64_t, uint64_t>;
@@ -83,8 +83,8 @@ std::unique_ptr<TTree> TreeOfSourdisNumber(int n, int64_t number) {
 TEST(TopologyNumber, RootedShapesOfAllTreesAreNumberedOneToTInTheirOrdinalOrder) {
   for (int n = 3; n <= 12; ++n) {
     SCOPED_TRACE(n);
-    const auto document = AllTrees(3, true, n);
-    const TProfile& profile = *document->Main();
+    const auto generated = AllTrees(3, true, n);
+    const TProfile& profile = *generated;
     ASSERT_EQ(profile.TreeCount(), shape_counts::T(n));
     std::vector<int> seen(static_cast<std::size_t>(shape_counts::T(n)) + 1);
     TTree tree;
@@ -104,8 +104,8 @@ TEST(TopologyNumber, RootedShapesOfAllTreesAreNumberedOneToTInTheirOrdinalOrder)
 TEST(TopologyNumber, UnrootedShapesOfAllTreesAreNumberedOneToUInTheirOrdinalOrder) {
   for (int n = 4; n <= 14; ++n) {
     SCOPED_TRACE(n);
-    const auto document = AllTrees(3, false, n);
-    const TProfile& profile = *document->Main();
+    const auto generated = AllTrees(3, false, n);
+    const TProfile& profile = *generated;
     const auto count = static_cast<int>(shape_counts::U(n));
     ASSERT_EQ(profile.TreeCount(), count);
     const auto v = static_cast<int32_t>(shape_counts::V(n));
@@ -232,8 +232,8 @@ TEST(TopologyNumber, UnrootedNumberingKeepsTheTreeAndItsRootBranch) {
 TEST(SourdisNumber, RootedLabelledTreesAreNumberedZeroToTheirCountEachOnce) {
   for (int n = 3; n <= 7; ++n) {
     SCOPED_TRACE(n);
-    const auto document = AllTrees(1, true, n);
-    const TProfile& profile = *document->Main();
+    const auto generated = AllTrees(1, true, n);
+    const TProfile& profile = *generated;
     const int64_t count = DoubleFactorial(2 * n - 3);
     ASSERT_EQ(profile.TreeCount(), count);
     std::vector<int> seen(static_cast<std::size_t>(count));
@@ -254,8 +254,8 @@ TEST(SourdisNumber, RootedLabelledTreesAreNumberedZeroToTheirCountEachOnce) {
 TEST(SourdisNumber, UnrootedLabelledTreesAreNumberedZeroToTheirCountEachOnce) {
   for (int n = 4; n <= 8; ++n) {
     SCOPED_TRACE(n);
-    const auto document = AllTrees(1, false, n);
-    const TProfile& profile = *document->Main();
+    const auto generated = AllTrees(1, false, n);
+    const TProfile& profile = *generated;
     const int64_t count = DoubleFactorial(2 * n - 5);
     ASSERT_EQ(profile.TreeCount(), count);
     std::vector<int> seen(static_cast<std::size_t>(count));
@@ -350,10 +350,10 @@ struct TResolutionCase {
 
 TEST(ResolutionCount, IsTheProductOfTheResolutionsOfEachPolytomy) {
   std::string star30 = "(1";
-  for (int i = 2; i <= 30; ++i) star30 += "," + std::to_string(i);
+  for (int i = 2; i <= 30; ++i) star30 += JoinText(",", std::to_string(i));
   star30 += ")";
   std::string star18 = "(1";
-  for (int i = 2; i <= 18; ++i) star18 += "," + std::to_string(i);
+  for (int i = 2; i <= 18; ++i) star18 += JoinText(",", std::to_string(i));
   star18 += ")";
   const TResolutionCase cases[] = {
       {"((1,2),(3,4))", true, 1},
@@ -378,8 +378,8 @@ TEST(ResolutionCount, IsTheProductOfTheResolutionsOfEachPolytomy) {
 TEST(ResolutionCount, AgreesWithTheBinaryTreesThatRefineTheTree) {
   for (const bool rooted : {true, false}) {
     for (int n = 5; n <= 7; ++n) {
-      const auto document = AllTrees(1, rooted, n);
-      const TProfile& profile = *document->Main();
+      const auto generated = AllTrees(1, rooted, n);
+      const TProfile& profile = *generated;
       std::vector<std::set<TKey>> binary;
       TTree work;
       for (int i = 1; i <= profile.TreeCount(); ++i) {

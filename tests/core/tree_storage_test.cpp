@@ -12,6 +12,7 @@
 #include "core/tree.h"
 #include "generate/random_trees.h"
 #include "output/error_info.h"
+#include "output/text_sink.h"
 #include "tests/core/tree_builder.h"
 
 namespace {
@@ -175,14 +176,14 @@ TEST(ParentVector, EveryTreeOnFiveLeavesSurvivesTheRoundTrip) {
   const auto trees = AllTreesOnFiveLeaves();
   ASSERT_EQ(trees.size(), 236u);
   EXPECT_EQ(std::count_if(trees.begin(), trees.end(), [](const auto& t) { return t->IsBinary(); }), 105);
-  std::set<TParentVector> distinct;
+  std::set<std::string> distinct;  // the vectors' bytes
   TTree decoded;  // reused, as the commands reuse their working tree
   for (const auto& tree : trees) {
     const std::string text = TreeText(*tree);
     const TParentVector vector = EncodeTree(*tree);
     EXPECT_EQ(vector.size(), static_cast<std::size_t>(5 + tree->InternalCount + 3)) << text;
     EXPECT_TRUE(IsValidParentVector(vector)) << text;
-    distinct.insert(vector);
+    distinct.emplace(vector.begin(), vector.end());
 
     ASSERT_TRUE(DecodeTree(vector, decoded)) << text;
     EXPECT_EQ(CheckTree(decoded), "") << text;
@@ -211,7 +212,7 @@ TEST(ParentVector, LargeAndUnusualTreesSurviveTheRoundTrip) {
     level = up;
   }
   std::string star = "(1";
-  for (int k = 2; k <= 100; ++k) star += "," + std::to_string(k);
+  for (int k = 2; k <= 100; ++k) star += JoinText(",", std::to_string(k));
   star += ")";
   std::string chain = "1";
   for (int k = 0; k < 196; ++k) chain = "(" + chain + ")";
@@ -444,7 +445,7 @@ TEST(TreeList, WellFormedTreesAreStoredAsAddStoresThem) {
   std::string caterpillar = "1";
   for (int k = 2; k <= 100; ++k) caterpillar = "(" + caterpillar + "," + std::to_string(k) + ")";
   std::string star = "(1";
-  for (int k = 2; k <= 100; ++k) star += "," + std::to_string(k);
+  for (int k = 2; k <= 100; ++k) star += JoinText(",", std::to_string(k));
   star += ")";
   TTreeList checked;
   TTreeList trusted;
@@ -793,7 +794,7 @@ std::string Caterpillar(int n) {
 
 std::string Star(int n) {
   std::string text = "(1";
-  for (int k = 2; k <= n; ++k) text += "," + std::to_string(k);
+  for (int k = 2; k <= n; ++k) text += JoinText(",", std::to_string(k));
   return text + ")";
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/labels.h"
+#include "output/text_sink.h"
 #include "tests/core/tree_builder.h"
 
 using tree_test::BuildTree;
@@ -468,7 +469,7 @@ TEST(Tree, NumberInternalNodesInPreorderAfterTheLeaves) {
 TEST(Tree, NumberInternalNodesNeverWritesPastTheTable) {
   // 100 leaves under a chain of 150 single-child nodes: 100 + 151 node numbers.
   std::string text = std::string(150, '(') + "(";
-  for (int i = 1; i <= 100; ++i) text += (i > 1 ? "," : "") + std::to_string(i);
+  for (int i = 1; i <= 100; ++i) text += JoinText(i > 1 ? "," : "", std::to_string(i));
   text += ")" + std::string(150, ')');
   auto tree = MakeTree(text);
   ASSERT_NE(tree, nullptr);

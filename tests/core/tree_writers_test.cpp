@@ -28,7 +28,7 @@ TLabelTable Letters(int n) {
 TLabelTable Numbered(int n) {
   TLabelTable labels;
   labels.Init();
-  for (int i = 1; i <= n; ++i) labels.AddLabel("t" + std::to_string(i), i);
+  for (int i = 1; i <= n; ++i) labels.AddLabel(JoinText("t", std::to_string(i)), i);
   return labels;
 }
 

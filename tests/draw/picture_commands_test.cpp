@@ -331,7 +331,7 @@ TEST_F(PictureCommandsTest, ReconciledTreePictures) {
     TReconciledPictureOptions options;
     options.FileName = folder_.File(name);
     options.Thickness = 5;
-    const TCommandResult result = WriteReconciledPicture(tree, document.Main()->Labels, options);
+    const TCommandResult result = WriteReconciledPicture(session_, tree, document.Main()->Labels, options);
     ASSERT_TRUE(result.Ok()) << name << ": " << result.Message;
   }
   const draw_test::TDrawing wmf = ReadPlaceable(folder_.File("r.wmf"));
@@ -346,7 +346,7 @@ TEST_F(PictureCommandsTest, ReconciledTreePictures) {
   TReconciledPictureOptions bad;
   bad.FileName = folder_.File("r2.pdf");
   bad.Thickness = 3;
-  EXPECT_EQ(WriteReconciledPicture(tree, document.Main()->Labels, bad).Outcome, TOutcome::Refused);
+  EXPECT_EQ(WriteReconciledPicture(session_, tree, document.Main()->Labels, bad).Outcome, TOutcome::Refused);
 }
 
 TEST_F(PictureCommandsTest, HistogramPictures) {
@@ -355,7 +355,7 @@ TEST_F(PictureCommandsTest, HistogramPictures) {
   histogram.SetTitles("Distance", "Frequency", "Partition metric");
   for (const char* name : {"h.wmf", "h.svg", "h.pdf", "h.png"}) {
     const TCommandResult result =
-        WriteHistogramPicture(histogram, THistogramPictureOptions{folder_.File(name)});
+        WriteHistogramPicture(session_, histogram, THistogramPictureOptions{folder_.File(name)});
     ASSERT_TRUE(result.Ok()) << name << ": " << result.Message;
   }
   const draw_test::TDrawing wmf = ReadPlaceable(folder_.File("h.wmf"));

@@ -13,6 +13,7 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ std::string WriteTemp(const std::string& name, const std::string& text) {
 
 class ImportTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetErrorInfo(); }
-  void TearDown() override { ResetErrorInfo(); }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
   TTreeFile document;
 };
 

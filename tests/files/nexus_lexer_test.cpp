@@ -10,6 +10,7 @@
 
 #include "files/nexus_input.h"
 #include "output/display_buffer.h"
+#include "output/text_sink.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ const std::vector<TTokenCase> kTokenCases = {
      std::string(300, 'a'),
      {{tkBroken, std::string(254, 'a')}, {tkWord, std::string(46, 'a')}}},
     {"full buffer in quotes",
-     "'" + std::string(254, 'q') + "'",
+     JoinText("'", std::string(254, 'q'), "'"),
      {{tkBroken, std::string(254, 'q')}, {tkBroken, ""}}},
 };
 
@@ -475,7 +476,7 @@ class InputFile : public testing::Test {
 TEST_F(InputFile, ReadsLikeTheSameTextInMemory) {
   std::string text;
   for (int i = 0; text.size() < 200000; ++i) {
-    text += "x" + std::to_string(i) + ":1.5e-05 ";
+    text += JoinText("x", std::to_string(i), ":1.5e-05 ");
     if (i % 7 == 0) text += "\r";
     if (i % 11 == 0) text += "\r\n";
     if (i % 13 == 0) text += "[!c]\n";

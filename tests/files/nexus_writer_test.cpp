@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
+#include "tests/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -47,13 +47,6 @@ void Fill(TProfile& profile, const std::vector<std::string>& labels, const std::
   }
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -70,7 +63,7 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
 class NexusWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetErrorInfo();
+    ResetGlobals();
     setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
     char name[] = "/tmp/trevisk-writer-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
@@ -81,9 +74,7 @@ class NexusWriterTest : public ::testing::Test {
   void TearDown() override {
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(folder_);
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    ResetErrorInfo();
+    ResetGlobals();
   }
 
   std::string Export(TProfile& profile, int format, const std::string* notes = nullptr) {

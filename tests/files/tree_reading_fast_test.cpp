@@ -21,7 +21,9 @@
 #include "files/tree_file.h"
 #include "files/tree_parser.h"
 #include "output/error_info.h"
+#include "output/text_sink.h"
 #include "profile/profile.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -131,7 +133,7 @@ std::string LabelOf(int k) {
   }
 }
 
-std::string KeyOf(int k) { return "k" + std::to_string(k); }
+std::string KeyOf(int k) { return JoinText("k", std::to_string(k)); }
 
 class TWriter {
  public:
@@ -253,8 +255,8 @@ std::string ImportSnapshot(const std::string& path, int type, bool scan) {
 
 class TreeReadingFastTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetErrorInfo(); }
-  void TearDown() override { ResetErrorInfo(); }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
 
   std::string Write(const std::string& name, const std::string& text) {
     const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / ("trevisk_fast_" + name);
@@ -272,14 +274,14 @@ class TreeReadingFastTest : public ::testing::Test {
 };
 
 std::string TaxaBlock(int n) {
-  std::string text = "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=" + std::to_string(n) + ";\nTAXLABELS";
-  for (int k = 1; k <= n; ++k) text += " " + LabelOf(k);
+  std::string text = JoinText("#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=", std::to_string(n), ";\nTAXLABELS");
+  for (int k = 1; k <= n; ++k) text += JoinText(" ", LabelOf(k));
   return text + ";\nEND;\n";
 }
 
 std::string TranslateCommand(int n) {
   std::string text = "TRANSLATE";
-  for (int k = 1; k <= n; ++k) text += (k == 1 ? " " : ", ") + KeyOf(k) + " " + LabelOf(k);
+  for (int k = 1; k <= n; ++k) text += JoinText(k == 1 ? " " : ", ", KeyOf(k), " ", LabelOf(k));
   return text + ";\n";
 }
 
@@ -526,7 +528,7 @@ TEST_F(TreeReadingFastTest, TooManyLeavesAndNodesFailAlike) {
       "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=100;\nTAXLABELS" + labels + ";\nEND;\nBEGIN TREES;\n";
   // 101 leaves: the last number is beyond the labels.
   std::string wide = "(1";
-  for (int k = 2; k <= 101; ++k) wide += "," + std::to_string(k);
+  for (int k = 2; k <= 101; ++k) wide += JoinText(",", std::to_string(k));
   wide += ")";
   // A chain of one-child nodes, and one of more than 199 nodes.
   const std::string chain = std::string(150, '(') + "1,2" + std::string(150, ')');
@@ -642,7 +644,7 @@ TEST_F(TreeReadingFastTest, LeafWordCacheFollowsTheLabelTable) {
   EXPECT_EQ(cache.Find(labels, "averyverylongname_2"), 6);
   EXPECT_EQ(cache.Find(labels, "A"), 1);
   // With a translation table, words are its keys, and the labels themselves name nothing.
-  for (int k = 1; k <= 6; ++k) ASSERT_EQ(labels.AddToken("k" + std::to_string(k), k), 0);
+  for (int k = 1; k <= 6; ++k) ASSERT_EQ(labels.AddToken(KeyOf(k), k), 0);
   for (int k = 1; k <= 5; ++k)
     ASSERT_EQ(labels.MapToken(k, std::string(1, static_cast<char>('A' + 5 - k))), 6 - k);
   ASSERT_EQ(labels.MapToken(6, "averyverylongname_1"), 6);

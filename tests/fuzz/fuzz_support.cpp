@@ -13,9 +13,7 @@
 #include "files/nexus_writer.h"
 #include "files/object_stream.h"
 #include "files/tree_file.h"
-#include "output/display_buffer.h"
 #include "output/error_info.h"
-#include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
 
@@ -49,12 +47,6 @@ std::string WriteInputFile(const std::string& name, const uint8_t* data, std::si
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   if (std::fclose(file) != 0) std::abort();
   return path;
-}
-
-void ResetGlobals() {
-  ResetErrorInfo();
-  SetCancelRequested(false);
-  DisplayBuffer().Clear();
 }
 
 void Exercise(const TTreeFile& document) {

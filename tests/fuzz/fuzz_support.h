@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/test_support.h"
+
 class TTreeFile;
 
 // Replaces `name` in the target's private folder (made once per process) with the bytes and
 // returns its path.
 std::string WriteInputFile(const std::string& name, const uint8_t* data, std::size_t size);
 
-// Resets the error record, the cancel flag and the display buffer before each input, so that one
-// input cannot change how the next one runs.
-void ResetGlobals();
+// Each input starts with ResetGlobals, so that one input cannot change how the next one runs.
 
 // Decodes, draws and stores every profile of an accepted document. A document that stores into a
 // stream the loader then refuses, or that loads back differently, aborts the run: Save followed

@@ -9,41 +9,29 @@
 
 #include "core/shape_counts.h"
 #include "core/tree_storage.h"
-#include "files/nexus_input.h"
-#include "files/nexus_parser.h"
-#include "files/tree_file.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "profile/profile.h"
+#include "tests/test_support.h"
 #include "tree_forms.h"
 
 namespace {
 
-using tree_forms::NewDocument;
-
 class AllTreesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-  }
-  void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    ResetErrorInfo();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
 
   // Generates as the dialog does: model 1 labelled or 3 unlabelled, rooting 1 or 2.
-  static std::unique_ptr<TTreeFile> Generate(int model, int rooting, int leaves) {
-    auto document = NewDocument();
-    TGeneration& settings = document->CurrentProfile()->Generation;
+  static std::unique_ptr<TProfile> Generate(int model, int rooting, int leaves) {
+    auto profile = tree_forms::NewProfile();
+    TGeneration& settings = profile->Generation;
     settings.Model = static_cast<uint8_t>(model);
     settings.Rooting = static_cast<uint8_t>(rooting);
     settings.LeafTotal = static_cast<int16_t>(leaves);
-    GenerateAllTrees(*document, settings);
-    return document;
+    GenerateAllTrees(*profile, settings, Output());
+    return profile;
   }
 };
 
@@ -61,16 +49,16 @@ int DoubleFactorial(int k) { return k <= 1 ? 1 : k * DoubleFactorial(k - 2); }
 
 TEST_F(AllTreesTest, RootedThreeLeavesPlaceLeafThreeAboveRootThenLeafOneThenLeafTwo) {
   // (3,(1,2)), ((3,1),2), (1,(3,2)), children written in the order of their smallest leaf.
-  const auto document = Generate(1, 1, 3);
+  const auto generated = Generate(1, 1, 3);
   ASSERT_EQ(ErrorInfo().Code, 0);
-  EXPECT_EQ(LabelledForms(*document->Main()), (std::vector<std::string>{"((1,2),3)", "((1,3),2)", "(1,(2,3))"}));
+  EXPECT_EQ(LabelledForms(*generated), (std::vector<std::string>{"((1,2),3)", "((1,3),2)", "(1,(2,3))"}));
 }
 
 TEST_F(AllTreesTest, UnrootedFourLeavesComeInTheOrderOfTheirSplits) {
   // (1,(4,(3,2))), (1,((4,3),2)), (1,(3,(4,2))): {1,4}|{2,3}, {1,2}|{3,4}, {1,3}|{2,4}.
-  const auto document = Generate(1, 2, 4);
+  const auto generated = Generate(1, 2, 4);
   ASSERT_EQ(ErrorInfo().Code, 0);
-  EXPECT_EQ(LabelledForms(*document->Main()),
+  EXPECT_EQ(LabelledForms(*generated),
             (std::vector<std::string>{"(1,((2,3),4))", "(1,(2,(3,4)))", "(1,((2,4),3))"}));
 }
 
@@ -86,9 +74,9 @@ class LabelledCounts : public AllTreesTest, public ::testing::WithParamInterface
 TEST_P(LabelledCounts, AreTheDoubleFactorialAndPairwiseDistinct) {
   const TCountCase c = GetParam();
   const bool rooted = c.rooting == 1;
-  const auto document = Generate(1, c.rooting, c.leaves);
+  const auto generated = Generate(1, c.rooting, c.leaves);
   ASSERT_EQ(ErrorInfo().Code, 0);
-  const TProfile& profile = *document->Main();
+  const TProfile& profile = *generated;
   const int expected = DoubleFactorial(rooted ? 2 * c.leaves - 3 : 2 * c.leaves - 5);
   ASSERT_EQ(profile.Trees.Count(), expected);
   EXPECT_EQ(profile.Generation.TreeTotal, expected);
@@ -118,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(SmallSizes, LabelledCounts,
 TEST_F(AllTreesTest, RootedShapesAreNumberedOneToTByTheirShapeNumbers) {
   for (int n = 3; n <= 15; ++n) {
     ResetErrorInfo();
-    const auto document = Generate(3, 1, n);
+    const auto generated = Generate(3, 1, n);
     ASSERT_EQ(ErrorInfo().Code, 0) << n;
-    const TProfile& profile = *document->Main();
+    const TProfile& profile = *generated;
     const int expected = shape_counts::T(n);
     ASSERT_EQ(profile.Trees.Count(), expected) << n;
     std::set<int32_t> numbers;
@@ -141,9 +129,9 @@ TEST_F(AllTreesTest, UnrootedShapesAreUOfNDistinctShapes) {
   const std::vector<int> counts = {1, 1, 2, 2, 4, 6, 11, 18, 37, 66, 135, 265, 552};  // n = 4..16
   for (int n = 4; n <= 16; ++n) {
     ResetErrorInfo();
-    const auto document = Generate(3, 2, n);
+    const auto generated = Generate(3, 2, n);
     ASSERT_EQ(ErrorInfo().Code, 0) << n;
-    const TProfile& profile = *document->Main();
+    const TProfile& profile = *generated;
     ASSERT_EQ(profile.Trees.Count(), counts[static_cast<std::size_t>(n - 4)]) << n;
     std::set<std::string> shapes;
     for (int i = 1; i <= profile.Trees.Count(); ++i) {
@@ -164,14 +152,14 @@ TEST_F(AllTreesTest, ShapesOfAllLabelledTreesAreAsManyAsTheShapeCounts) {
     const auto unrooted = Generate(1, 2, n);
     std::set<std::string> rootedShapes;
     std::set<std::string> unrootedShapes;
-    for (int i = 1; i <= rooted->Main()->Trees.Count(); ++i) {
+    for (int i = 1; i <= rooted->Trees.Count(); ++i) {
       TTree tree;
-      ASSERT_TRUE(rooted->Main()->Trees.Decode(i, tree));
+      ASSERT_TRUE(rooted->Trees.Decode(i, tree));
       rootedShapes.insert(tree_forms::Shape(tree.Root));
     }
-    for (int i = 1; i <= unrooted->Main()->Trees.Count(); ++i) {
+    for (int i = 1; i <= unrooted->Trees.Count(); ++i) {
       TTree tree;
-      ASSERT_TRUE(unrooted->Main()->Trees.Decode(i, tree));
+      ASSERT_TRUE(unrooted->Trees.Decode(i, tree));
       unrootedShapes.insert(tree_forms::UnrootedShape(tree));
     }
     EXPECT_EQ(static_cast<int>(rootedShapes.size()), shape_counts::T(std::min(n, 7))) << n;
@@ -181,9 +169,9 @@ TEST_F(AllTreesTest, ShapesOfAllLabelledTreesAreAsManyAsTheShapeCounts) {
 
 TEST_F(AllTreesTest, SixLeavesGiveSixRootedShapesAndTwoUnrootedOnes) {
   const auto rooted = Generate(3, 1, 6);
-  EXPECT_EQ(rooted->Main()->Trees.Count(), 6);
+  EXPECT_EQ(rooted->Trees.Count(), 6);
   const auto unrooted = Generate(3, 2, 6);
-  const TProfile& profile = *unrooted->Main();
+  const TProfile& profile = *unrooted;
   ASSERT_EQ(profile.Trees.Count(), 2);
   TTree first;
   TTree second;
@@ -213,10 +201,10 @@ TEST_F(AllTreesTest, ReportAndNotes) {
                                ">All trees settings:\n>  MODEL = UNLABELED\n>  Trees are unrooted\n"}}) {
     DisplayBuffer().Clear();
     const std::string before = DisplayBuffer().Text();
-    const auto document = Generate(c.model, c.rooting, c.leaves);
+    const auto generated = Generate(c.model, c.rooting, c.leaves);
     ASSERT_EQ(ErrorInfo().Code, 0);
     EXPECT_EQ(DisplayBuffer().Text().substr(before.size()), c.report);
-    const TProfile& profile = *document->Main();
+    const TProfile& profile = *generated;
     EXPECT_EQ(profile.Notes, c.notes);
     EXPECT_EQ(profile.HasAll(pfRooted), c.rooting == 1);
     EXPECT_TRUE(profile.HasAll(pfAllTrees | pfFullyResolved | pfMain));
@@ -239,9 +227,9 @@ TEST_P(TreeListLimit, StopsWithError56KeepingTheFirst16384Trees) {
   const TLimitCase c = GetParam();
   TRecordingProgress progress;
   SetCurrentProgress(&progress);
-  const auto document = Generate(c.model, c.rooting, c.leaves);
+  const auto generated = Generate(c.model, c.rooting, c.leaves);
   EXPECT_EQ(ErrorInfo().Code, 56);
-  const TProfile& profile = *document->Main();
+  const TProfile& profile = *generated;
   EXPECT_EQ(profile.Trees.Count(), TTreeList::kMaxTrees);
   EXPECT_EQ(profile.Generation.TreeTotal, TTreeList::kMaxTrees);
   EXPECT_EQ(progress.MeterTotal(), TTreeList::kMaxTrees);
@@ -259,9 +247,9 @@ TEST_F(AllTreesTest, CancellingStopsWithTheTreesSoFar) {
     TRecordingProgress progress;
     progress.CancelAtUpdate(9);  // the meter total, then two updates a tree: the meter of tree 4
     SetCurrentProgress(&progress);
-    const auto document = Generate(model, 1, 7);
+    const auto generated = Generate(model, 1, 7);
     EXPECT_EQ(ErrorInfo().Code, 99) << model;
-    EXPECT_EQ(document->Main()->Trees.Count(), 4) << model;
+    EXPECT_EQ(generated->Trees.Count(), 4) << model;
     SetCurrentProgress(nullptr);
     SetCancelRequested(false);
   }
@@ -294,71 +282,6 @@ TEST_F(AllTreesTest, LabelledCountsAreLimitedToTheList) {
   EXPECT_EQ(LabelledTreeCount(8, false), 10395);
   EXPECT_EQ(LabelledTreeCount(8, true), 16384);
   EXPECT_EQ(LabelledTreeCount(100, false), 16384);
-}
-
-// --- the ALL command ---
-
-struct TParseCase {
-  const char* text;
-  int16_t presetLeaves;
-  int16_t code;
-  const char* token;
-};
-
-class AllCommand : public AllTreesTest, public ::testing::WithParamInterface<TParseCase> {};
-
-TEST_P(AllCommand, RefusesWithTheCodeAndToken) {
-  const TParseCase c = GetParam();
-  auto document = NewDocument();
-  document->CurrentProfile()->Generation.LeafTotal = c.presetLeaves;
-  TNexusInput input(c.text);
-  TNexusParser parser(input);
-  ParseAllCommand(parser, *document);
-  EXPECT_EQ(parser.Error(), c.code);
-  parser.Done();
-  EXPECT_EQ(ErrorInfo().Code, c.code);
-  EXPECT_EQ(ErrorInfo().Token, c.token);
-  EXPECT_EQ(document->Main()->Trees.Count(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Errors, AllCommand,
-                         ::testing::Values(TParseCase{"MODEL=LABELED MODEL=UNLABELED NTAX=5;", 0, 74, "MODEL"},
-                                           TParseCase{"ROOTED ROOTED NTAX=5;", 0, 74, "ROOTED"},
-                                           TParseCase{"NTAX=5;", 5, 74, "NTAX"},
-                                           TParseCase{"MODEL=EQUAL NTAX=5;", 0, 75, "EQUAL"},
-                                           TParseCase{"MODEL=MARKOVIAN NTAX=5;", 0, 75, "MARKOVIAN"},
-                                           TParseCase{"NTAX=2;", 0, 78, ";"},
-                                           TParseCase{"ROOTED NTAX=101;", 0, 78, ";"},
-                                           TParseCase{"NTAX=3 UNROOTED;", 0, 79, ";"},
-                                           TParseCase{"MODEL=LABELED;", 0, 82, ";"},
-                                           TParseCase{"NTREES=5 NTAX=5;", 0, 20, "NTREES"},
-                                           TParseCase{"SEED=5 NTAX=5;", 0, 20, "SEED"},
-                                           TParseCase{"NTAX=5 = ;", 0, 11, "="},
-                                           TParseCase{"NTAX=5", 0, 11, "\x1A"}));
-
-TEST_F(AllTreesTest, TheCommandDefaultsToRootedLabelledTrees) {
-  struct TCase {
-    const char* text;
-    int16_t presetLeaves;
-    int model, rooting, trees;
-  };
-  for (const TCase& c : {TCase{"NTAX=4;", 0, 1, 1, 15}, TCase{";", 5, 1, 1, 105},
-                         TCase{"MODEL=LABELLED UNROOTED;", 5, 1, 2, 15},
-                         TCase{"model=equiprobable rooted ntax=3;", 0, 1, 1, 3},
-                         TCase{"UNROOTED MODEL=UNLABELLED NTAX=9;", 0, 3, 2, 6}}) {
-    ResetErrorInfo();
-    auto document = NewDocument();
-    document->CurrentProfile()->Generation.LeafTotal = c.presetLeaves;
-    TNexusInput input(c.text);
-    TNexusParser parser(input);
-    ParseAllCommand(parser, *document);
-    ASSERT_EQ(parser.Error(), 0) << c.text;
-    ASSERT_EQ(ErrorInfo().Code, 0) << c.text;
-    const TProfile& profile = *document->Main();
-    EXPECT_EQ(profile.Generation.Model, c.model) << c.text;
-    EXPECT_EQ(profile.Generation.Rooting, c.rooting) << c.text;
-    EXPECT_EQ(profile.Trees.Count(), c.trees) << c.text;
-  }
 }
 
 }  // namespace

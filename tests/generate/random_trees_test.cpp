@@ -10,42 +10,34 @@
 
 #include "core/shape_counts.h"
 #include "core/tree_storage.h"
-#include "files/nexus_input.h"
-#include "files/nexus_parser.h"
-#include "files/tree_file.h"
+#include "generate/random.h"
 #include "generate/shapes.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "profile/profile.h"
+#include "tests/test_support.h"
 #include "tree_forms.h"
 
 namespace {
 
-using tree_forms::NewDocument;
-
 class RandomTreesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-  }
-  void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    ResetErrorInfo();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
 
-  // Generates as the dialog does.
-  std::unique_ptr<TTreeFile> Generate(int model, int rooting, int32_t seed, int trees, int leaves) {
-    auto document = NewDocument();
-    TGeneration& settings = document->CurrentProfile()->Generation;
+  // Generates as the dialog does, into a new profile with a new generator (kept in `random_`).
+  std::unique_ptr<TProfile> Generate(int model, int rooting, int32_t seed, int trees, int leaves) {
+    auto profile = tree_forms::NewProfile();
+    TGeneration& settings = profile->Generation;
     settings = {static_cast<uint8_t>(model), seed, static_cast<int16_t>(trees), static_cast<int16_t>(leaves),
                 static_cast<uint8_t>(rooting)};
-    GenerateRandomTrees(*document, settings);
-    return document;
+    random_ = TRandom{};
+    GenerateRandomTrees(*profile, random_, settings, Output());
+    return profile;
   }
+
+  TRandom random_;
 };
 
 std::vector<std::vector<uint8_t>> Vectors(const TProfile& profile) {
@@ -65,10 +57,10 @@ std::string LabelledForm(const TProfile& profile, int i) {
 
 TEST_F(RandomTreesTest, SeedOneOnThreeLeavesInsertsLeafThreeAboveLeafOne) {
   // One draw: 16807 / (2^31 - 1) * 3 truncates to 0, so b = 1.
-  const auto document = Generate(1, 1, 1, 1, 3);
+  const auto generated = Generate(1, 1, 1, 1, 3);
   ASSERT_EQ(ErrorInfo().Code, 0);
-  EXPECT_EQ(LabelledForm(*document->Main(), 1), "((1,3),2)");
-  EXPECT_EQ(document->Random.GetSeed(), 16807);
+  EXPECT_EQ(LabelledForm(*generated, 1), "((1,3),2)");
+  EXPECT_EQ(random_.GetSeed(), 16807);
 }
 
 struct TShapeCase {
@@ -83,9 +75,9 @@ class RandomTreeForms : public RandomTreesTest, public ::testing::WithParamInter
 // keep a root of degree 2 with leaf 1 as a child.
 TEST_P(RandomTreeForms, AreBinaryOnAllLeavesInTheirRooting) {
   const TShapeCase c = GetParam();
-  const auto document = Generate(c.model, c.rooting, 4711, 200, c.leaves);
+  const auto generated = Generate(c.model, c.rooting, 4711, 200, c.leaves);
   ASSERT_EQ(ErrorInfo().Code, 0);
-  const TProfile& profile = *document->Main();
+  const TProfile& profile = *generated;
   ASSERT_EQ(profile.Trees.Count(), 200);
   const bool rooted = c.rooting == 1 || c.model == 2;
   EXPECT_EQ(profile.HasAll(pfRooted), rooted);
@@ -123,8 +115,8 @@ TEST_F(RandomTreesTest, TheSameSeedGivesTheSameTreesAndAnotherSeedOthers) {
       const auto a = Generate(model, rooting, 97, 50, 40);
       const auto b = Generate(model, rooting, 97, 50, 40);
       const auto c = Generate(model, rooting, 98, 50, 40);
-      EXPECT_EQ(Vectors(*a->Main()), Vectors(*b->Main())) << model << " " << rooting;
-      EXPECT_NE(Vectors(*a->Main()), Vectors(*c->Main())) << model << " " << rooting;
+      EXPECT_EQ(Vectors(*a), Vectors(*b)) << model << " " << rooting;
+      EXPECT_NE(Vectors(*a), Vectors(*c)) << model << " " << rooting;
     }
   }
 }
@@ -146,7 +138,7 @@ std::map<std::string, int> Tally(const std::vector<const TProfile*>& profiles, b
 TEST_F(RandomTreesTest, EquiprobableRootedTreesOnFourLeavesAreAboutEquallyFrequent) {
   const auto a = Generate(1, 1, 1, 10000, 4);
   const auto b = Generate(1, 1, 2, 5000, 4);
-  const auto counts = Tally({a->Main(), b->Main()}, false);
+  const auto counts = Tally({a.get(), b.get()}, false);
   ASSERT_EQ(counts.size(), 15u);
   for (const auto& [form, count] : counts) {
     EXPECT_GT(count, 667) << form;
@@ -158,7 +150,7 @@ TEST_F(RandomTreesTest, EquiprobableUnrootedTreesOnFiveLeavesAreAboutEquallyFreq
   // The root sits on leaf 1's edge, so equal unrooted trees have equal rooted forms.
   const auto a = Generate(1, 2, 5, 10000, 5);
   const auto b = Generate(1, 2, 6, 5000, 5);
-  const auto counts = Tally({a->Main(), b->Main()}, false);
+  const auto counts = Tally({a.get(), b.get()}, false);
   ASSERT_EQ(counts.size(), 15u);
   for (const auto& [form, count] : counts) {
     EXPECT_GT(count, 667) << form;
@@ -169,7 +161,7 @@ TEST_F(RandomTreesTest, EquiprobableUnrootedTreesOnFiveLeavesAreAboutEquallyFreq
 TEST_F(RandomTreesTest, UnlabelledShapesOnFiveLeavesAreAboutEquallyFrequent) {
   const auto a = Generate(3, 1, 3, 10000, 5);
   const auto b = Generate(3, 1, 4, 5000, 5);
-  const auto counts = Tally({a->Main(), b->Main()}, true);
+  const auto counts = Tally({a.get(), b.get()}, true);
   ASSERT_EQ(counts.size(), 3u);
   for (const auto& [form, count] : counts) {
     EXPECT_GT(count, 3333) << form;
@@ -178,9 +170,9 @@ TEST_F(RandomTreesTest, UnlabelledShapesOnFiveLeavesAreAboutEquallyFrequent) {
 }
 
 TEST_F(RandomTreesTest, UnlabelledUnrootedSixLeavesGiveBothShapes) {
-  const auto document = Generate(3, 2, 11, 400, 6);
+  const auto generated = Generate(3, 2, 11, 400, 6);
   std::set<int> cherries;
-  const TProfile& profile = *document->Main();
+  const TProfile& profile = *generated;
   for (int i = 1; i <= profile.Trees.Count(); ++i) {
     TTree tree;
     ASSERT_TRUE(profile.Trees.Decode(i, tree));
@@ -192,8 +184,8 @@ TEST_F(RandomTreesTest, UnlabelledUnrootedSixLeavesGiveBothShapes) {
 // Markovian trees (Yule): the labels are shuffled, so both leaves of the first cherry are no
 // longer always 1 and 2; every labelled tree on 4 leaves of the balanced shape appears.
 TEST_F(RandomTreesTest, MarkovianTreesCarryShuffledLabels) {
-  const auto document = Generate(2, 1, 3, 3000, 4);
-  const auto counts = Tally({document->Main()}, false);
+  const auto generated = Generate(2, 1, 3, 3000, 4);
+  const auto counts = Tally({generated.get()}, false);
   int balanced = 0;
   for (const auto& [form, count] : counts) {
     if (form.rfind("((", 0) == 0 && form.find("),(") != std::string::npos) ++balanced;
@@ -205,7 +197,7 @@ TEST_F(RandomTreesTest, MarkovianTreesCarryShuffledLabels) {
 TEST_F(RandomTreesTest, ReportAndNotesForAUserSeed) {
   DisplayBuffer().Clear();
   const std::string before = DisplayBuffer().Text();
-  const auto document = Generate(1, 1, 12, 5, 10);
+  const auto generated = Generate(1, 1, 12, 5, 10);
   ASSERT_EQ(ErrorInfo().Code, 0);
   EXPECT_EQ(DisplayBuffer().Text().substr(before.size()),
             "Random trees\n"
@@ -214,7 +206,7 @@ TEST_F(RandomTreesTest, ReportAndNotesForAUserSeed) {
             "   Number of leaves = 10\n"
             "   Trees are rooted\n"
             "   User supplied seed = 12\n");
-  const TProfile& profile = *document->Main();
+  const TProfile& profile = *generated;
   EXPECT_EQ(profile.Notes,
             ">Random trees settings:\n"
             ">  MODEL = EQUIPROBABLE\n"
@@ -234,9 +226,9 @@ TEST_F(RandomTreesTest, ReportAndNotesForAClockSeedShowTheSeedUsed) {
   for (int model : {2, 3}) {
     DisplayBuffer().Clear();
     const std::string before = DisplayBuffer().Text();
-    const auto document = Generate(model, 0, 0, 2, 6);
+    const auto generated = Generate(model, 0, 0, 2, 6);
     ASSERT_EQ(ErrorInfo().Code, 0);
-    const TProfile& profile = *document->Main();
+    const TProfile& profile = *generated;
     const int32_t seed = profile.Generation.Seed;
     EXPECT_GE(seed, 1);
     EXPECT_LE(seed, 2147483646);
@@ -252,7 +244,7 @@ TEST_F(RandomTreesTest, ReportAndNotesForAClockSeedShowTheSeedUsed) {
                                  "\n>  Trees are " + rooting + "\n");
     // The seed reported reproduces the trees.
     const auto again = Generate(model, 0, seed, 2, 6);
-    EXPECT_EQ(Vectors(*again->Main()), Vectors(profile));
+    EXPECT_EQ(Vectors(*again), Vectors(profile));
   }
 }
 
@@ -261,12 +253,12 @@ TEST_F(RandomTreesTest, CancellingStopsWithTheTreesSoFar) {
   // Update 1 is the meter total, then two updates a tree: the 7th is the meter of tree 3.
   progress.CancelAtUpdate(7);
   SetCurrentProgress(&progress);
-  const auto document = Generate(1, 1, 5, 100, 8);
+  const auto generated = Generate(1, 1, 5, 100, 8);
   EXPECT_EQ(ErrorInfo().Code, 99);
-  EXPECT_EQ(document->Main()->Trees.Count(), 3);
+  EXPECT_EQ(generated->Trees.Count(), 3);
   EXPECT_EQ(progress.MeterTotal(), 100);
   EXPECT_EQ(progress.Number(piTreeNumber), 3);
-  EXPECT_FALSE(document->Main()->HasAny(pfRandomTrees));
+  EXPECT_FALSE(generated->HasAny(pfRandomTrees));
 }
 
 TEST_F(RandomTreesTest, SettingsTheCommandWouldRefuseAreRefusedBeforeAnyReport) {
@@ -280,101 +272,17 @@ TEST_F(RandomTreesTest, SettingsTheCommandWouldRefuseAreRefusedBeforeAnyReport) 
     ResetErrorInfo();
     DisplayBuffer().Clear();
     const std::string before = DisplayBuffer().Text();
-    const auto document = Generate(c.model, c.rooting, 1, c.trees, c.leaves);
+    const auto generated = Generate(c.model, c.rooting, 1, c.trees, c.leaves);
     EXPECT_EQ(ErrorInfo().Code, c.code) << c.model << " " << c.trees << " " << c.leaves;
     EXPECT_EQ(DisplayBuffer().Text(), before);
-    EXPECT_EQ(document->Main()->Trees.Count(), 0);
+    EXPECT_EQ(generated->Trees.Count(), 0);
   }
 }
 
 TEST_F(RandomTreesTest, DendrogramsFromTheDialogAreRootedWhateverTheBox) {
-  const auto document = Generate(2, 0, 9, 3, 5);
-  EXPECT_EQ(document->Main()->Generation.Rooting, 1);
-  EXPECT_TRUE(document->Main()->HasAll(pfRooted));
-}
-
-// --- the RANDOM command ---
-
-struct TParseCase {
-  const char* text;  // what follows the word RANDOM
-  int16_t presetLeaves;
-  int16_t code;
-  const char* token;  // the offending token ErrorInfo records
-};
-
-class RandomCommand : public RandomTreesTest, public ::testing::WithParamInterface<TParseCase> {};
-
-TEST_P(RandomCommand, RefusesWithTheCodeAndToken) {
-  const TParseCase c = GetParam();
-  auto document = NewDocument();
-  document->CurrentProfile()->Generation.LeafTotal = c.presetLeaves;
-  TNexusInput input(c.text);
-  TNexusParser parser(input);
-  ParseRandomCommand(parser, *document);
-  EXPECT_EQ(parser.Error(), c.code);
-  parser.Done();
-  EXPECT_EQ(ErrorInfo().Code, c.code);
-  EXPECT_EQ(ErrorInfo().Token, c.token);
-  EXPECT_EQ(document->Main()->Trees.Count(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Errors, RandomCommand,
-    ::testing::Values(
-        TParseCase{"MODEL=EQUIPROBABLE MODEL=MARKOVIAN NTREES=1 NTAX=5;", 0, 74, "MODEL"},
-        TParseCase{"MODEL=EQUIPROBABLE NTREES=1 NTREES=2 NTAX=5;", 0, 74, "NTREES"},
-        TParseCase{"SEED=3 MODEL=EQUIPROBABLE NTREES=1 SEED=4 NTAX=5;", 0, 74, "SEED"},
-        TParseCase{"ROOTED MODEL=EQUIPROBABLE UNROOTED NTREES=1 NTAX=5;", 0, 74, "UNROOTED"},
-        TParseCase{"MODEL=EQUIPROBABLE NTREES=1 NTAX=5;", 5, 74, "NTAX"},
-        TParseCase{"MODEL=EQUAL NTREES=1 NTAX=5;", 0, 75, "EQUAL"},
-        TParseCase{"MODEL=LABELED NTREES=1 NTAX=5;", 0, 75, "LABELED"},
-        TParseCase{"MODEL=EQUIPROBABLE SEED=0.5 NTREES=1 NTAX=5;", 0, 76, "0.5"},
-        TParseCase{"MODEL=EQUIPROBABLE SEED=2147483647 NTREES=1 NTAX=5;", 0, 76, "2147483647"},
-        TParseCase{"MODEL=EQUIPROBABLE SEED=-3 NTREES=1 NTAX=5;", 0, 76, "-3"},
-        TParseCase{"MODEL=EQUIPROBABLE NTREES=0 NTAX=5;", 0, 77, "0"},
-        TParseCase{"MODEL=EQUIPROBABLE NTREES=10001 NTAX=5;", 0, 77, "10001"},
-        TParseCase{"MODEL=EQUIPROBABLE NTREES=1 NTAX=2;", 0, 78, ";"},
-        TParseCase{"MODEL=EQUIPROBABLE NTREES=1 NTAX=101;", 0, 78, ";"},
-        TParseCase{"MODEL=EQUIPROBABLE NTREES=1 NTAX=1e9;", 0, 78, ";"},
-        TParseCase{"MODEL=EQUIPROBABLE NTREES=1 NTAX=3 UNROOTED;", 0, 79, ";"},
-        TParseCase{"NTREES=1 NTAX=5;", 0, 80, ";"},
-        TParseCase{"MODEL=EQUIPROBABLE NTAX=5;", 0, 81, ";"},
-        TParseCase{"MODEL=EQUIPROBABLE NTREES=4;", 0, 82, ";"},
-        TParseCase{"MODEL=EQUIPROBABLE NTREES=1 TREE NTAX=5;", 0, 20, "TREE"},
-        TParseCase{"MODEL=EQUIPROBABLE NLEAVES=5 NTREES=1;", 0, 20, "NLEAVES"},
-        TParseCase{"MODEL=EQUIPROBABLE FOO NTREES=1 NTAX=5;", 0, 20, "FOO"},
-        TParseCase{"MODEL=EQUIPROBABLE, NTREES=1 NTAX=5;", 0, 11, ","},
-        TParseCase{"MODEL=EQUIPROBABLE NTREES=1 NTAX=5", 0, 11, "\x1A"}));  // the end of the input
-
-TEST_F(RandomTreesTest, TheCommandGeneratesWithItsSettings) {
-  struct TCase {
-    const char* text;
-    int16_t presetLeaves;
-    int model, rooting, seed, trees, leaves;
-  };
-  for (const TCase& c : {TCase{"MODEL=EQUIPROBABLE NTREES=3 NTAX=5 SEED=12.7;", 0, 1, 1, 12, 3, 5},
-                         TCase{"NTAX=3 ROOTED SEED=5 NTREES=2 MODEL=UNLABELLED;", 0, 3, 1, 5, 2, 3},
-                         TCase{"model = dendrogram unrooted ntrees = 2 seed = 7;", 6, 2, 1, 7, 2, 6},
-                         TCase{"MODEL=MARKOVIAN NTREES=2 SEED=7;", 6, 2, 1, 7, 2, 6},
-                         TCase{"MODEL=UNLABELED UNROOTED NTREES=4 SEED=1;", 4, 3, 2, 1, 4, 4}}) {
-    ResetErrorInfo();
-    auto document = NewDocument();
-    document->CurrentProfile()->Generation.LeafTotal = c.presetLeaves;
-    TNexusInput input(c.text);
-    TNexusParser parser(input);
-    ParseRandomCommand(parser, *document);
-    ASSERT_EQ(parser.Error(), 0) << c.text;
-    ASSERT_EQ(ErrorInfo().Code, 0) << c.text;
-    const TProfile& profile = *document->Main();
-    const TGeneration& g = profile.Generation;
-    EXPECT_EQ(g.Model, c.model) << c.text;
-    EXPECT_EQ(g.Rooting, c.rooting) << c.text;
-    EXPECT_EQ(g.Seed, c.seed) << c.text;
-    EXPECT_EQ(g.TreeTotal, c.trees) << c.text;
-    EXPECT_EQ(g.LeafTotal, c.leaves) << c.text;
-    EXPECT_EQ(profile.Trees.Count(), c.trees) << c.text;
-    EXPECT_EQ(profile.HasAll(pfRooted), c.rooting == 1) << c.text;
-  }
+  const auto generated = Generate(2, 0, 9, 3, 5);
+  EXPECT_EQ(generated->Generation.Rooting, 1);
+  EXPECT_TRUE(generated->HasAll(pfRooted));
 }
 
 // --- shape counts and shapes ---

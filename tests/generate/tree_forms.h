@@ -1,5 +1,5 @@
 // Test helpers: canonical forms of generated trees, written independently of the generators, and a
-// document with a main profile ready for generation.
+// profile ready for generation.
 #pragma once
 
 #include <algorithm>
@@ -10,17 +10,15 @@
 #include <vector>
 
 #include "core/tree.h"
-#include "files/tree_file.h"
 #include "profile/profile.h"
 
 namespace tree_forms {
 
-// A document as the generation dialog prepares it.
-inline std::unique_ptr<TTreeFile> NewDocument() {
-  auto document = std::make_unique<TTreeFile>();
-  TProfile* profile = document->AddProfile();
+// A profile as the generation dialog prepares it.
+inline std::unique_ptr<TProfile> NewProfile() {
+  auto profile = std::make_unique<TProfile>();
   profile->SetFlags(pfHasTrees, true);
-  return document;
+  return profile;
 }
 
 // The smallest leaf label below a node.

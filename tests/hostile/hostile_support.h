@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "output/error_info.h"
+#include "tests/test_support.h"
 
 class HostileTest : public ::testing::Test {
  protected:
@@ -19,12 +19,12 @@ class HostileTest : public ::testing::Test {
     std::string name = (std::filesystem::temp_directory_path() / "hostile_test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(name.data()), nullptr);
     folder_ = name;
-    ResetErrorInfo();
+    ResetGlobals();
   }
   void TearDown() override {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
-    ResetErrorInfo();
+    ResetGlobals();
   }
 
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
@@ -37,13 +37,8 @@ class HostileTest : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 inline std::string Example(const std::string& name) {
-  return ReadBytes(std::string(TREVISK_EXAMPLES) + "/" + name);
+  return ReadText(std::string(TREVISK_EXAMPLES) + "/" + name);
 }
 
 // The error record after a refused input: a code with a message of its own, and a place that

@@ -13,6 +13,7 @@
 #include "files/object_stream.h"
 #include "files/tree_file.h"
 #include "output/error_info.h"
+#include "output/text_sink.h"
 #include "profile/profile.h"
 #include "tests/hostile/hostile_support.h"
 
@@ -81,7 +82,7 @@ TEST_F(ImportHostileTest, CountsAndLeafNumbersPastTheirLimitsAreRefused) {
   std::string manyTrees;
   for (int i = 0; i < 16385; ++i) manyTrees += "(a,(b,c));\n";
   std::string wide = "(";
-  for (int i = 0; i < 101; ++i) wide += (i > 0 ? "," : "") + std::string("x") + std::to_string(i);
+  for (int i = 0; i < 101; ++i) wide += JoinText(i > 0 ? "," : "", "x", std::to_string(i));
   wide += ");\n";
   struct Case {
     const char* what;

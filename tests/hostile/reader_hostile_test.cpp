@@ -206,12 +206,11 @@ TEST_F(ReaderHostileTest, ParenthesesOpenedBeforeAnyLeafOverflowTheStack) {
 TEST_F(ReaderHostileTest, MoreThanOneHundredLeavesAreRefused) {
   auto leaves = [](int n, bool numbers) {
     std::string list;
-    for (int i = 1; i <= n; ++i)
-      list += (i > 1 ? "," : "") + (numbers ? "" : std::string("L")) + std::to_string(i);
+    for (int i = 1; i <= n; ++i) list += JoinText(i > 1 ? "," : "", numbers ? "" : "L", std::to_string(i));
     return list;
   };
   std::string taxa = "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=101;\nTAXLABELS";
-  for (int i = 1; i <= 101; ++i) taxa += " L" + std::to_string(i);
+  for (int i = 1; i <= 101; ++i) taxa += JoinText(" L", std::to_string(i));
   taxa += ";\nEND;\n";
   const std::vector<std::string> texts = {
       "#NEXUS\nBEGIN TREES;\nTREE t = (" + leaves(101, false) + ");\nEND;\n",

@@ -87,7 +87,7 @@ TEST_F(SaveHostileTest, ASaveCutShortLeavesThePreviousFileAndTheDocumentModified
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(old_), kOldBytes);
+  EXPECT_EQ(ReadText(old_), kOldBytes);
   EXPECT_EQ(Names(), before);
 }
 
@@ -108,7 +108,7 @@ TEST_F(SaveHostileTest, TheSaveAsCommandCutShortReportsTheErrorAndKeepsTheDocume
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(old_), kOldBytes);
+  EXPECT_EQ(ReadText(old_), kOldBytes);
   EXPECT_EQ(Names(), before);
 }
 
@@ -118,19 +118,19 @@ TEST_F(SaveHostileTest, AStreamCutShortLeavesTheOldStreamAndDisablesQuickOpen) {
   OpenSource(session, source_);
   ASSERT_TRUE(SaveDocument(session, {old_}).Ok());
   const std::string streamName = StreamFileName(old_);
-  const std::string nexusBytes = ReadBytes(old_);
-  const std::string streamBytes = ReadBytes(streamName);
+  const std::string nexusBytes = ReadText(old_);
+  const std::string streamBytes = ReadText(streamName);
   ASSERT_LT(nexusBytes.size() + 100, streamBytes.size());
   const std::set<std::string> before = Names();
   const int result = WithFileSizeLimit(nexusBytes.size() + 50, [&] {
     session.ActiveDocument()->SetFlags(dfWriteNexus, true);
     DisplayBuffer().Clear();
-    if (!SaveDocument(session, {}).Ok()) return 1;
+    if (SaveDocument(session, {}).Code != kErrDiskWrite) return 1;
     if (DisplayBuffer().Text().find(std::string(kStreamWriteFailure) + "\n") == std::string::npos) return 2;
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(streamName), streamBytes);
+  EXPECT_EQ(ReadText(streamName), streamBytes);
   EXPECT_EQ(Names(), before);
   // The NEXUS file was written anew, so the old stream no longer carries its time.
   EXPECT_FALSE(CanQuickOpen(old_));
@@ -148,7 +148,7 @@ TEST_F(SaveHostileTest, AnExportCutShortInEveryFormatLeavesThePreviousFile) {
       return 0;
     });
     EXPECT_EQ(result, 0) << format;
-    EXPECT_EQ(ReadBytes(old_), kOldBytes) << format;
+    EXPECT_EQ(ReadText(old_), kOldBytes) << format;
     EXPECT_EQ(Names(), before) << format;
   }
 }
@@ -165,7 +165,7 @@ TEST_F(SaveHostileTest, TheTreesSaveToFileCommandCutShortReportsTheError) {
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(old_), kOldBytes);
+  EXPECT_EQ(ReadText(old_), kOldBytes);
   EXPECT_EQ(Names(), before);
 }
 
@@ -174,12 +174,13 @@ TEST_F(SaveHostileTest, SavingTheDisplayBufferCutShortLeavesThePreviousFile) {
   const std::set<std::string> before = Names();
   for (int i = 0; i < 100; ++i) WriteLn(Output(), "a line of the report, number ", IntText(i));
   const int result = WithFileSizeLimit(500, [&] {
-    const TCommandResult saved = SaveDisplayBuffer({log});
+    TSession session;
+    const TCommandResult saved = SaveDisplayBuffer(session, {log});
     if (saved.Ok() || saved.Code != kErrDiskWrite) return 1;
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(log), kOldBytes);
+  EXPECT_EQ(ReadText(log), kOldBytes);
   EXPECT_EQ(Names(), before);
 }
 
@@ -202,7 +203,7 @@ TEST_F(SaveHostileTest, AnEchoLineCutShortIsTakenBackAndEchoGoesOff) {
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadBytes(echo), kOldBytes + "short line\n");
+  EXPECT_EQ(ReadText(echo), kOldBytes + "short line\n");
 }
 
 }  // namespace

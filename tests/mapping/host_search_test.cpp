@@ -19,6 +19,7 @@
 #include "profile/profile.h"
 #include "tests/core/tree_builder.h"
 #include "tests/mapping/mapping_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -142,22 +143,15 @@ class TRecordingEvaluator : public TConstantEvaluator {
 
 class HostTreeSearchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetErrorInfo();
-    SetCancelRequested(false);
-  }
-  void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    ResetErrorInfo();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
   TStringSink report_;
 };
 
 TEST_F(HostTreeSearchTest, StepwiseAdditionTriesEveryBranchInPreorder) {
   TRecordingEvaluator evaluator;
   THostTreeSearch search(4, swNone, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   // Leaf 3 above the root, leaf 1, leaf 2; every value ties, so the first, (3,(1,2)), is kept,
   // and leaf 4 goes above each of its five nodes in preorder.
   const std::vector<std::string> expected = {"(3,(1,2))",     "((3,1),2)",     "(1,(3,2))",
@@ -176,7 +170,7 @@ TEST_F(HostTreeSearchTest, TwoHostLeavesKeepTheTreeOfLeavesOneAndTwo) {
     SCOPED_TRACE(swapping);
     TConstantEvaluator evaluator;
     THostTreeSearch search(2, swapping, evaluator, report_);
-    ASSERT_TRUE(search.Run(true));
+    ASSERT_TRUE(search.Run([] { return true; }));
     ASSERT_EQ(search.Store().Count(), 1);
     EXPECT_EQ(CanonicalOf(search.Store().Item(1)), "(1,2)");
     EXPECT_EQ(search.TreesFound(), 1);
@@ -201,7 +195,7 @@ TEST_P(IsolatedOptimum, OneTreeFoundAfterOnePass) {
   ASSERT_TRUE(tree_test::BuildTree(target, c.Target));
   const int n = target.LeafCount;
   THostTreeSearch search(n, c.Swapping, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   EXPECT_EQ(search.BestValue(), 0);
   EXPECT_EQ(search.TreesFound(), 1);
   ASSERT_EQ(search.Store().Count(), 1);
@@ -239,7 +233,7 @@ TEST_F(HostTreeSearchTest, AFlatCriterionFindsEveryTree) {
     SCOPED_TRACE(swapping);
     TConstantEvaluator evaluator;
     THostTreeSearch search(5, swapping, evaluator, report_);
-    ASSERT_TRUE(search.Run(true));
+    ASSERT_TRUE(search.Run([] { return true; }));
     EXPECT_EQ(search.TreesFound(), 105);
     EXPECT_EQ(search.Store().Count(), 105);
     EXPECT_EQ(StoredTrees(search.Store()), everyTree);
@@ -256,7 +250,7 @@ TEST_F(HostTreeSearchTest, ABetterTreeEmptiesTheStore) {
     SCOPED_TRACE(swapping);
     TMissingClusters evaluator(target, true);
     THostTreeSearch search(6, swapping, evaluator, report_);
-    ASSERT_TRUE(search.Run(true));
+    ASSERT_TRUE(search.Run([] { return true; }));
     EXPECT_EQ(search.BestValue(), 0);
     EXPECT_EQ(search.TreesFound(), 1);
     EXPECT_EQ(StoredTrees(search.Store()), std::set<std::string>{CanonicalOf(target)});
@@ -266,7 +260,7 @@ TEST_F(HostTreeSearchTest, ABetterTreeEmptiesTheStore) {
 TEST_F(HostTreeSearchTest, AFullStoreKeepsItsTreesAndTheSearchGoesOn) {
   TConstantEvaluator evaluator;
   THostTreeSearch search(7, swNni, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   EXPECT_EQ(search.TreesFound(), 1000);
   EXPECT_EQ(search.Store().Count(), 1000);
   EXPECT_FALSE(search.Interrupted());
@@ -277,10 +271,35 @@ TEST_F(HostTreeSearchTest, AFullStoreKeepsItsTreesAndTheSearchGoesOn) {
             "stored\n");
 }
 
+TEST_F(HostTreeSearchTest, AStoreThatFillsAgainAsksAgainButReportsTheLimitOnce) {
+  // Every tree has the value 1 until the store is first full; from then on every tree is better,
+  // 0, so the store is emptied and fills again.
+  class TLoweringEvaluator : public THostTreeEvaluator {
+   public:
+    void SetHostLeaves(const TLeafSet&) override {}
+    int Evaluate(const TTree&) override { return lowered ? 0 : 1; }
+    bool lowered = false;
+  };
+  TLoweringEvaluator evaluator;
+  THostTreeSearch search(7, swNni, evaluator, report_);
+  int asked = 0;
+  ASSERT_TRUE(search.Run([&] {
+    ++asked;
+    evaluator.lowered = true;
+    return true;
+  }));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(search.BestValue(), 0);
+  EXPECT_EQ(search.Store().Count(), 1000);
+  EXPECT_EQ(report_.Text(),
+            "Limit of 1000 trees reached: the search goes on, but further trees of the minimal value are not "
+            "stored\n");
+}
+
 TEST_F(HostTreeSearchTest, AFullStoreCanStopTheSearchAsAnInterruption) {
   TConstantEvaluator evaluator;
   THostTreeSearch search(7, swNni, evaluator, report_);
-  ASSERT_TRUE(search.Run(false));
+  ASSERT_TRUE(search.Run([] { return false; }));
   EXPECT_TRUE(search.Interrupted());
   EXPECT_EQ(search.Store().Count(), 1000);
   EXPECT_GT(search.SwapCount(), 0);
@@ -295,7 +314,7 @@ TEST_F(HostTreeSearchTest, ACancelWhileSwappingKeepsTheTreesFound) {
   display.CancelAtUpdate(40);
   TConstantEvaluator evaluator;
   THostTreeSearch search(6, swSpr, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   EXPECT_TRUE(search.Interrupted());
   EXPECT_EQ(ErrorInfo().Code, kErrUserInterrupt);
   EXPECT_GE(search.Store().Count(), 1);
@@ -312,7 +331,7 @@ TEST_F(HostTreeSearchTest, ACancelWhileAddingLeavesLeavesNoTree) {
   display.CancelAtUpdate(1);  // the report of leaf 3
   TConstantEvaluator evaluator;
   THostTreeSearch search(6, swNni, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   EXPECT_TRUE(search.Interrupted());
   EXPECT_EQ(evaluator.Evaluations, 1);
   EXPECT_EQ(search.Store().Count(), 0);
@@ -325,7 +344,7 @@ TEST_F(HostTreeSearchTest, ProgressShowsTheCounters) {
   SetCurrentProgress(&display);
   TConstantEvaluator evaluator;
   THostTreeSearch search(5, swSpr, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   EXPECT_EQ(display.Number(piSearchLeaf), 5);
   EXPECT_EQ(display.Number(piSearchTrees), 105);
   EXPECT_EQ(display.Number(piSearchValue), 0);
@@ -341,10 +360,10 @@ TEST_F(HostTreeSearchTest, TheSameSearchRunsWithoutADisplay) {
   TRecordingProgress display;
   SetCurrentProgress(&display);
   THostTreeSearch first(6, swSpr, withDisplay, report_);
-  ASSERT_TRUE(first.Run(true));
+  ASSERT_TRUE(first.Run([] { return true; }));
   SetCurrentProgress(nullptr);
   THostTreeSearch second(6, swSpr, withoutDisplay, report_);
-  ASSERT_TRUE(second.Run(true));
+  ASSERT_TRUE(second.Run([] { return true; }));
   EXPECT_EQ(first.Rearrangements(), second.Rearrangements());
   EXPECT_EQ(withDisplay.Evaluations, withoutDisplay.Evaluations);
   EXPECT_EQ(StoredTrees(first.Store()), StoredTrees(second.Store()));
@@ -355,7 +374,7 @@ TEST_F(HostTreeSearchTest, SprDoesNotEvaluateTheTreeItStartedFrom) {
   const std::string target = "(((5,2),(1,4)),(3,6))";
   TMissingClusters evaluator(target);
   THostTreeSearch search(6, swSpr, evaluator, report_);
-  ASSERT_TRUE(search.Run(true));
+  ASSERT_TRUE(search.Run([] { return true; }));
   // The addition evaluates 3 + 5 + 7 + 9 trees; the pass skips one rearrangement per node
   // other than the root.
   EXPECT_EQ(evaluator.Evaluations, 24 + search.Rearrangements() - 10);
@@ -515,8 +534,8 @@ TEST_F(HostTreeSearchTest, TheSearchFindsWhatTheMapperAloneFinds) {
       TMapperEvaluator direct(block, criterion, options);
       THostTreeSearch first(8, seed % 2 == 0 ? swSpr : swNni, fast, report_);
       THostTreeSearch second(8, seed % 2 == 0 ? swSpr : swNni, direct, report_);
-      ASSERT_TRUE(first.Run(true));
-      ASSERT_TRUE(second.Run(true));
+      ASSERT_TRUE(first.Run([] { return true; }));
+      ASSERT_TRUE(second.Run([] { return true; }));
       EXPECT_EQ(first.BestValue(), second.BestValue());
       EXPECT_EQ(first.TreesFound(), second.TreesFound());
       EXPECT_EQ(first.Rearrangements(), second.Rearrangements());
@@ -556,12 +575,7 @@ class SearchHostTreesTest : public HostTreeSearchTest {
  protected:
   void SetUp() override {
     HostTreeSearchTest::SetUp();
-    DisplayBuffer().Init("TREVISK 2.0");
     Reload();
-  }
-  void TearDown() override {
-    DisplayBuffer().Init("TREVISK 2.0");
-    HostTreeSearchTest::TearDown();
   }
 
   void Reload() {
@@ -752,7 +766,7 @@ TEST_F(SearchHostTreesTest, AnInterruptedSearchKeepsItsTreesOnlyWhenAsked) {
     display.CancelAtUpdate(30);
     THostSearchOptions options;
     options.Swapping = swSpr;
-    options.KeepTreesOfInterruptedSearch = keep;
+    options.KeepTreesOfInterruptedSearch = [keep] { return keep; };
     const THostSearchSummary summary = SearchHostTrees(*document_, 1, options);
     SetCurrentProgress(nullptr);
     ASSERT_TRUE(summary.Interrupted);

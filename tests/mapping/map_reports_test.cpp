@@ -13,6 +13,7 @@
 #include "output/text_sink.h"
 #include "profile/profile.h"
 #include "tests/mapping/mapping_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -49,14 +50,10 @@ ENDBLOCK;
 class MapReports : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetErrorInfo();
-    SetCancelRequested(false);
+    ResetGlobals();
     ReadDocument(document_, kTwoBlocks);
   }
-  void TearDown() override {
-    SetCurrentProgress(nullptr);
-    ResetErrorInfo();
-  }
+  void TearDown() override { ResetGlobals(); }
 
   std::string MapAll(bool allBlocks, int block, TMapOptions options, bool expectOk = true) {
     TStringSink sink;

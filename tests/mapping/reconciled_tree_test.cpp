@@ -128,7 +128,9 @@ TEST(Reconcile, WritesTheWholeReportOfTheOverlapCase) {
             "    7\t\t\t->\t 5\t\t\tNO\n"
             "   a3              \t->\th2              \t-\n"
             "   a4              \t->\th3              \t-\n"
-            "\n");
+            "\n" +
+                report.Drawing)
+      << "the drawing of the reconciled tree ends the report";
 }
 
 TEST(Reconcile, DrawsTheOverlappingDuplicationAboveTheSharedHost) {

@@ -60,7 +60,7 @@ TEST(SearchAllocation, RearrangementsThatStoreNothingAllocateNothing) {
       evaluator.Values.reserve(1 << 20);
       TStringSink report;
       THostTreeSearch search(12, swapping, evaluator, report);
-      ASSERT_TRUE(search.Run(true));
+      ASSERT_TRUE(search.Run([] { return true; }));
       ASSERT_LT(evaluator.Values.size(), std::size_t{1} << 20);
       // After an evaluation worse than the best so far nothing is stored, so the heap must not be
       // touched until the next evaluation.

@@ -9,24 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "output/error_info.h"
+#include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kDateLine = "Mon, 21 December 2026, 12:05 PM\n";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 int LineFeeds(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -51,15 +44,14 @@ class DisplayBufferTest : public ::testing::Test {
   void SetUp() override {
     if (const char* value = std::getenv("TREVISK_CLOCK")) saved_clock_ = value;
     setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
-    ResetErrorInfo();
+    ResetGlobals();
     std::string name = (fs::temp_directory_path() / "display_buffer_test-XXXXXX").string();
     ASSERT_NE(mkdtemp(name.data()), nullptr);
     folder_ = name;
     DisplayBuffer().Init("Test");
   }
   void TearDown() override {
-    DisplayBuffer().Init("TREVISK 2.0");
-    ResetErrorInfo();
+    ResetGlobals();
     fs::remove_all(folder_);
     if (saved_clock_) {
       setenv("TREVISK_CLOCK", saved_clock_->c_str(), 1);
@@ -242,7 +234,6 @@ TEST_F(DisplayBufferTest, ClearStartsAgainWithItsOwnTwoLines) {
   TDisplayBuffer buffer;
   buffer.Init("Test");
   while (!buffer.Wrapped()) buffer.Append(std::string(99, 'y') + "\n");
-  buffer.LineBuf().Append("row");
   buffer.SetModified(false);
   buffer.Clear();
   EXPECT_EQ(buffer.Text(), "TREVISK for Windows\n" + kDateLine);
@@ -250,7 +241,6 @@ TEST_F(DisplayBufferTest, ClearStartsAgainWithItsOwnTwoLines) {
   EXPECT_EQ(buffer.ByteCount(), static_cast<int>(buffer.Text().size()));
   EXPECT_EQ(buffer.StartPos(), 0);
   EXPECT_FALSE(buffer.Wrapped());
-  EXPECT_EQ(buffer.LineBuf().Length(), 0);
   // The two lines count as a change: ending now still asks to save.
   EXPECT_TRUE(buffer.Modified());
 }
@@ -289,10 +279,10 @@ TEST_F(DisplayBufferTest, EchoCopiesTheTextAsItArrives) {
   WriteLn(Output(), "first");
   Write(Output(), std::string(300, 'z'));
   // Flushed with every piece: the file is complete without closing it.
-  EXPECT_EQ(ReadFile(echo), "first\n" + std::string(252, 'z') + "\n" + std::string(45, 'z'));
+  EXPECT_EQ(ReadText(echo), "first\n" + std::string(252, 'z') + "\n" + std::string(45, 'z'));
   buffer.SetEcho(false);
   WriteLn(Output(), "not echoed");
-  EXPECT_EQ(ReadFile(echo), "first\n" + std::string(252, 'z') + "\n" + std::string(45, 'z'));
+  EXPECT_EQ(ReadText(echo), "first\n" + std::string(252, 'z') + "\n" + std::string(45, 'z'));
   EXPECT_FALSE(HasError());
 
   // Append keeps what is there; Replace empties it.
@@ -301,9 +291,9 @@ TEST_F(DisplayBufferTest, EchoCopiesTheTextAsItArrives) {
   WriteLn(Output(), "more");
   buffer.CloseEcho();
   EXPECT_FALSE(buffer.EchoOn());
-  EXPECT_EQ(ReadFile(echo), "first\n" + std::string(252, 'z') + "\n" + std::string(45, 'z') + "more\n");
+  EXPECT_EQ(ReadText(echo), "first\n" + std::string(252, 'z') + "\n" + std::string(45, 'z') + "more\n");
   buffer.OpenEchoFile(echo.string(), true);
-  EXPECT_EQ(ReadFile(echo), "");
+  EXPECT_EQ(ReadText(echo), "");
   EXPECT_FALSE(HasError());
 }
 
@@ -357,7 +347,7 @@ TEST_F(DisplayBufferTest, SavingWritesEveryLineAndReplacesTheFileWhole) {
     old << "old contents\n";
   }
   EXPECT_EQ(buffer.SaveToFile(saved.string()), 0);
-  EXPECT_EQ(ReadFile(saved), buffer.Text());
+  EXPECT_EQ(ReadText(saved), buffer.Text());
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 

@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/test_support.h"
+
 namespace {
 
 class ErrorInfoTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetErrorInfo(); }
-  void TearDown() override { ResetErrorInfo(); }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
 };
 
 // The whole string table, as users read it.

@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "output/error_info.h"
+#include "tests/test_support.h"
 
 namespace {
 
 class ProgressTest : public ::testing::Test {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-  static void Reset() {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-    ResetErrorInfo();
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
 };
 
 // A computation as every long operation is written: one unit of work a tree, the display told of

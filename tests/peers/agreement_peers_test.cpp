@@ -2,8 +2,8 @@
 // rooted and unrooted.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "output/progress.h"
 #include "tests/core/tree_builder.h"
 #include "tests/peers/peer_process.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -80,11 +81,7 @@ std::vector<int> PhangornSizes(const std::vector<TPair>& pairs, bool rooted) {
 
 class AgreementAgainstPhangorn : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-  }
+  void SetUp() override { ResetGlobals(); }
 
   static int Ours(const TPair& pair, bool rooted) {
     auto a = tree_test::MakeTree(pair.First, rooted);

@@ -14,6 +14,7 @@
 #include "output/progress.h"
 #include "tests/generate/tree_forms.h"
 #include "tests/peers/peer_process.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -78,11 +79,7 @@ struct TCase {
 
 class AllTreesAgainstPhangorn : public ::testing::TestWithParam<TCase> {
  protected:
-  void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-  }
+  void SetUp() override { ResetGlobals(); }
 };
 
 TEST_P(AllTreesAgainstPhangorn, SameTreesAndShapes) {

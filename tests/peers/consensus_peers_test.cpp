@@ -19,6 +19,7 @@
 #include "tests/compare/profile_fixture.h"
 #include "tests/core/tree_builder.h"
 #include "tests/peers/peer_process.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -163,9 +164,7 @@ TCounts ApeMajority(const peer_test::TScratch& scratch, const std::string& trees
 class MajorityRuleAgainstPeers : public ::testing::TestWithParam<TSample> {
  protected:
   void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
+    ResetGlobals();
     trees_ = Sample(GetParam());
     compare_test::Fill(profile_, GetParam().Leaves, trees_, true);
   }

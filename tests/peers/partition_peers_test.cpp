@@ -10,6 +10,7 @@
 
 #include "compare/partition.h"
 #include "core/tree.h"
+#include "output/text_sink.h"
 #include "tests/core/tree_builder.h"
 #include "tests/peers/peer_process.h"
 
@@ -29,7 +30,8 @@ struct TSample {
 // whose root has more children for an unrooted one, and unroot the other tree too.
 std::string RandomTree(const TSample& s, uint32_t seed) {
   if (s.MaxDegree == 2) return tree_test::RandomTreeText(s.Leaves, seed, 2);
-  return "(" + tree_test::RandomTreeText(s.Leaves - 1, seed, s.MaxDegree) + "," + std::to_string(s.Leaves) + ")";
+  return JoinText("(", tree_test::RandomTreeText(s.Leaves - 1, seed, s.MaxDegree), ",",
+                  std::to_string(s.Leaves), ")");
 }
 
 // Random trees, every fifth one a copy of an earlier tree and every seventh one an earlier tree

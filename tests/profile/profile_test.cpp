@@ -10,10 +10,12 @@
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "output/text_sink.h"
+#include "tests/test_support.h"
 
 namespace {
 
 using tree_test::BuildTree;
+using tree_test::Drawing;
 using tree_test::TreeText;
 
 // A profile over leaves labelled A, B, C, ... holding the given trees (leaf numbers as in
@@ -44,15 +46,8 @@ std::string Working(const TProfile& profile, int i) {
 
 class ProfileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-  }
-  void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
   TProfile profile;
   TStringSink sink;
   std::string message;
@@ -353,6 +348,83 @@ TEST_F(ProfileTest, GetClustersGrowsTheTableAndCountsEveryCluster) {
     EXPECT_GT(profile.ClusterTable->ClusterCount(), TClusterTable::kSlots);
     EXPECT_EQ(TableClusters(*profile.ClusterTable), BruteClusters(profile)) << "rooting " << rooting;
   }
+}
+
+// Trees drawn as the Trees Show command lists them.
+class ListTreesTest : public ProfileTest {
+ protected:
+  void SetUp() override {
+    ProfileTest::SetUp();
+    SetCurrentProgress(&progress);
+  }
+  TRecordingProgress progress;
+};
+
+const std::string kTree1 = Drawing("TREE  = ", R"(
+ ┌─A
+┌┤
+│└─B
+┤
+└──C)");
+const std::string kTree2 = Drawing("TREE  = ", R"(
+┌──A
+┤
+│┌─B
+└┤
+ └─C)");
+const std::string kTree3 = Drawing("TREE  = ", R"(
+┌──A
+┤
+├──B
+│
+└──C)");
+
+TEST_F(ListTreesTest, ListsTheActiveTreesOfTheRange) {
+  Fill(profile, 3, {"((1,2),3)", "(1,(2,3))", "(1,2,3)"});
+  profile.Trees.Deactivate(2);
+  ASSERT_TRUE(profile.ListTrees(sink, 1, 3, false, false));
+  EXPECT_EQ(sink.Text(), "Tree 1\n" + kTree1 + "Tree 3\n" + kTree3);
+  EXPECT_EQ(progress.MeterTotal(), 3);
+  EXPECT_EQ(progress.MeterDone(), 3);
+}
+
+TEST_F(ListTreesTest, IncludesInactiveTreesWhenAsked) {
+  Fill(profile, 3, {"((1,2),3)", "(1,(2,3))", "(1,2,3)"});
+  profile.Trees.Deactivate(2);
+  ASSERT_TRUE(profile.ListTrees(sink, 1, 3, false, true));
+  EXPECT_EQ(sink.Text(), "Tree 1\n" + kTree1 + "Tree 2 (Inactive)\n" + kTree2 + "Tree 3\n" + kTree3);
+}
+
+TEST_F(ListTreesTest, TakesTheRangeInEitherOrderAndOnlyTheTreesThere) {
+  Fill(profile, 3, {"((1,2),3)", "(1,(2,3))", "(1,2,3)"});
+  ASSERT_TRUE(profile.ListTrees(sink, 3, 2, false, false));
+  EXPECT_EQ(sink.Text(), "Tree 2\n" + kTree2 + "Tree 3\n" + kTree3);
+  EXPECT_EQ(progress.MeterTotal(), 2);
+  sink.Clear();
+  ASSERT_TRUE(profile.ListTrees(sink, 0, 99, false, false));
+  EXPECT_EQ(sink.Text(), "Tree 1\n" + kTree1 + "Tree 2\n" + kTree2 + "Tree 3\n" + kTree3);
+  sink.Clear();
+  ASSERT_TRUE(profile.ListTrees(sink, 7, 9, false, false));
+  EXPECT_EQ(sink.Text(), "");
+}
+
+TEST_F(ListTreesTest, DrawsTheWorkingCopiesCompressedWhenAsked) {
+  Fill(profile, 4, {"((1,2),(3,4))"});
+  profile.SetPresentLeaves(TLeafSet({1, 2, 4}));
+  profile.SetRooting(rsUnrooted);
+  ASSERT_TRUE(profile.ListTrees(sink, 1, 1, true, false));
+  EXPECT_EQ(sink.Text(), "Tree 1\n" + Drawing("UTREE  = ", R"(
+┌┬─A
+│└─B
+└──D)"));
+}
+
+TEST_F(ListTreesTest, StopsWhenTheUserCancels) {
+  Fill(profile, 3, {"((1,2),3)", "(1,(2,3))", "(1,2,3)"});
+  progress.CancelAtUpdate(2);  // the meter's total, then the first tree's position
+  EXPECT_FALSE(profile.ListTrees(sink, 1, 3, false, false));
+  EXPECT_EQ(ErrorInfo().Code, kErrUserInterrupt);
+  EXPECT_EQ(sink.Text(), "Tree 1\n" + kTree1);
 }
 
 }  // namespace

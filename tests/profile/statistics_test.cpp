@@ -15,6 +15,7 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ using tree_test::RandomTreeText;
 // active, its full resolution checked.
 void Fill(TProfile& profile, int leaves, const std::vector<std::string>& trees, bool rooted = true) {
   profile.Init();
-  for (int i = 1; i <= leaves; ++i) ASSERT_EQ(profile.Labels.AddLabel("L" + std::to_string(i), i), 0);
+  for (int i = 1; i <= leaves; ++i)
+    ASSERT_EQ(profile.Labels.AddLabel(JoinText("L", std::to_string(i)), i), 0);
   profile.Labels.SetHasLabels();
   profile.LeafCount = static_cast<int16_t>(leaves);
   profile.Selection.Init(leaves);
@@ -106,15 +108,8 @@ std::set<std::string> Topology(std::string_view text, int n, bool rooted) {
 
 class StatisticsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetErrorInfo();
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-  }
-  void TearDown() override {
-    SetCurrentProgress(nullptr);
-    SetCancelRequested(false);
-  }
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
   TProfile profile;
   TStringSink sink;
 };
@@ -204,8 +199,8 @@ TEST_F(StatisticsTest, ColumnsAppearBelowTheirLeafLimits) {
   for (const TColumnCase& c : cases) {
     std::string second = Caterpillar(c.leaves);
     if (c.polytomy)
-      second = "(" + Caterpillar(c.leaves - 2) + "," + std::to_string(c.leaves - 1) + "," +
-               std::to_string(c.leaves) + ")";
+      second = JoinText("(", Caterpillar(c.leaves - 2), ",", std::to_string(c.leaves - 1), ",",
+                        std::to_string(c.leaves), ")");
     Fill(profile, c.leaves, {Caterpillar(c.leaves), second}, c.rooted);
     sink.Clear();
     Statistics(profile, sink);
@@ -304,7 +299,8 @@ TEST_F(StatisticsTest, DuplicatesAreRemovedKeepingTheFirstOfEachShape) {
     const int removed = RemoveDuplicates(profile, sink);
     EXPECT_EQ(removed, 6 - static_cast<int>(c.active.size()));
     EXPECT_EQ(ActiveTrees(profile), c.active) << (c.rooted ? "rooted" : "unrooted");
-    EXPECT_EQ(sink.Text(), "\n" + std::to_string(removed) + " trees were duplicates of other trees.\n");
+    EXPECT_EQ(sink.Text(),
+              JoinText("\n", std::to_string(removed), " trees were duplicates of other trees.\n"));
   }
 }
 

@@ -1,4 +1,4 @@
-#include "profile/text_drawing.h"
+#include "core/text_drawing.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,75 +7,10 @@
 
 #include "core/labels.h"
 #include "core/tree.h"
-#include "output/error_info.h"
-#include "output/progress.h"
 #include "output/text_sink.h"
-#include "profile/profile.h"
+#include "output/utf8.h"
 
 namespace {
-
-constexpr char32_t kReplacement = U'\uFFFD';
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// The code point starting at text[i], with i moved past it. Overlong forms, surrogates and values
-// above U+10FFFF are refused like any other bad byte: one replacement character per byte, so a
-// damaged label still takes the columns it seems to take.
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  int length = 0;
-  char32_t c = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    c = lead & 0x07;
-  }
-  if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-    ++i;
-    return kReplacement;
-  }
-  for (int k = 1; k < length; ++k) {
-    const unsigned char next = byte(i + static_cast<std::size_t>(k));
-    if ((next & 0xC0) != 0x80) {
-      ++i;
-      return kReplacement;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++i;
-    return kReplacement;
-  }
-  i += static_cast<std::size_t>(length);
-  return c;
-}
 
 void WriteHeader(TTextSink& sink, const TTree& tree) {
   WriteLn(sink);
@@ -264,30 +199,4 @@ void TTree::VisitCompressed(TTextRow& row, TTextSink& sink, const TLabelTable& l
     }
     VisitCompressed(row, sink, labels, v->Child);
   }
-}
-
-bool TProfile::ListTrees(TTextSink& sink, int first, int last, bool compressed, bool includeInactive) const {
-  if (first > last) std::swap(first, last);
-  first = std::max(first, 1);
-  last = std::min(last, TreeCount());
-  ProgressMeterTotal(std::max(last - first + 1, 0));
-  TTree tree;
-  for (int i = first; i <= last; ++i) {
-    const bool active = Trees.IsActive(i);
-    if (active || includeInactive) {
-      WriteLn(sink, "Tree ", IntText(i), active ? "" : " (Inactive)");
-      if (!GetTree(i, tree, true)) {
-        if (!HasError()) SetErrorCode(kErrNoMemory);
-        return false;
-      }
-      if (compressed) {
-        tree.WriteCompressed(sink, Labels);
-      } else {
-        tree.WriteText(sink, Labels);
-      }
-    }
-    ProgressMeterDone(i - first + 1);
-    if (CheckCancel()) return false;
-  }
-  return true;
 }

@@ -1,0 +1,129 @@
+#include "files/tree_reading.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "files/import_reader.h"
+#include "files/keywords.h"
+#include "files/nexus_input.h"
+#include "files/nexus_lexer.h"
+#include "files/nexus_parser.h"
+#include "files/tree_file.h"
+#include "files/tree_parser.h"
+#include "output/error_info.h"
+#include "output/progress.h"
+#include "profile/profile.h"
+
+namespace {
+
+void RecordAt(int16_t code, TNexusLexer& lexer) {
+  const TNexusInput& input = lexer.Input();
+  SetErrorPosition(code, lexer.TokenView(), input.Line(), input.Column(), input.TokenStart(), input.Position());
+}
+
+}  // namespace
+
+bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions& options) {
+  TProfile& profile = *document.CurrentProfile();
+  std::unique_ptr<TImportReader> importer;
+  TNexusLexer* lexer = nullptr;
+  if (profile.FileType == ftOwnBlock) {
+    lexer = &parser->Lexer();
+  } else {
+    ProgressText(piStatus, "Importing");
+    ProgressText(piImportFile, profile.ImportFile);
+    importer = MakeImportReader(profile.FileType);
+    if (importer == nullptr) {
+      SetErrorPosition(kErrImportFormat, profile.ImportFile, 0, 0, 0, 0);
+      return false;
+    }
+    if (!importer->Open(profile.ImportFile)) {
+      SetErrorPosition(kErrFileNotFound, profile.ImportFile, 0, 0, 0, 0);
+      return false;
+    }
+    lexer = &importer->TreeLexer();
+    if (!importer->CheckFormat()) {
+      RecordAt(kErrImportFormat, *lexer);
+      return false;
+    }
+    // Preamble failures are all 37 but for the translation table, whose code says more.
+    const int16_t code = importer->ReadPreamble(profile);
+    if (code != 0) {
+      RecordAt(code == kErrImportTranslation ? code : int16_t{kErrImportPreamble}, *lexer);
+      return false;
+    }
+    std::string notes = importer->TakeNotes();
+    if (!notes.empty()) profile.Notes = std::move(notes);
+  }
+  const std::unique_ptr<TTreeParser> treeParser = MakeTreeParser(profile.FileType, *lexer);
+  treeParser->StartOnCurrentToken = importer != nullptr && importer->TokenPending;
+  treeParser->ScanWholeTrees = options.ScanWholeTrees;
+  int16_t code = 0;
+  for (bool more = true; more;) {
+    ProgressNumber(piTreeNumber, profile.TreeCount() + 1);
+    if (!treeParser->ReadTree(profile.Labels)) {
+      code = treeParser->Error;
+      break;
+    }
+    if (CheckCancel()) {
+      code = kErrUserInterrupt;
+      break;
+    }
+    TTree& tree = treeParser->Tree;
+    const std::span<const uint8_t> scanned = treeParser->ScannedVector();
+    const bool added = !scanned.empty()               ? profile.Trees.AddTrusted(scanned)
+                       : treeParser->TreeWellFormed ? profile.Trees.AddWellFormed(tree)
+                                                    : profile.Trees.Add(tree);
+    if (!added) {
+      code = profile.Trees.Error() != 0 ? profile.Trees.Error() : int16_t{kErrNoMemory};
+      break;
+    }
+    if (profile.LeafCount == 0) profile.LeafCount = static_cast<int16_t>(treeParser->TreeLeafCount());
+    // Trees that bring their own labels one by one (Hennig86 without a data matrix) may name more
+    // leaves than the first did: the profile has a leaf for every label, or its saved and exported
+    // files would name leaves their TAXLABELS lack.
+    profile.LeafCount = std::max(profile.LeafCount, profile.Labels.LabelCount);
+    if (!treeParser->TreeIsBinary()) profile.SetFlags(pfFullyResolved, false);
+    if (treeParser->TreeUnrooted) profile.SetFlags(pfRooted, false);
+    int16_t command = cmdNone;
+    switch (profile.FileType) {
+      case ftOwnBlock:
+        parser->ReadCommand();
+        code = parser->Error();
+        command = parser->Command();
+        break;
+      case ftNexus:
+        more = importer->HasMoreTrees();
+        code = importer->Error;
+        command = more ? importer->TreeCommand : int16_t{cmdEnd};
+        break;
+      case ftTrevisk:
+        more = profile.TreeCount() < importer->TreeTotal;
+        break;
+      default:
+        more = !treeParser->AtEndOfTrees();
+        break;
+    }
+    if (code != 0) break;
+    if (profile.FileType == ftOwnBlock || profile.FileType == ftNexus) {
+      const bool rooted = profile.HasAll(pfRooted);
+      if (command == cmdEnd) {
+        more = false;
+      } else if (command == cmdTree || command == cmdUTree) {
+        if ((command == cmdTree) != rooted) code = kErrMixedRooting;
+      } else {
+        code = kErrCommandMisused;
+      }
+      if (code != 0) break;
+    }
+  }
+  profile.Selection.Init(profile.LeafCount);
+  profile.StoredTreeCount = static_cast<int16_t>(profile.TreeCount());
+  if (code == 0) return true;
+  RecordAt(code, *lexer);
+  return false;
+}
