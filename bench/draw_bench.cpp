@@ -25,6 +25,7 @@
 #include "draw/picture_file.h"
 #include "draw/tree_drawing.h"
 #include "draw/tree_layout.h"
+#include "output/text_sink.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ struct TWorkload {
       tree = std::make_unique<TTree>();
       RandomJoinTree(*tree, rng, kLeaves);
     }
-    for (int i = 1; i <= kLeaves; ++i) labels.AddLabel("t" + std::to_string(i), i);
+    for (int i = 1; i <= kLeaves; ++i) labels.AddLabel(JoinText("t", IntText(i)), i);
   }
   std::vector<std::unique_ptr<TTree>> trees = std::vector<std::unique_ptr<TTree>>(16);
   TLabelTable labels;
