@@ -1,7 +1,10 @@
 // The tree-to-tree measures on pairs of random trees of 100 leaves, and whole distance tables.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -74,6 +77,27 @@ void BM_Quartets(benchmark::State& state) {
 }
 BENCHMARK(BM_Quartets)->Unit(benchmark::kMicrosecond);
 
+// The same with the trees made ready once and one counter, as a table counts its pairs.
+void BM_TripletsReady(benchmark::State& state) {
+  TPair pair(true);
+  TSubsetTree first, second;
+  if (!first.Load(pair.First) || !second.Load(pair.Second)) std::abort();
+  TSubsetCounter counter;
+  TTripletCounts counts;
+  for (auto _ : state) benchmark::DoNotOptimize(counter.Triplets(first, second, counts));
+}
+BENCHMARK(BM_TripletsReady)->Unit(benchmark::kMicrosecond);
+
+void BM_QuartetsReady(benchmark::State& state) {
+  TPair pair(true);
+  TSubsetTree first, second;
+  if (!first.Load(pair.First) || !second.Load(pair.Second)) std::abort();
+  TSubsetCounter counter;
+  TTripletCounts counts;
+  for (auto _ : state) benchmark::DoNotOptimize(counter.Quartets(first, second, counts));
+}
+BENCHMARK(BM_QuartetsReady)->Unit(benchmark::kMicrosecond);
+
 void BM_Agreement(benchmark::State& state) {
   const bool rooted = state.range(0) != 0;
   TPair pair(rooted);
@@ -84,6 +108,19 @@ void BM_Agreement(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Agreement)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The size alone, with the scratch kept from pair to pair, as a table computes it.
+void BM_AgreementSize(benchmark::State& state) {
+  const bool rooted = state.range(0) != 0;
+  TPair pair(rooted);
+  TAgreementWork work;
+  TLeafSet leaves;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rooted ? work.Rooted(pair.First, pair.Second, kLeaves, leaves)
+                                    : work.UnrootedSize(pair.First, pair.Second, kLeaves));
+  }
+}
+BENCHMARK(BM_AgreementSize)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 enum { kDra, kDrs, kDus };
 
@@ -131,6 +168,35 @@ BENCHMARK(BM_DistanceTable)
     ->Args({100, dfNniDra, 0})
     ->Args({20, dfNniDus, 0})
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A table on a given number of threads (TREVISK_THREADS for the run; 0: every hardware thread):
+// args are the number of trees, the flags and the threads. Real time, since the work is on other
+// threads than the one timed.
+void BM_DistanceTableThreads(benchmark::State& state) {
+  TProfile& profile = Profile(static_cast<int>(state.range(0)));
+  profile.SetRooting(rsRooted);
+  const auto flags = static_cast<uint16_t>(state.range(1));
+  const int threads = state.range(2) > 0 ? static_cast<int>(state.range(2))
+                                         : static_cast<int>(std::thread::hardware_concurrency());
+  setenv("TREVISK_THREADS", std::to_string(threads).c_str(), 1);
+  for (auto _ : state) {
+    TStringSink sink;
+    const std::unique_ptr<THistogram> histogram = DistanceTable(sink, profile, flags, true);
+    benchmark::DoNotOptimize(sink.Text().size());
+  }
+  unsetenv("TREVISK_THREADS");
+  state.counters["threads"] = threads;
+  const int a = static_cast<int>(state.range(0));
+  state.SetItemsProcessed(state.iterations() * a * (a - 1) / 2);
+}
+BENCHMARK(BM_DistanceTableThreads)
+    ->Args({300, dfTriplets | tqResolvedDifferent, 1})
+    ->Args({300, dfTriplets | tqResolvedDifferent, 0})
+    ->Args({300, dfQuartets | tqResolvedDifferent, 1})
+    ->Args({300, dfQuartets | tqResolvedDifferent, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(1);
 
 }  // namespace

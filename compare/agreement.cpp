@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "output/error_info.h"
 #include "output/progress.h"
 
 namespace {
@@ -168,13 +169,16 @@ class TAgreementSearch {
   TAgreementSearch(const TBinaryTree& t1, const TBinaryTree& t2) : t1_(t1), t2_(t2) {}
 
   // Greatest agreement set of the two trees restricted to `s`, or kNone when the user cancelled.
-  int Solve(TLeafBits s, int depth, TLeafBits& bestLeaves) {
+  // Only sets larger than `floor` are sought: the result is `floor` (leaves empty) when there is
+  // none.
+  int Solve(TLeafBits s, int depth, TLeafBits& bestLeaves, int floor = 0) {
     bestLeaves = TLeafBits();
-    if (CheckCancel()) return kNone;
+    // Read only: the thread that runs the command stores the error.
+    if (CancelRequested()) return kNone;
     // Unreachable by the bound on pieces above; guards the level table all the same.
     if (depth >= kLevels) return kNone;
     TLevel& lv = levels_[static_cast<std::size_t>(depth)];
-    int best = 0;
+    int best = floor;
     while (best < s.Count()) {
       const int b = LabelHeavyPath(s, lv);
       const int last = ChainAlongSecondPath(s, b, depth, lv);
@@ -289,52 +293,89 @@ class TAgreementSearch {
   std::array<TLevel, kLevels> levels_{};
 };
 
-// The scratch of one call: the two trees and the search levels, kept off the stack.
-struct TWorkspace {
-  TBinaryTree T1, T2;
-  TAgreementSearch Search{T1, T2};
-  TUnrootedView U1, U2;
-};
-
 int Finish(int size, const TLeafBits& found, TLeafSet& leaves) {
   leaves.Clear();
   if (size > 0) leaves.SetFrom(found);
   return size;
 }
 
+int Interrupted(int size) {
+  if (size == kNone) SetErrorCode(kErrUserInterrupt);
+  return size;
+}
+
 }  // namespace
 
-int RootedAgreement(const TTree& t1, const TTree& t2, int n, TLeafSet& leaves) {
+// The two trees and the search levels.
+struct TAgreementWorkspace {
+  TBinaryTree T1, T2;
+  TAgreementSearch Search{T1, T2};
+  TUnrootedView U1, U2;
+};
+
+TAgreementWork::TAgreementWork() : work_(std::make_unique<TAgreementWorkspace>()) {}
+TAgreementWork::~TAgreementWork() = default;
+
+int TAgreementWork::Rooted(const TTree& t1, const TTree& t2, int n, TLeafSet& leaves) {
   leaves.Clear();
   if (n < 1 || n > kMaxLeaves) return 0;
-  auto work = std::make_unique<TWorkspace>();
   TLeafBits leaves1, leaves2;
-  if (!LoadRooted(t1, n, work->T1, leaves1) || !LoadRooted(t2, n, work->T2, leaves2) || leaves1 != leaves2)
+  if (!LoadRooted(t1, n, work_->T1, leaves1) || !LoadRooted(t2, n, work_->T2, leaves2) || leaves1 != leaves2)
     return 0;
   TLeafBits found;
-  return Finish(work->Search.Solve(leaves1, 0, found), found, leaves);
+  return Finish(work_->Search.Solve(leaves1, 0, found), found, leaves);
+}
+
+// A rooting on the branch to leaf v finds a set at least as large as any agreement set holding
+// v. So once the rootings on some leaves have found `best`, a larger set holds none of them: the
+// next rooting searches only the leaves not yet tried, and none is needed when they are no more
+// than `best`. The first rooting that finds the greatest size is the one that the search of every
+// leaf at every rooting finds first, since the set it finds there holds no leaf tried before it.
+int TAgreementWork::Search(const TTree& t1, const TTree& t2, int n, int& root) {
+  root = 0;
+  if (n < 1 || n > kMaxLeaves) return 0;
+  TAgreementWorkspace& w = *work_;
+  if (!w.U1.Load(t1, n) || !w.U2.Load(t2, n) || w.U1.Leaves() != w.U2.Leaves()) return 0;
+  TLeafBits untried = w.U1.Leaves();
+  int best = 0;
+  for (int v = untried.NextMember(1); v > 0 && untried.Count() > best; v = untried.NextMember(v + 1)) {
+    w.U1.RootAt(v, w.T1);
+    w.U2.RootAt(v, w.T2);
+    TLeafBits found;
+    const int size = w.Search.Solve(untried, 0, found, best);
+    if (size == kNone) return kNone;
+    if (size > best) {
+      best = size;
+      root = v;
+    }
+    untried.Exclude(v);
+  }
+  return best;
+}
+
+int TAgreementWork::Unrooted(const TTree& t1, const TTree& t2, int n, TLeafSet& leaves) {
+  leaves.Clear();
+  int root = 0;
+  const int best = Search(t1, t2, n, root);
+  if (best <= 0) return best;
+  TAgreementWorkspace& w = *work_;
+  w.U1.RootAt(root, w.T1);
+  w.U2.RootAt(root, w.T2);
+  TLeafBits found;
+  return Finish(w.Search.Solve(w.U1.Leaves(), 0, found), found, leaves);
+}
+
+int TAgreementWork::UnrootedSize(const TTree& t1, const TTree& t2, int n) {
+  int root = 0;
+  return Search(t1, t2, n, root);
+}
+
+int RootedAgreement(const TTree& t1, const TTree& t2, int n, TLeafSet& leaves) {
+  TAgreementWork work;
+  return Interrupted(work.Rooted(t1, t2, n, leaves));
 }
 
 int UnrootedAgreement(const TTree& t1, const TTree& t2, int n, TLeafSet& leaves) {
-  leaves.Clear();
-  if (n < 1 || n > kMaxLeaves) return 0;
-  auto work = std::make_unique<TWorkspace>();
-  if (!work->U1.Load(t1, n) || !work->U2.Load(t2, n) || work->U1.Leaves() != work->U2.Leaves()) return 0;
-  const TLeafBits all = work->U1.Leaves();
-  int best = 0;
-  TLeafBits bestLeaves;
-  for (int v = all.NextMember(1); v > 0; v = all.NextMember(v + 1)) {
-    work->U1.RootAt(v, work->T1);
-    work->U2.RootAt(v, work->T2);
-    TLeafBits found;
-    const int size = work->Search.Solve(all, 0, found);
-    if (size == kNone) return Finish(kNone, found, leaves);
-    if (size > best) {
-      best = size;
-      bestLeaves = found;
-    }
-    // No later rooting can do better than every leaf, and ties keep the earlier one.
-    if (best == all.Count()) break;
-  }
-  return Finish(best, bestLeaves, leaves);
+  TAgreementWork work;
+  return Interrupted(work.Unrooted(t1, t2, n, leaves));
 }

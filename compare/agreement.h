@@ -13,8 +13,33 @@
 // leaf outside 1..n give size 0 and an empty set. The trees are left unchanged.
 #pragma once
 
+#include <memory>
+
 #include "core/leaf_set.h"
 #include "core/tree.h"
+
+struct TAgreementWorkspace;
+
+// The scratch space of agreement computations (about 60 KB), kept from pair to pair by a thread
+// that computes many. Its results are those of the functions below, but a cancel stores no
+// error: the thread that runs the command stores it when it sees -1.
+class TAgreementWork {
+ public:
+  TAgreementWork();
+  ~TAgreementWork();
+  TAgreementWork(const TAgreementWork&) = delete;
+  TAgreementWork& operator=(const TAgreementWork&) = delete;
+
+  [[nodiscard]] int Rooted(const TTree& t1, const TTree& t2, int n, TLeafSet& leaves);
+  [[nodiscard]] int Unrooted(const TTree& t1, const TTree& t2, int n, TLeafSet& leaves);
+  // The size Unrooted gives, without looking for its leaf set.
+  [[nodiscard]] int UnrootedSize(const TTree& t1, const TTree& t2, int n);
+
+ private:
+  // The greatest size over the rootings, and the first leaf whose rooting gives it (0 for none).
+  int Search(const TTree& t1, const TTree& t2, int n, int& root);
+  std::unique_ptr<TAgreementWorkspace> work_;
+};
 
 // Size of a greatest agreement subtree of two rooted binary trees; `leaves` := its leaf set.
 // -1 when the user cancelled (error 99 stored), `leaves` then empty.

@@ -1,7 +1,7 @@
 #include "compare/compatibility.h"
 
-#include <unistd.h>
-
+#include <algorithm>
+#include <bit>
 #include <string>
 
 #include "core/cluster_table.h"
@@ -9,7 +9,25 @@
 #include "output/text_sink.h"
 
 void PrintClusterSet(TTextSink& sink, std::string_view title, const TClusterSet& set) {
-  PrintRuns(sink, title, kMaxMatrixClusters, [&set](int i) { return set.test(static_cast<std::size_t>(i)); });
+  // PrintRuns' notation, written here without a call per number: a Nelson report can list
+  // millions of cliques.
+  std::string text(title);
+  text += '[';
+  auto in = [&set](int i) { return i <= kMaxMatrixClusters && set.test(static_cast<std::size_t>(i)); };
+  for (int i = 1; i <= kMaxMatrixClusters; ++i) {
+    if (!in(i)) continue;
+    int last = i;
+    while (in(last + 1)) ++last;
+    text += ' ';
+    AppendInt(text, i);
+    if (last > i) {
+      text += last == i + 1 ? " " : "..";
+      AppendInt(text, last);
+    }
+    i = last;
+  }
+  text += " ]\n";
+  sink.Put(text);
 }
 
 void TCompatibilityMatrix::SetBit(int row, int column) {
@@ -105,92 +123,212 @@ void TCompatibilityMatrix::Report(TTextSink& sink) const {
 
 namespace {
 
-// Bron and Kerbosch's Algorithm 457, version 2. `old` holds the "not" set in old[0..ne) and the
-// candidates in old[ne..ce); compsub is the clique being grown.
+// Search positions 0..239 as four words: adjacency rows and candidate sets of the clique search.
+struct TCliqueBits {
+  std::array<uint64_t, 4> W{};
+
+  void Set(int i) { W[static_cast<std::size_t>(i >> 6)] |= uint64_t{1} << (i & 63); }
+  void Reset(int i) { W[static_cast<std::size_t>(i >> 6)] &= ~(uint64_t{1} << (i & 63)); }
+  bool Test(int i) const { return ((W[static_cast<std::size_t>(i >> 6)] >> (i & 63)) & 1u) != 0; }
+  bool Empty() const { return (W[0] | W[1] | W[2] | W[3]) == 0; }
+  // The smallest member; assumes the set is not empty.
+  int First() const {
+    std::size_t w = 0;
+    while (W[w] == 0) ++w;
+    return static_cast<int>(w) * 64 + std::countr_zero(W[w]);
+  }
+  // The number of members not in `other`.
+  int CountOutside(const TCliqueBits& other) const {
+    int n = 0;
+    for (std::size_t w = 0; w < 4; ++w) n += std::popcount(W[w] & ~other.W[w]);
+    return n;
+  }
+  void Remove(const TCliqueBits& other) {
+    for (std::size_t w = 0; w < 4; ++w) W[w] &= ~other.W[w];
+  }
+};
+
+// Bron and Kerbosch's Algorithm 457, version 2, that skips every branch whose cliques cannot reach
+// a score. The branches it takes are taken exactly as the full search takes them, in the same
+// order and with the same lists, so the cliques it reports come in the full search's order.
+//
+// Clusters are held by search position, the clusters sorted by decreasing score contribution,
+// so that the first member of a set is its heaviest. A branch is skipped when the clique grown so
+// far plus a colouring bound of its candidates stays below the score sought: the candidates are
+// split greedily into sets of pairwise incompatible clusters, of which a clique holds at most one
+// each, and the bound adds the heaviest of each set. Assumes a symmetric matrix, as Build makes it.
 class TCliqueSearch {
  public:
-  TCliqueSearch(const TCompatibilityMatrix& matrix, const std::function<bool(const std::vector<int>&)>& found)
-      : matrix_(matrix), found_(found) {}
+  explicit TCliqueSearch(const TCompatibilityMatrix& matrix) : n_(matrix.ClusterCount) {
+    for (int p = 0; p < n_; ++p) number_[static_cast<std::size_t>(p)] = static_cast<int16_t>(p + 1);
+    auto gainOf = [&matrix](int cluster) { return matrix.Weight[static_cast<std::size_t>(cluster - 1)] - 1; };
+    std::stable_sort(number_.begin(), number_.begin() + n_,
+                     [&](int a, int b) { return std::max(gainOf(a), 0) > std::max(gainOf(b), 0); });
+    for (int p = 0; p < n_; ++p) {
+      const int a = number_[static_cast<std::size_t>(p)];
+      position_[static_cast<std::size_t>(a - 1)] = static_cast<int16_t>(p);
+      gain_[static_cast<std::size_t>(p)] = gainOf(a);
+      for (int q = 0; q < n_; ++q) {
+        if (matrix.Compatible(a, number_[static_cast<std::size_t>(q)])) adj_[static_cast<std::size_t>(p)].Set(q);
+      }
+    }
+    lists_.resize(static_cast<std::size_t>((n_ + 1) * n_));
+  }
 
-  void Run(int n) {
-    std::vector<int> all;
-    for (int i = 1; i <= n; ++i) all.push_back(i);
-    Extend(all, 0, n);
+  // Every maximal clique of score at least `minScore`, to `found` until it answers false.
+  void Enumerate(int64_t minScore, const std::function<bool(const std::vector<int>&)>& found) {
+    found_ = &found;
+    floor_ = minScore;
+    Run();
+  }
+
+  // The highest score of a maximal clique, or 0 when that is higher.
+  int BestScore() {
+    // A first clique, taken greedily from the heaviest clusters down, is maximal; only cliques that
+    // beat the best so far are looked for.
+    TCliqueBits clique;
+    int score = 0;
+    for (int p = 0; p < n_; ++p) {
+      if (clique.CountOutside(adj_[static_cast<std::size_t>(p)]) != 0) continue;
+      clique.Set(p);
+      score += gain_[static_cast<std::size_t>(p)];
+    }
+    best_ = std::max(score, 0);
+    found_ = nullptr;
+    floor_ = int64_t{best_} + 1;
+    Run();
+    return best_;
   }
 
  private:
-  bool Connected(int a, int b) const { return matrix_.Compatible(a, b); }
+  bool Connected(int a, int b) const { return adj_[static_cast<std::size_t>(a)].Test(b); }
+  int16_t* List(int depth) { return lists_.data() + static_cast<std::ptrdiff_t>(depth) * n_; }
 
-  void Extend(std::vector<int>& old, int ne, int ce) {
-    int minnod = ce;
-    int nod = 0;
-    int fixp = 0;
-    int s = 0;
-    // The fixed point: the element of old with the fewest non-neighbours among the candidates.
-    for (int i = 0; i < ce && minnod != 0; ++i) {
-      const int p = old[static_cast<std::size_t>(i)];
-      int count = 0;
-      int pos = 0;
-      for (int j = ne; j < ce && count < minnod; ++j) {
-        if (!Connected(p, old[static_cast<std::size_t>(j)])) {
-          ++count;
-          pos = j;
-        }
-      }
-      if (count < minnod) {
-        fixp = p;
-        minnod = count;
-        if (i < ne) {
-          s = pos;
-        } else {
-          s = i;
-          nod = 1;  // the fixed point is a candidate and is taken first
-        }
+  void Run() {
+    stopped_ = false;
+    compsub_.clear();
+    score_ = 0;
+    if (n_ == 0) return;
+    // The full search starts from the clusters in increasing number.
+    for (int k = 0; k < n_; ++k) List(0)[k] = position_[static_cast<std::size_t>(k)];
+    Extend(0, 0, n_);
+  }
+
+  // Whether cliques grown from `candidates` can add `needed` to the score.
+  bool Reaches(TCliqueBits candidates, int64_t needed) const {
+    if (needed <= 0) return true;
+    int64_t total = 0;
+    while (!candidates.Empty()) {
+      const int head = candidates.First();
+      total += gain_[static_cast<std::size_t>(head)];
+      if (total >= needed) return true;
+      TCliqueBits incompatible = candidates;
+      incompatible.Remove(adj_[static_cast<std::size_t>(head)]);
+      candidates.Reset(head);
+      while (!incompatible.Empty()) {
+        const int p = incompatible.First();
+        candidates.Reset(p);
+        incompatible.Remove(adj_[static_cast<std::size_t>(p)]);
       }
     }
-    std::vector<int> next(static_cast<std::size_t>(ce));
+    return false;
+  }
+
+  void Found() {
+    if (score_ < floor_) return;
+    if (found_ == nullptr) {
+      best_ = score_;
+      floor_ = int64_t{best_} + 1;
+    } else if (!(*found_)(compsub_)) {
+      stopped_ = true;
+    }
+  }
+
+  // The list at `depth` holds the "not" set in [0, ne) and the candidates in [ne, ce).
+  void Extend(int depth, int ne, int ce) {
+    int16_t* old = List(depth);
+    TCliqueBits candidates;
+    for (int j = ne; j < ce; ++j) candidates.Set(old[j]);
+    // The fixed point: the element with the fewest non-neighbours among the candidates, the first
+    // in list order on ties.
+    int minnod = ce;
+    int fixed = 0;
+    int nod = 0;
+    int s = 0;
+    for (int i = 0; i < ce && minnod != 0; ++i) {
+      const int count = candidates.CountOutside(adj_[static_cast<std::size_t>(old[i])]);
+      if (count < minnod) {
+        minnod = count;
+        fixed = i;
+      }
+    }
+    const int fixp = old[fixed];
+    if (fixed >= ne) {
+      s = fixed;
+      nod = 1;  // the fixed point is a candidate and is taken first
+    } else {
+      // The last candidate not connected to a fixed point of the "not" set.
+      for (int j = ne; j < ce; ++j) {
+        if (!Connected(fixp, old[j])) s = j;
+      }
+    }
+    int16_t* next = List(depth + 1);
     for (nod = minnod + nod; nod >= 1 && !stopped_; --nod) {
-      std::swap(old[static_cast<std::size_t>(s)], old[static_cast<std::size_t>(ne)]);
-      const int sel = old[static_cast<std::size_t>(ne)];
+      std::swap(old[s], old[ne]);
+      const int sel = old[ne];
       int newne = 0;
       for (int i = 0; i < ne; ++i) {
-        if (Connected(sel, old[static_cast<std::size_t>(i)]))
-          next[static_cast<std::size_t>(newne++)] = old[static_cast<std::size_t>(i)];
+        if (Connected(sel, old[i])) next[newne++] = old[i];
       }
       int newce = newne;
+      TCliqueBits gainful;
       for (int i = ne + 1; i < ce; ++i) {
-        if (Connected(sel, old[static_cast<std::size_t>(i)]))
-          next[static_cast<std::size_t>(newce++)] = old[static_cast<std::size_t>(i)];
+        if (!Connected(sel, old[i])) continue;
+        next[newce++] = old[i];
+        if (gain_[static_cast<std::size_t>(old[i])] > 0) gainful.Set(old[i]);
       }
-      compsub_.push_back(sel);
+      compsub_.push_back(number_[static_cast<std::size_t>(sel)]);
+      score_ += gain_[static_cast<std::size_t>(sel)];
       if (newce == 0) {
-        if (!found_(compsub_)) stopped_ = true;
-      } else if (newne < newce) {
-        std::vector<int> part(next.begin(), next.begin() + newce);
-        Extend(part, newne, newce);
+        Found();
+      } else if (newne < newce && Reaches(gainful, floor_ - score_)) {
+        Extend(depth + 1, newne, newce);
       }
+      score_ -= gain_[static_cast<std::size_t>(sel)];
       compsub_.pop_back();
       ++ne;
       if (nod > 1) {
         // The next branch: a candidate not connected to the fixed point; minnod counted them.
         s = ne;
-        while (s < ce && Connected(fixp, old[static_cast<std::size_t>(s)])) ++s;
+        while (s < ce && Connected(fixp, old[s])) ++s;
         if (s == ce) break;
       }
     }
   }
 
-  const TCompatibilityMatrix& matrix_;
-  const std::function<bool(const std::vector<int>&)>& found_;
-  std::vector<int> compsub_;
+  const int n_;
+  std::array<int16_t, kMaxMatrixClusters> number_{};    // cluster number by search position
+  std::array<int16_t, kMaxMatrixClusters> position_{};  // search position by cluster number − 1
+  std::array<int, kMaxMatrixClusters> gain_{};        // score contribution by search position
+  std::array<TCliqueBits, kMaxMatrixClusters> adj_{};
+  // One list of search positions per depth of the recursion, n_ entries each.
+  std::vector<int16_t> lists_;
+  const std::function<bool(const std::vector<int>&)>* found_ = nullptr;  // nullptr: maximising
+  int64_t floor_ = 0;  // the lowest score still wanted
+  int best_ = 0;
+  std::vector<int> compsub_;  // the clique being grown, as cluster numbers
+  int64_t score_ = 0;
   bool stopped_ = false;
 };
 
 }  // namespace
 
-void TCompatibilityMatrix::EnumerateCliques(const std::function<bool(const std::vector<int>&)>& found) const {
-  TCliqueSearch(*this, found).Run(ClusterCount);
+void TCompatibilityMatrix::EnumerateCliques(int minScore,
+                                            const std::function<bool(const std::vector<int>&)>& found) const {
+  TCliqueSearch(*this).Enumerate(minScore, found);
 }
+
+int TCompatibilityMatrix::BestScore() const { return TCliqueSearch(*this).BestScore(); }
 
 bool TCompatibilityMatrix::FindCliques() {
   clique_file_.reset(std::tmpfile());
@@ -199,18 +337,14 @@ bool TCompatibilityMatrix::FindCliques() {
     return false;
   }
   std::FILE* file = clique_file_.get();
-  int best = 0;
+  // Knowing the best score first, the search passes over every branch that cannot reach it, and
+  // the file is written once, with the cliques of that score in the order of the full search.
+  const int best = BestScore();
   bool ok = true;
-  EnumerateCliques([&](const std::vector<int>& clique) {
-    const int score = Score(clique);
-    if (score < best) return true;
-    if (score > best) {
-      best = score;
-      std::rewind(file);
-      ok = std::fflush(file) == 0 && ftruncate(fileno(file), 0) == 0;
-    }
-    std::string line;
-    for (int m : clique) line += IntText(m, 4);
+  std::string line;
+  EnumerateCliques(best, [&](const std::vector<int>& clique) {
+    line.clear();
+    for (int m : clique) AppendInt(line, m, 4);
     line += '\n';
     ok = ok && std::fwrite(line.data(), 1, line.size(), file) == line.size();
     return ok;

@@ -57,10 +57,13 @@ class TCompatibilityMatrix {
   void Report(TTextSink& sink) const;
 
   // Calls found(clique) for every maximal clique of the compatibility graph on clusters
-  // 1..ClusterCount, members in the order the search added them, by Bron and Kerbosch's version 2
-  // (fixed point: the element with the fewest non-neighbours among the candidates, the first on
-  // ties). Stops when found answers false.
-  void EnumerateCliques(const std::function<bool(const std::vector<int>&)>& found) const;
+  // 1..ClusterCount whose score is at least minScore, members in the order the search added them,
+  // by Bron and Kerbosch's version 2 (fixed point: the element with the fewest non-neighbours among
+  // the candidates, the first on ties): the cliques of the full search, in its order, less those
+  // below minScore. Stops when found answers false.
+  void EnumerateCliques(int minScore, const std::function<bool(const std::vector<int>&)>& found) const;
+  // The highest score of a maximal clique; 0 when there is none or every one scores lower.
+  int BestScore() const;
 
   // Writes the cliques of the highest score (at least 0) to a private temporary file, one line
   // each, members right-aligned in 4 characters. True with the file open for reading from its

@@ -1,6 +1,8 @@
 #include "compare/consensus.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -156,7 +158,8 @@ int TConsensus::LeafTotal() const { return Profile->Selection.ActiveCount; }
 
 bool TConsensus::ReadTree(int i, TTree& tree) const {
   if (!Profile->GetTree(i, tree, true)) return false;
-  if (!Profile->HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
+  // Hung from leaf 1 as the cluster pass hangs it, so that every method sees one rooting.
+  if (!Profile->HasAll(pfRooted)) tree.RerootBinary(tree.FirstLeaf());
   if (tree.Error != 0) {
     SetErrorCode(kErrNoMemory);
     return false;
@@ -276,20 +279,31 @@ bool TSemiStrict::Include() {
 
 bool TNelson::ReadClique(std::FILE* file, TClusterSet& set) {
   set.reset();
-  int c = std::fgetc(file);
-  if (c == EOF) return false;
   int number = -1;
-  for (; c != EOF && c != '\n'; c = std::fgetc(file)) {
-    if (c >= '0' && c <= '9') {
-      number = (number < 0 ? 0 : number * 10) + (c - '0');
-      if (number > kMaxMatrixClusters) number = kMaxMatrixClusters + 1;
-      continue;
-    }
+  auto take = [&set, &number] {
     if (number >= 1 && number <= kMaxMatrixClusters) set.set(static_cast<std::size_t>(number));
     number = -1;
+  };
+  // A line of 240 members fits the buffer; a longer one is read in pieces.
+  std::array<char, 1024> buffer;
+  bool read = false;
+  while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), file) != nullptr) {
+    read = true;
+    for (const char* c = buffer.data(); *c != '\0'; ++c) {
+      if (*c == '\n') {
+        take();
+        return true;
+      }
+      if (*c >= '0' && *c <= '9') {
+        number = (number < 0 ? 0 : number * 10) + (*c - '0');
+        if (number > kMaxMatrixClusters) number = kMaxMatrixClusters + 1;
+      } else {
+        take();
+      }
+    }
   }
-  if (number >= 1 && number <= kMaxMatrixClusters) set.set(static_cast<std::size_t>(number));
-  return true;
+  take();
+  return read;
 }
 
 bool TNelson::Compute(TTextSink& sink) {

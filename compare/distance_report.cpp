@@ -1,6 +1,7 @@
 #include "compare/distance_report.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "compare/triplets.h"
 #include "core/leaf_set.h"
 #include "core/tree.h"
+#include "core/worker_pool.h"
 #include "output/error_info.h"
 #include "output/histogram.h"
 #include "output/progress.h"
@@ -150,29 +152,28 @@ bool CompareAgreement(TTextSink& sink, TProfile& profile, int i, int j) {
 
 // --- the distance table ---
 
-struct TCell {
-  double Value = 0;
-  TTripletCounts Counts;
-};
-
-// The values of the table's cells, from working copies decoded once. The partition metric keeps
-// only each tree's clusters as numbers shared by all trees, and a row's values come from the lists
-// of trees holding each of its clusters, so a row costs its shared clusters rather than a walk of
-// every pair of trees.
-class TCellSource {
+// The active trees made ready for the table's measure, once, then only read by every thread.
+// The partition metric keeps only each tree's clusters as numbers shared by all trees, and a
+// row's values come from the lists of trees holding each of its clusters, so a row costs its
+// shared clusters rather than a walk of every pair of trees.
+class TTableTrees {
  public:
-  TCellSource(TProfile& profile, uint16_t flags)
+  TTableTrees(TProfile& profile, uint16_t flags)
       : profile_(profile), flags_(flags), measure_(MeasureOfFlags(flags)) {}
 
-  // Decodes the active trees (positions 1..a of `numbers`); false with the error stored.
+  // Decodes the active trees (positions 1..a of `numbers`) on this thread; false with the error
+  // stored.
   bool Load(const std::vector<int>& numbers);
   int LeafCount() const { return leaf_count_; }
   bool AllBinary() const { return all_binary_; }
+  TDistanceMeasure Measure() const { return measure_; }
+  uint16_t Flags() const { return flags_; }
+  bool Rooted() const { return rooted_; }
 
-  // Rows first..last of a block, before their cells are asked for (partition only needs it).
-  void PrepareRows(int first, int last);
-  // Row p against column q < p; false when the value could not be computed (error stored).
-  bool Cell(int p, int q, TCell& cell);
+  const TSubsetTree& Subsets(int p) const { return subsets_[static_cast<std::size_t>(p)]; }
+  const TTree& Tree(int p) const { return *trees_[static_cast<std::size_t>(p)]; }
+  const std::vector<uint32_t>& Clusters(int p) const { return clusters_[static_cast<std::size_t>(p)]; }
+  const std::vector<int>& Holders(uint32_t id) const { return holders_[id]; }
 
  private:
   bool LoadClusters(int p, TTree& tree);
@@ -180,9 +181,11 @@ class TCellSource {
   TProfile& profile_;
   uint16_t flags_;
   TDistanceMeasure measure_;
+  bool rooted_ = false;
   int leaf_count_ = 0;
   bool all_binary_ = true;
-  std::vector<std::unique_ptr<TTree>> trees_;  // by position, [0] unused
+  std::vector<TSubsetTree> subsets_;           // triplets, quartets: by position, [0] unused
+  std::vector<std::unique_ptr<TTree>> trees_;  // NNI, agreement
 
   struct TBitsHash {
     std::size_t operator()(const TLeafBits& b) const {
@@ -192,39 +195,50 @@ class TCellSource {
   std::unordered_map<TLeafBits, uint32_t, TBitsHash> cluster_ids_;
   std::vector<std::vector<uint32_t>> clusters_;  // by position: the ids of the tree's clusters
   std::vector<std::vector<int>> holders_;        // by id: the positions holding it, increasing
-  int first_row_ = 0;
-  std::vector<std::vector<int>> shared_;  // by row of the prepared block: shared clusters by column
 };
 
-bool TCellSource::Load(const std::vector<int>& numbers) {
+bool TTableTrees::Load(const std::vector<int>& numbers) {
   const int a = static_cast<int>(numbers.size()) - 1;
+  rooted_ = profile_.HasAll(pfRooted);
   TTree scratch;
-  if (measure_ == TDistanceMeasure::Partition) {
-    clusters_.resize(static_cast<std::size_t>(a) + 1);
-  } else {
-    trees_.resize(static_cast<std::size_t>(a) + 1);
+  const auto slots = static_cast<std::size_t>(a) + 1;
+  switch (measure_) {
+    case TDistanceMeasure::Partition:
+      clusters_.resize(slots);
+      break;
+    case TDistanceMeasure::Triplets:
+    case TDistanceMeasure::Quartets:
+      subsets_.resize(slots);
+      break;
+    case TDistanceMeasure::Nni:
+    case TDistanceMeasure::Agreement:
+      trees_.resize(slots);
+      break;
   }
   for (int p = 1; p <= a; ++p) {
+    const auto at = static_cast<std::size_t>(p);
     TTree* tree = &scratch;
-    if (measure_ != TDistanceMeasure::Partition) {
-      trees_[static_cast<std::size_t>(p)] = std::make_unique<TTree>();
-      tree = trees_[static_cast<std::size_t>(p)].get();
+    if (!trees_.empty()) {
+      trees_[at] = std::make_unique<TTree>();
+      tree = trees_[at].get();
     }
-    if (!WorkingCopy(profile_, numbers[static_cast<std::size_t>(p)], *tree)) return false;
+    if (!WorkingCopy(profile_, numbers[at], *tree)) return false;
     tree->ComputeClusters();
     if (p == 1) leaf_count_ = tree->LeafCount;
-    if (!tree->IsBinary()) all_binary_ = false;
+    if (!tree->IsFullyResolved()) all_binary_ = false;
     if (measure_ == TDistanceMeasure::Partition && !LoadClusters(p, *tree)) return false;
+    // A tree that cannot be made ready stays refused: its pairs end the table with code 1, as a
+    // count that failed always did.
+    if (!subsets_.empty()) (void)subsets_[at].Load(*tree);
   }
   return true;
 }
 
 // The tree's clusters other than single leaves and the whole leaf set; for an unrooted profile
 // each split as its side without the lowest leaf, trivial splits left out.
-bool TCellSource::LoadClusters(int p, TTree& tree) {
+bool TTableTrees::LoadClusters(int p, TTree& tree) {
   const int n = tree.LeafCount;
   if (n != leaf_count_ || tree.Root == nullptr) return Fail(profile_, kErrNoMemory);
-  const bool rooted = profile_.HasAll(pfRooted);
   const TLeafBits all = LeafRange(n);
   int lowest = kLeafSetBits;
   for (const TNode* v : Preorder(static_cast<const TNode*>(tree.Root))) {
@@ -234,9 +248,9 @@ bool TCellSource::LoadClusters(int p, TTree& tree) {
   for (const TNode* v : Preorder(static_cast<const TNode*>(tree.Root))) {
     if (v == tree.Root || v->IsLeaf()) continue;
     TLeafBits side = v->Cluster.Members;
-    if (!rooted && side.Contains(lowest)) side = all - side;
+    if (!rooted_ && side.Contains(lowest)) side = all - side;
     const int size = side.Count();
-    if (size < 2 || size > (rooted ? n - 1 : n - 2)) continue;
+    if (size < 2 || size > (rooted_ ? n - 1 : n - 2)) continue;
     const auto [it, added] = cluster_ids_.try_emplace(side, static_cast<uint32_t>(holders_.size()));
     if (added) holders_.emplace_back();
     std::vector<int>& holders = holders_[it->second];
@@ -248,79 +262,171 @@ bool TCellSource::LoadClusters(int p, TTree& tree) {
   return true;
 }
 
-void TCellSource::PrepareRows(int first, int last) {
-  if (measure_ != TDistanceMeasure::Partition) return;
-  first_row_ = first;
-  shared_.resize(static_cast<std::size_t>(std::max(last - first + 1, 0)));
-  for (int p = first; p <= last; ++p) {
-    std::vector<int>& shared = shared_[static_cast<std::size_t>(p - first)];
-    shared.assign(static_cast<std::size_t>(p), 0);
-    for (uint32_t id : clusters_[static_cast<std::size_t>(p)]) {
-      for (int q : holders_[id]) {
+// The cells of one row, p against every column q < p, as one worker computed them.
+struct TRowCells {
+  std::vector<double> Values;          // by column
+  std::vector<TTripletCounts> Counts;  // by column, when all ten values are shown
+  int Done = 0;                        // columns 1..Done are computed
+  int16_t Status = 0;                  // why the row stopped short: 1, 99 or another code
+};
+
+// What one thread needs to compute rows: its own counter, agreement scratch and shared-cluster
+// counts, reused row after row.
+struct TRowWork {
+  TSubsetCounter Counter;
+  TAgreementWork Agreement;
+  std::vector<int> Shared;
+};
+
+// Row p into `row`, which has room for p values (and counts, when all ten are shown). Workers
+// stop between cells once the user cancelled or the table was given up; a cell that cannot be
+// computed ends the row with its code. Nothing global is written.
+void ComputeRow(const TTableTrees& trees, int p, TRowWork& work, TRowCells& row,
+                const std::atomic<bool>& stopping) {
+  row.Done = 0;
+  row.Status = 0;
+  const uint16_t flags = trees.Flags();
+  const bool allValues = AllValues(flags);
+  const auto at = static_cast<std::size_t>(p);
+  if (trees.Measure() == TDistanceMeasure::Partition) {
+    work.Shared.assign(at, 0);
+    for (uint32_t id : trees.Clusters(p)) {
+      for (int q : trees.Holders(id)) {
         if (q >= p) break;
-        ++shared[static_cast<std::size_t>(q)];
+        ++work.Shared[static_cast<std::size_t>(q)];
       }
     }
   }
-}
-
-bool TCellSource::Cell(int p, int q, TCell& cell) {
-  const auto row = static_cast<std::size_t>(p);
-  const auto column = static_cast<std::size_t>(q);
-  switch (measure_) {
-    case TDistanceMeasure::Partition: {
-      const int shared = shared_[static_cast<std::size_t>(p - first_row_)][column];
-      cell.Value = static_cast<double>(clusters_[row].size() + clusters_[column].size()) - 2.0 * shared;
-      return true;
+  const int n = trees.LeafCount();
+  for (int q = 1; q < p; ++q) {
+    if (q > 1 && (CancelRequested() || stopping.load(std::memory_order_relaxed))) {
+      row.Status = kErrUserInterrupt;
+      return;
     }
-    case TDistanceMeasure::Triplets:
-    case TDistanceMeasure::Quartets: {
-      const bool ok = measure_ == TDistanceMeasure::Triplets
-                          ? CountTriplets(*trees_[row], *trees_[column], cell.Counts)
-                          : CountQuartets(*trees_[row], *trees_[column], cell.Counts);
-      if (!ok) return Fail(profile_, kErrNoMemory);
-      cell.Value = MeasureValue(cell.Counts, flags_);
-      return true;
-    }
-    case TDistanceMeasure::Nni:
-    case TDistanceMeasure::Agreement:
-      if (PairDistance(*trees_[row], *trees_[column], flags_, profile_.HasAll(pfRooted), cell.Value))
-        return true;
-      if (IsUserInterrupt()) {
-        profile_.Error = kErrUserInterrupt;
-        return false;
+    const auto column = static_cast<std::size_t>(q);
+    double& value = row.Values[column];
+    switch (trees.Measure()) {
+      case TDistanceMeasure::Partition:
+        value = static_cast<double>(trees.Clusters(p).size() + trees.Clusters(q).size()) -
+                2.0 * work.Shared[column];
+        break;
+      case TDistanceMeasure::Triplets:
+      case TDistanceMeasure::Quartets: {
+        TTripletCounts counts;
+        const bool ok = trees.Measure() == TDistanceMeasure::Triplets
+                            ? work.Counter.Triplets(trees.Subsets(p), trees.Subsets(q), counts)
+                            : work.Counter.Quartets(trees.Subsets(p), trees.Subsets(q), counts);
+        if (!ok) {
+          row.Status = kErrNoMemory;
+          return;
+        }
+        value = MeasureValue(counts, flags);
+        if (allValues) row.Counts[column] = counts;
+        break;
       }
-      return Fail(profile_, kErrNoMemory);
+      case TDistanceMeasure::Nni: {
+        const TTree& t1 = trees.Tree(p);
+        const TTree& t2 = trees.Tree(q);
+        const int d = (flags & dfNniDra) != 0   ? Dra(t1, t2)
+                      : (flags & dfNniDrs) != 0 ? Drs(t1, t2)
+                                                : Dus(t1, t2);
+        if (d < 0) {
+          row.Status = kErrNoMemory;
+          return;
+        }
+        value = d;
+        break;
+      }
+      case TDistanceMeasure::Agreement: {
+        TLeafSet leaves;
+        const int size = trees.Rooted() ? work.Agreement.Rooted(trees.Tree(p), trees.Tree(q), n, leaves)
+                                        : work.Agreement.UnrootedSize(trees.Tree(p), trees.Tree(q), n);
+        // Every pair of trees over at least one leaf agrees on one leaf, so 0 means refused.
+        if (size <= 0) {
+          row.Status = size < 0 ? kErrUserInterrupt : kErrNoMemory;
+          return;
+        }
+        value = n - size;
+        break;
+      }
+    }
+    row.Done = q;
   }
-  return false;
 }
 
-// The table's walk: row blocks, column blocks below the diagonal, rows, cells.
+// The table's walk: row blocks, column blocks below the diagonal, rows, cells. The rows are
+// computed ahead on the worker threads, a row block at a time at least; this thread writes them
+// in order, counts every cell and reads the cancel flag after each, as a table computed here
+// alone does. A cancel seen after some cell leaves the report as it stands there: the blocks and
+// rows before it, and its own row up to that cell.
 class TTableWriter {
  public:
   TTableWriter(TTextSink& sink, TProfile& profile, uint16_t flags, const std::vector<int>& numbers,
-               TCellSource& source, THistogram* histogram, int width)
+               const TTableTrees& trees, THistogram* histogram, int width)
       : sink_(sink),
         profile_(profile),
         all_values_(AllValues(flags)),
         real_(RealValued(flags)),
         numbers_(numbers),
-        source_(source),
+        trees_(trees),
         histogram_(histogram),
         width_(width),
         a_(static_cast<int>(numbers.size()) - 1),
+        columns_((68 - width) / width),
         pairs_total_(static_cast<int64_t>(a_) * (a_ - 1) / 2) {}
 
   // False when a cell failed or the user cancelled.
   bool Write() {
-    const int k = (68 - width_) / width_;
+    const int threads = WorkerThreadCount();
+    // A row block, and as many rows again for each thread to go on with while it is written.
+    const int window = columns_ + 2 * std::max(threads, 1);
+    rows_.resize(static_cast<std::size_t>(window));
+    // Room for the longest row, so that no row allocates.
+    for (TRowCells& row : rows_) {
+      row.Values.resize(static_cast<std::size_t>(a_));
+      if (all_values_) row.Counts.resize(static_cast<std::size_t>(a_));
+    }
+    // As many scratch spaces as the pool may start workers; each is made by its worker.
+    work_.resize(static_cast<std::size_t>(std::clamp(a_ - 1, 1, threads)));
+    // Item k is row k + 2: row 1 has no cells.
+    TOrderedWork work(a_ - 1, threads, window, [this](int worker, int64_t item) {
+      ComputeRow(trees_, static_cast<int>(item) + 2, Work(worker),
+                 rows_[static_cast<std::size_t>(item) % rows_.size()], pool_stopping_);
+    });
+    pool_ = &work;
+    const bool ok = WriteBlocks();
+    if (!ok) {
+      pool_stopping_.store(true, std::memory_order_relaxed);
+      work.Stop();
+    }
+    pool_ = nullptr;
+    return ok;
+  }
+
+ private:
+  TRowWork& Work(int worker) {
+    std::unique_ptr<TRowWork>& w = work_[static_cast<std::size_t>(worker)];
+    if (w == nullptr) w = std::make_unique<TRowWork>();
+    return *w;
+  }
+  const TRowCells& Row(int p) const { return rows_[static_cast<std::size_t>(p - 2) % rows_.size()]; }
+
+  bool WriteBlocks() {
+    const int k = columns_;
     const int blocks = a_ / k + 1;
     if (all_values_) WriteMeasureHeading(sink_, 2 * (width_ + 2));
     for (int i = 0; i < blocks; ++i) {
       const int rowFirst = i * k + 1;
       const int rowLast = std::min((i + 1) * k, a_);
       if (rowFirst > rowLast) continue;
-      source_.PrepareRows(rowFirst, rowLast);
+      // The rows of the block, computed (or stopped short) before any is written.
+      for (int p = std::max(rowFirst, 2); p <= rowLast; ++p) {
+        if (!pool_->Wait(p - 2)) {
+          TRowCells& row = rows_[static_cast<std::size_t>(p - 2) % rows_.size()];
+          row.Done = 0;
+          row.Status = kErrNoMemory;
+        }
+      }
       for (int j = 0; j < blocks; ++j) {
         const int columnFirst = j * k + 1;
         const int columnLast = std::min((j + 1) * k, a_);
@@ -329,11 +435,11 @@ class TTableWriter {
         WriteLn(sink_, "");
       }
       WriteLn(sink_, "");
+      if (rowLast >= 2) pool_->Release(rowLast - 2);
     }
     return true;
   }
 
- private:
   std::string Number(int p) const { return IntText(numbers_[static_cast<std::size_t>(p)], width_); }
 
   bool WriteBlock(int rowFirst, int rowLast, int columnFirst, int columnLast) {
@@ -351,14 +457,26 @@ class TTableWriter {
     return true;
   }
 
+  // Cell (p, q) as its row has it; false with the row's error stored when the row stopped short
+  // of it.
+  bool Cell(int p, int q, double& value) {
+    const TRowCells& row = Row(p);
+    if (q > row.Done) {
+      Fail(profile_, row.Status != 0 ? int{row.Status} : int{kErrUserInterrupt});
+      return false;
+    }
+    value = row.Values[static_cast<std::size_t>(q)];
+    return true;
+  }
+
   bool WriteRow(int p, int columnFirst, int columnLast) {
     std::string line = Number(p) + kBoxVertical + " ";
     const int last = std::min(columnLast, p - 1);
     for (int q = columnFirst; q <= last; ++q) {
-      TCell cell;
-      if (!source_.Cell(p, q, cell)) return EndRow(line, false);
-      line += real_ ? RealText(cell.Value, width_, 3) : IntText(static_cast<long long>(cell.Value), width_);
-      if (!Count(cell.Value)) return EndRow(line, false);
+      double value = 0;
+      if (!Cell(p, q, value)) return EndRow(line, false);
+      line += real_ ? RealText(value, width_, 3) : IntText(static_cast<long long>(value), width_);
+      if (!Count(value)) return EndRow(line, false);
     }
     return EndRow(line, true);
   }
@@ -366,12 +484,13 @@ class TTableWriter {
   bool WritePairLines(int p, int columnFirst, int columnLast) {
     const int last = std::min(columnLast, p - 1);
     for (int q = columnFirst; q <= last; ++q) {
-      TCell cell;
-      if (!source_.Cell(p, q, cell)) return false;
+      double value = 0;
+      if (!Cell(p, q, value)) return false;
       const std::string head = q == columnFirst ? Number(p) + kBoxVertical + " "
                                                 : std::string(static_cast<std::size_t>(width_ + 2), ' ');
-      ::Write(sink_, head, Number(q), kBoxVertical, " ", MeasureLineText(cell.Counts));
-      if (!Count(cell.Value)) return false;
+      ::Write(sink_, head, Number(q), kBoxVertical, " ",
+              MeasureLineText(Row(p).Counts[static_cast<std::size_t>(q)]));
+      if (!Count(value)) return false;
     }
     return true;
   }
@@ -405,13 +524,19 @@ class TTableWriter {
   bool all_values_;
   bool real_;
   const std::vector<int>& numbers_;
-  TCellSource& source_;
+  const TTableTrees& trees_;
   THistogram* histogram_;
   int width_;
   int a_;
+  int columns_;
   int64_t pairs_total_;
   int64_t pairs_done_ = 0;
   int meter_ = -1;
+  std::vector<TRowCells> rows_;                  // by item modulo the window
+  std::vector<std::unique_ptr<TRowWork>> work_;  // by worker, made by the worker that uses it
+  TOrderedWork* pool_ = nullptr;
+  // Set when this thread gives up the table: the workers stop between cells.
+  std::atomic<bool> pool_stopping_{false};
 };
 
 }  // namespace
@@ -468,12 +593,12 @@ std::unique_ptr<THistogram> DistanceTable(TTextSink& sink, TProfile& profile, ui
   std::vector<int> numbers{0};
   for (int i = profile.Trees.NextActiveAfter(0); i != 0; i = profile.Trees.NextActiveAfter(i))
     numbers.push_back(i);
-  TCellSource source(profile, flags);
-  if (!source.Load(numbers)) return nullptr;
-  const int n = source.LeafCount();
+  TTableTrees trees(profile, flags);
+  if (!trees.Load(numbers)) return nullptr;
+  const int n = trees.LeafCount();
   if (measure == TDistanceMeasure::Quartets && n < 4) return nullptr;
   // pfFullyResolved may be stale after an edit; the measures themselves refuse other trees.
-  if (needsBinary && !source.AllBinary()) return nullptr;
+  if (needsBinary && !trees.AllBinary()) return nullptr;
 
   if (a < profile.TreeCount()) {
     WriteLn(sink, "(Tree numbers are those in original profile.)");
@@ -491,7 +616,7 @@ std::unique_ptr<THistogram> DistanceTable(TTextSink& sink, TProfile& profile, ui
   ProgressMeterTotal(100);
 
   const int width = std::max(CellWidth(flags, n), DigitWidth(a));
-  TTableWriter writer(sink, profile, flags, numbers, source, histogram.get(), width);
+  TTableWriter writer(sink, profile, flags, numbers, trees, histogram.get(), width);
   if (!writer.Write()) return nullptr;
   return histogram;
 }

@@ -22,6 +22,7 @@
 class TProfile;
 class THistogram;
 class TTextSink;
+class TTree;
 
 // Where a P2 leaf stands in P1: its position among P1's active leaves and its P1 leaf number.
 struct TLeafMatch {
@@ -66,10 +67,20 @@ class TProfileComparison {
   [[nodiscard]] bool Run(TTextSink& sink, bool compareAll);
 
  private:
+  struct TPairValues;
+  class TPairRun;
+  class TPairList;
+
   int RankOf(int p1Leaf) const { return rank_[static_cast<std::size_t>(p1Leaf)]; }
   bool Fail(int code);
-  // Computes, formats and counts one pair; false when the pair failed or the user cancelled.
-  bool AppendPair(std::string& line, int i, int j);
+  // Tree i of P1 and tree j of P2 as working copies over the shared leaves, numbered alike, with
+  // their clusters; 0, or the code of the failure (stored nowhere).
+  int FirstTree(int i, TTree& t1) const;
+  int SecondTree(int j, TTree& t2) const;
+  // Partition, NNI and agreement values are rooted only when both profiles are.
+  bool Rooted() const;
+  // Formats and counts pair k of an item; false when the pair failed or the user cancelled.
+  bool AppendPair(std::string& line, const TPairValues& values, int k);
   void WriteNames(TTextSink& sink) const;
   void WriteHeading(TTextSink& sink) const;
   bool WriteGrid(TTextSink& sink);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 #include <vector>
 
 #include "core/leaf_set.h"
@@ -11,66 +12,10 @@
 
 namespace {
 
-using TLeafNodes = std::array<TNode*, kLeafSetBits>;
-
-// Where each keyed leaf hangs off the reference path of one tree: the level (or position) of the
-// path node and the number of the off-path branch below which it lies. Only nodes and branches
-// that hold leaves are numbered, so both numbers stay within 1..n + 1 and fit a byte.
-struct TKeys {
-  static constexpr std::size_t kSize = 64 * std::tuple_size_v<decltype(TLeafBits::W)>;
-  std::array<uint8_t, kSize> Level{};
-  std::array<uint8_t, kSize> Child{};
-};
-
-// Fills `byIndex` with the leaves of `tree` by Index; false unless they are exactly 1..n, each a
-// leaf carrying its own cluster, below a root whose cluster is {1..n}.
-bool IndexLeaves(const TTree& tree, int n, TLeafNodes& byIndex) {
-  byIndex.fill(nullptr);
-  if (tree.LeafCount != n) return false;
-  if (tree.Root == nullptr) return n == 0;
-  if (tree.Root->Cluster.Members != LeafRange(n)) return false;
-  int found = 0;
-  for (TNode* v : Preorder(tree.Root)) {
-    if (!v->IsLeaf()) continue;
-    const int i = v->Index;
-    if (i < 1 || i > n || byIndex[i] != nullptr || v->Cluster != TLeafSet{i}) return false;
-    byIndex[i] = v;
-    ++found;
-  }
-  return found == n;
-}
-
-void KeyMembers(const TLeafBits& members, int level, int child, TKeys& keys) {
-  for (std::size_t w = 0; w < members.W.size(); ++w) {
-    for (uint64_t bits = members.W[w]; bits != 0; bits &= bits - 1) {
-      const std::size_t x = 64 * w + static_cast<std::size_t>(std::countr_zero(bits));
-      keys.Level[x] = static_cast<uint8_t>(level);
-      keys.Child[x] = static_cast<uint8_t>(child);
-    }
-  }
-}
-
-// Keys every leaf x != a of the path from leaf a to the root: the k-th ancestor with a child off
-// the path has level k, its off-path children are numbered 1, 2, ... in child order.
-void KeyTripletLeaves(TTree& tree, TNode* a, TKeys& keys) {
-  tree.MarkPath(a);
-  int level = 0;
-  for (TNode* v = a->Anc; v != nullptr; v = v->Anc) {
-    int child = 0;
-    for (TNode* c : Children(v)) {
-      if (c->HasAny(nfMarked) || c->Cluster.IsEmpty()) continue;
-      if (child == 0) ++level;
-      KeyMembers(c->Cluster.Members, level, ++child, keys);
-    }
-  }
-  for (TNode* v = a; v != nullptr; v = v->Anc) v->SetFlags(nfMarked, false);
-}
-
 // A keyed leaf as its four keys, most significant first: first tree's level and child, second
 // tree's level and child, one byte each.
-uint32_t Record(const TKeys& first, const TKeys& second, int x) {
-  return uint32_t{first.Level[x]} << 24 | uint32_t{first.Child[x]} << 16 | uint32_t{second.Level[x]} << 8 |
-         uint32_t{second.Child[x]};
+uint32_t Record(uint8_t level1, uint8_t child1, uint8_t level2, uint8_t child2) {
+  return uint32_t{level1} << 24 | uint32_t{child1} << 16 | uint32_t{level2} << 8 | uint32_t{child2};
 }
 
 // The stable four-key distribution sort: one counting pass a key byte, least significant first,
@@ -139,6 +84,8 @@ int64_t Choose(int64_t n, int k) {
   return c;
 }
 
+int64_t PairsOf(int64_t m) { return m * (m - 1) / 2; }
+
 void ComputeMeasures(TTripletCounts& c) {
   const double disagreeing = 2.0 * c.d + c.r1 + c.r2;
   const double resolved = disagreeing + 2.0 * c.s;
@@ -148,54 +95,267 @@ void ComputeMeasures(TTripletCounts& c) {
   c.DC = c.Q > 0 ? static_cast<double>(c.d) / c.Q : 0;
 }
 
-// The scratch of one counting run, sized once.
-struct TCounter {
-  TLeafNodes Leaves1{}, Leaves2{};
-  TKeys Keys1, Keys2;
-  std::vector<uint32_t> Items, Scratch;
-  int64_t Resolved1 = 0, Same = 0, Only1 = 0, Only2 = 0;
+// The counts from their sums: subsets resolved in the first tree, resolved the same way in both,
+// resolved in the first only and in the second only.
+void Finish(int n, int subsetSize, int64_t resolved1, int64_t same, int64_t only1, int64_t only2,
+            TTripletCounts& counts) {
+  counts = TTripletCounts();
+  counts.Q = static_cast<int32_t>(Choose(n, subsetSize));
+  counts.Resolved1 = static_cast<int32_t>(resolved1);
+  counts.s = static_cast<int32_t>(same);
+  counts.r1 = static_cast<int32_t>(only1);
+  counts.r2 = static_cast<int32_t>(only2);
+  counts.d = static_cast<int32_t>(resolved1 - same - only1);
+  counts.u = static_cast<int32_t>(counts.Q - resolved1 - only2);
+  ComputeMeasures(counts);
+}
 
-  void Add(int x) { Items.push_back(Record(Keys1, Keys2, x)); }
-
-  // Sorted by T1's key first, then again by T2's key first.
-  void Scan() {
-    const TGroupSums one = SortAndScan(Items, Scratch);
-    for (uint32_t& r : Items) r = r << 16 | r >> 16;
-    const TGroupSums two = SortAndScan(Items, Scratch);
-    Resolved1 += one.SameKey;
-    Same += one.BothSame;
-    Only1 += one.SecondUnresolved;
-    Only2 += two.SecondUnresolved;
+// Pairs taken from two different branches: sum over i < j of pairs[i] * pairs[j].
+int64_t TwoPairs(const int64_t* pairs, int count) {
+  int64_t sum = 0, squares = 0;
+  for (int k = 0; k < count; ++k) {
+    sum += pairs[k];
+    squares += pairs[k] * pairs[k];
   }
+  return (sum * sum - squares) / 2;
+}
 
-  void Finish(int n, int subsetSize, TTripletCounts& counts) const {
-    counts = TTripletCounts();
-    counts.Q = static_cast<int32_t>(Choose(n, subsetSize));
-    counts.Resolved1 = static_cast<int32_t>(Resolved1);
-    counts.s = static_cast<int32_t>(Same);
-    counts.r1 = static_cast<int32_t>(Only1);
-    counts.r2 = static_cast<int32_t>(Only2);
-    counts.d = static_cast<int32_t>(Resolved1 - Same - Only1);
-    counts.u = static_cast<int32_t>(counts.Q - Resolved1 - Only2);
-    ComputeMeasures(counts);
+// A row of shared counts added to another; a child's row lies after its parent's, never on it,
+// which lets the compiler add many columns at once.
+void AddRow(uint8_t* __restrict to, const uint8_t* __restrict from) {
+  for (std::size_t b = 0; b < TSubsetTree::kColumns; ++b) to[b] = static_cast<uint8_t>(to[b] + from[b]);
+}
+
+}  // namespace
+
+// --- a tree made ready ---
+
+int TSubsetTree::Add(const TNode* v, int parent, bool secondOfTwo) {
+  const int id = nodes_++;
+  const auto at = static_cast<std::size_t>(id);
+  leaves_[at] = v->Cluster.Members;
+  size_[at] = static_cast<int16_t>(v->Cluster.Count());
+  parent_[at] = static_cast<int16_t>(parent);
+  leaf_[at] = static_cast<uint8_t>(v->Child == nullptr ? v->Index : 0);
+  child_count_[at] = 0;
+  if (v->Child == nullptr) {
+    node_of_leaf_[v->Index] = static_cast<int16_t>(id);
+    return id;
   }
-};
+  internal_nodes_[static_cast<std::size_t>(internal_++)] = static_cast<int16_t>(id);
+  int degree = 0;
+  for (const TNode* c = v->Child; c != nullptr; c = c->Sib) ++degree;
+  const bool isRoot = parent < 0;
+  const int first = children_used_;
+  children_used_ += degree;
+  first_child_[at] = static_cast<int16_t>(first);
+  child_count_[at] = static_cast<int16_t>(degree);
+  int k = 0;
+  for (const TNode* c : Children(v)) {
+    const int child = Add(c, id, isRoot && degree == 2 && c != v->Child);
+    children_[static_cast<std::size_t>(first + k++)] = static_cast<int16_t>(child);
+  }
+  if (degree != 2) rooted_binary_ = false;
+  if (isRoot && degree == 2) return id;
+  TUnit& unit = unit_[static_cast<std::size_t>(units_++)];
+  unit.Node = static_cast<int16_t>(id);
+  unit.ChildCount = static_cast<int16_t>(degree);
+  unit.HasRest = !isRoot;
+  unit.Edge = !isRoot && !secondOfTwo;
+  if (degree + (isRoot ? 0 : 1) != 3) unrooted_binary_ = false;
+  return id;
+}
 
-bool Prepare(TTree& t1, TTree& t2, TCounter& counter) {
-  const int n = t1.LeafCount;
-  if (n < 0 || n > kMaxLeaves || !IndexLeaves(t1, n, counter.Leaves1) || !IndexLeaves(t2, n, counter.Leaves2))
-    return false;
-  t1.ClearMarks();
-  t2.ClearMarks();
-  counter.Items.reserve(static_cast<std::size_t>(n));
-  counter.Scratch.reserve(static_cast<std::size_t>(n));
+bool TSubsetTree::Load(const TTree& tree) {
+  valid_ = false;
+  n_ = nodes_ = units_ = internal_ = children_used_ = 0;
+  rooted_binary_ = unrooted_binary_ = true;
+  resolved_quartets_ = 0;
+  const int n = tree.LeafCount;
+  if (n < 0 || n > kMaxLeaves) return false;
+  if (tree.Root == nullptr) {
+    valid_ = n == 0;
+    return valid_;
+  }
+  if (tree.Root->Cluster.Members != LeafRange(n)) return false;
+  TLeafBits seen;
+  int found = 0, count = 0;
+  for (const TNode* v : Preorder(static_cast<const TNode*>(tree.Root))) {
+    if (++count > kNodeTableSize) return false;
+    if (!v->IsLeaf()) {
+      // An internal node without children would hold no leaf.
+      if (v->Child == nullptr) return false;
+      continue;
+    }
+    const int i = v->Index;
+    if (v->Child != nullptr || i < 1 || i > n || seen.Contains(i) || v->Cluster != TLeafSet{i}) return false;
+    seen.Include(i);
+    ++found;
+  }
+  if (found != n) return false;
+  n_ = n;
+  Add(tree.Root, -1, false);
+  // The quartets this tree resolves: the topologies each edge separates, less those each vertex
+  // separates (two leaves from one branch, two from another).
+  for (int k = 0; k < units_; ++k) {
+    const TUnit& u = unit_[static_cast<std::size_t>(k)];
+    std::array<int64_t, kNodeTableSize + 1> pairs;
+    int branches = 0;
+    for (int c = 0; c < u.ChildCount; ++c)
+      pairs[static_cast<std::size_t>(branches++)] = PairsOf(size_[Child(u.Node, c)]);
+    const int rest = n - size_[static_cast<std::size_t>(u.Node)];
+    if (u.HasRest) pairs[static_cast<std::size_t>(branches++)] = PairsOf(rest);
+    resolved_quartets_ -= TwoPairs(pairs.data(), branches);
+    if (u.Edge) resolved_quartets_ += PairsOf(size_[static_cast<std::size_t>(u.Node)]) * PairsOf(rest);
+  }
+  triplet_column_.fill(-1);
+  quartet_column_.fill(-1);
+  internal_size_.fill(0);
+  unit_first_.fill(0);
+  unit_second_.fill(0);
+  if (rooted_binary_) {
+    for (int k = 0; k < internal_; ++k) {
+      const int v = internal_nodes_[static_cast<std::size_t>(k)];
+      const auto at = static_cast<std::size_t>(k);
+      internal_size_[at] = size_[static_cast<std::size_t>(v)];
+      triplet_column_[Child(v, 0)] = static_cast<int16_t>(k);
+      triplet_column_[Child(v, 1)] = static_cast<int16_t>(kHalf + k);
+    }
+  }
+  if (unrooted_binary_) {
+    for (int k = 0; k < units_; ++k) {
+      const int v = unit_[static_cast<std::size_t>(k)].Node;
+      const auto at = static_cast<std::size_t>(k);
+      unit_first_[at] = size_[Child(v, 0)];
+      unit_second_[at] = size_[Child(v, 1)];
+      quartet_column_[Child(v, 0)] = static_cast<int16_t>(k);
+      quartet_column_[Child(v, 1)] = static_cast<int16_t>(kHalf + k);
+    }
+  }
+  valid_ = true;
   return true;
 }
 
-// Quartets are counted from the trees' branch structure rather than subset by subset. An unrooted
-// tree resolves ab|cd exactly when an internal edge separates {a, b} from {c, d}; those edges form
-// a path, and the inner vertices of that path are exactly the vertices with {a, b} in one branch
-// and {c, d} in another. A path has one edge more than inner vertices, so for every topology t
+// --- counting ---
+
+TSubsetCounter::TSubsetCounter()
+    : shared_(static_cast<std::size_t>(kNodeTableSize) * TSubsetTree::kColumns, 0) {
+  items_.reserve(kMaxLeaves);
+  scratch_.reserve(kMaxLeaves);
+}
+
+void TSubsetCounter::CountShared(const TSubsetTree& t1, const TSubsetTree& t2, TColumns columns) {
+  const std::array<int16_t, kNodeTableSize>* columnOf = nullptr;
+  if (columns == TColumns::Triplets) columnOf = &t2.triplet_column_;
+  if (columns == TColumns::Quartets) columnOf = &t2.quartet_column_;
+  constexpr std::size_t kWidth = TSubsetTree::kColumns;
+  // A leaf's row marks the nodes of the second tree above it; a node's row is the sum of its
+  // children's, which come after it in preorder.
+  for (int a = t1.nodes_ - 1; a >= 0; --a) {
+    uint8_t* row = &shared_[static_cast<std::size_t>(a) * kWidth];
+    const auto at = static_cast<std::size_t>(a);
+    std::fill_n(row, kWidth, uint8_t{0});
+    if (t1.child_count_[at] == 0) {
+      for (int b = t2.node_of_leaf_[t1.leaf_[at]]; b >= 0; b = t2.parent_[static_cast<std::size_t>(b)]) {
+        const int column = columnOf == nullptr ? b : (*columnOf)[static_cast<std::size_t>(b)];
+        if (column >= 0) row[column] = 1;
+      }
+      continue;
+    }
+    for (int c = 0; c < t1.child_count_[at]; ++c) AddRow(row, &shared_[t1.Child(a, c) * kWidth]);
+  }
+}
+
+bool TSubsetCounter::Triplets(const TSubsetTree& t1, const TSubsetTree& t2, TTripletCounts& counts) {
+  if (!t1.valid_ || !t2.valid_ || t1.n_ != t2.n_) {
+    Finish(0, 3, 0, 0, 0, 0, counts);
+    return false;
+  }
+  const int n = t1.n_;
+  if (n < 3) {
+    Finish(n, 3, 0, 0, 0, 0, counts);
+    return true;
+  }
+  if (!t1.rooted_binary_ || !t2.rooted_binary_) {
+    TripletsBySort(t1, t2, counts);
+    return true;
+  }
+  // Every triplet is resolved in both trees. One resolved as xy|z in both is counted at the
+  // nodes u and w where x and y part (below different children of each), z lying outside both.
+  CountShared(t1, t2, TColumns::Triplets);
+  constexpr int kHalf = TSubsetTree::kHalf;
+  int64_t same = 0;
+  for (int k = 0; k < t1.internal_; ++k) {
+    const int u = t1.internal_nodes_[static_cast<std::size_t>(k)];
+    const uint8_t* first = &shared_[t1.Child(u, 0) * TSubsetTree::kColumns];
+    const uint8_t* second = &shared_[t1.Child(u, 1) * TSubsetTree::kColumns];
+    const int32_t outsideU = n - t1.size_[static_cast<std::size_t>(u)];
+    // Unused columns hold zeros, which count nothing.
+    int32_t sum = 0;
+    for (int l = 0; l < kHalf; ++l) {
+      const int32_t m00 = first[l], m01 = first[kHalf + l], m10 = second[l], m11 = second[kHalf + l];
+      sum += (m00 * m11 + m01 * m10) *
+             (outsideU - t2.internal_size_[static_cast<std::size_t>(l)] + m00 + m01 + m10 + m11);
+    }
+    same += sum;
+  }
+  const int64_t all = Choose(n, 3);
+  Finish(n, 3, all, same, 0, 0, counts);
+  return true;
+}
+
+// Keys every leaf x != a of the path from leaf a to the root: the k-th ancestor with a child off
+// the path has level k, its off-path children are numbered 1, 2, ... in child order.
+void TSubsetTree::KeyLeaves(int a, std::array<uint8_t, 128>& levels, std::array<uint8_t, 128>& childs) const {
+  int level = 0;
+  int previous = node_of_leaf_[static_cast<std::size_t>(a)];
+  for (int v = parent_[static_cast<std::size_t>(previous)]; v >= 0;
+       previous = v, v = parent_[static_cast<std::size_t>(v)]) {
+    int child = 0;
+    for (int c = 0; c < child_count_[static_cast<std::size_t>(v)]; ++c) {
+      const std::size_t node = Child(v, c);
+      if (static_cast<int>(node) == previous || size_[node] == 0) continue;
+      if (child == 0) ++level;
+      ++child;
+      const TLeafBits& members = leaves_[node];
+      for (std::size_t w = 0; w < members.W.size(); ++w) {
+        for (uint64_t bits = members.W[w]; bits != 0; bits &= bits - 1) {
+          const std::size_t x = 64 * w + static_cast<std::size_t>(std::countr_zero(bits));
+          levels[x] = static_cast<uint8_t>(level);
+          childs[x] = static_cast<uint8_t>(child);
+        }
+      }
+    }
+  }
+}
+
+void TSubsetCounter::TripletsBySort(const TSubsetTree& t1, const TSubsetTree& t2, TTripletCounts& counts) {
+  const int n = t1.n_;
+  int64_t resolved1 = 0, same = 0, only1 = 0, only2 = 0;
+  // Each resolved triplet xy|z is met once, with z as the reference; the sort by the first
+  // tree's keys finds the pairs it resolves, by the second tree's those the second resolves.
+  for (int a = 1; a <= n; ++a) {
+    t1.KeyLeaves(a, level1_, child1_);
+    t2.KeyLeaves(a, level2_, child2_);
+    items_.clear();
+    for (int x = 1; x <= n; ++x) {
+      if (x != a) items_.push_back(Record(level1_[x], child1_[x], level2_[x], child2_[x]));
+    }
+    const TGroupSums one = SortAndScan(items_, scratch_);
+    for (uint32_t& r : items_) r = r << 16 | r >> 16;
+    const TGroupSums two = SortAndScan(items_, scratch_);
+    resolved1 += one.SameKey;
+    same += one.BothSame;
+    only1 += one.SecondUnresolved;
+    only2 += two.SecondUnresolved;
+  }
+  Finish(n, 3, resolved1, same, only1, only2, counts);
+}
+
+// Quartets of any trees are counted from their branch structure. An unrooted tree resolves ab|cd
+// exactly when an internal edge separates {a, b} from {c, d}; those edges form a path, and the
+// inner vertices of that path are exactly the vertices with {a, b} in one branch and {c, d} in
+// another. A path has one edge more than inner vertices, so for every topology t
 //   [t resolved] = (edges separating t) - (vertices separating t),
 // and an unresolved quartet gives 0 - 0. Multiplying these sums for two trees and summing over
 // all topologies gives, pair of elements by pair of elements (an element is an internal edge or
@@ -203,319 +363,184 @@ bool Prepare(TTree& t1, TTree& t2, TCounter& counter) {
 // summing over every way two elements may split a quartet 2|2 gives those resolved by both. Each
 // term depends only on the leaf counts of branch i of one element and branch k of the other, so a
 // pair of trees costs one pass over the pairs of their internal nodes.
-
-// An internal node as the branches around it: its children and, below the root, the rest of the
-// tree. Its vertex takes every branch; the edge above it takes the node's leaves and the rest.
-struct TQuartetUnit {
-  int Node = 0;
-  int FirstChild = 0;  // into TQuartetTree::ChildList
-  int ChildCount = 0;
-  bool HasRest = false;
-  bool Edge = false;
-};
-
-// A tree's nodes in preorder with their leaf counts, and its units. A root of two children is no
-// vertex of the unrooted tree, and the edges above its two children are one edge.
-struct TQuartetTree {
-  std::vector<TLeafBits> Leaves;
-  std::vector<int> Size;
-  std::vector<int> Parent;     // -1 at the root
-  std::vector<int> LeafIndex;  // 0 at internal nodes
-  std::vector<int> ChildList;
-  std::vector<TQuartetUnit> Units;
-
-  void Load(const TTree& tree) {
-    Leaves.clear();
-    Size.clear();
-    Parent.clear();
-    LeafIndex.clear();
-    ChildList.clear();
-    Units.clear();
-    Add(tree.Root, -1, false);
-  }
-
-  // Numbers the subtree below v and records its units; secondOfTwo marks the second child of a
-  // root of two children.
-  int Add(const TNode* v, int parent, bool secondOfTwo) {
-    const bool isRoot = parent < 0;
-    const int id = static_cast<int>(Leaves.size());
-    Leaves.push_back(v->Cluster.Members);
-    Size.push_back(v->Cluster.Count());
-    Parent.push_back(parent);
-    LeafIndex.push_back(v->Child == nullptr ? v->Index : 0);
-    if (v->Child == nullptr) return id;
-    int degree = 0;
-    for (const TNode* c = v->Child; c != nullptr; c = c->Sib) ++degree;
-    std::vector<int> children;
-    children.reserve(static_cast<std::size_t>(degree));
-    for (const TNode* c : Children(v)) children.push_back(Add(c, id, isRoot && degree == 2 && c != v->Child));
-    if (isRoot && degree == 2) return id;
-    TQuartetUnit unit;
-    unit.Node = id;
-    unit.FirstChild = static_cast<int>(ChildList.size());
-    unit.ChildCount = degree;
-    unit.HasRest = !isRoot;
-    unit.Edge = !isRoot && !secondOfTwo;
-    ChildList.insert(ChildList.end(), children.begin(), children.end());
-    Units.push_back(unit);
-    return id;
-  }
-
-  // Quartets the tree resolves: the topologies each edge separates, less those each vertex
-  // separates (two leaves from one branch, two from another).
-  int64_t Resolved(int n) const {
-    int64_t total = 0;
-    std::vector<int64_t> pairs;
-    for (const TQuartetUnit& u : Units) {
-      pairs.clear();
-      for (int k = 0; k < u.ChildCount; ++k)
-        pairs.push_back(
-            PairsOf(Size[static_cast<std::size_t>(ChildList[static_cast<std::size_t>(u.FirstChild + k)])]));
-      const int rest = n - Size[static_cast<std::size_t>(u.Node)];
-      if (u.HasRest) pairs.push_back(PairsOf(rest));
-      total -= TwoPairs(pairs);
-      if (u.Edge) total += PairsOf(Size[static_cast<std::size_t>(u.Node)]) * PairsOf(rest);
-    }
-    return total;
-  }
-
-  static int64_t PairsOf(int64_t m) { return m * (m - 1) / 2; }
-  // Pairs taken from two different branches: sum over i < j of pairs[i] * pairs[j].
-  static int64_t TwoPairs(const std::vector<int64_t>& pairs) {
-    int64_t sum = 0, squares = 0;
-    for (int64_t p : pairs) {
-      sum += p;
-      squares += p * p;
-    }
-    return (sum * sum - squares) / 2;
-  }
-};
-
-// The sums over pairs of elements of two trees.
-struct TQuartetPairs {
-  int64_t Same = 0;  // quartets both trees resolve the same way
-  int64_t Both = 0;  // quartets both trees resolve
-
-  void Count(const TQuartetTree& t1, const TQuartetTree& t2, int n) {
-    // A leaf's row marks the nodes of the second tree above it; a node's row is the sum of its
-    // children's, which come after it in preorder.
-    m2_ = t2.Leaves.size();
-    const std::size_t m1 = t1.Leaves.size();
-    shared_.assign(m1 * m2_, 0);
-    for (std::size_t a = 0; a < m1; ++a) {
-      const int leaf = t1.LeafIndex[a];
-      if (leaf == 0) continue;
-      for (std::size_t b = 0; b < m2_; ++b) shared_[a * m2_ + b] = t2.Leaves[b].Contains(leaf) ? 1 : 0;
-    }
-    for (std::size_t a = m1; a-- > 1;) {
-      const auto p = static_cast<std::size_t>(t1.Parent[a]);
-      for (std::size_t b = 0; b < m2_; ++b)
-        shared_[p * m2_ + b] = static_cast<int16_t>(shared_[p * m2_ + b] + shared_[a * m2_ + b]);
-    }
-    for (const TQuartetUnit& u : t1.Units) {
-      for (const TQuartetUnit& w : t2.Units) {
-        if (u.ChildCount == 2 && u.HasRest && w.ChildCount == 2 && w.HasRest) {
-          AddBinary(t1, u, t2, w, n);
-        } else {
-          Add(t1, u, t2, w, n);
-        }
-      }
-    }
-  }
-
- private:
-  // Leaves in branch a of the first tree and branch b of the second; a branch is a node's leaves,
-  // or with `rest` the leaves outside the node.
-  int Cell(const TQuartetTree& t1, std::size_t a, bool restA, const TQuartetTree& t2, std::size_t b,
-           bool restB, int n) const {
-    const int shared = shared_[a * m2_ + b];
-    if (!restA) return restB ? t1.Size[a] - shared : shared;
-    return restB ? n - t1.Size[a] - t2.Size[b] + shared : t2.Size[b] - shared;
-  }
-
-  // Two internal nodes below the roots of binary trees: 3 x 3 branches, the common case.
-  void AddBinary(const TQuartetTree& t1, const TQuartetUnit& u, const TQuartetTree& t2, const TQuartetUnit& w,
-                 int n) {
-    std::array<std::size_t, 3> a{
-        static_cast<std::size_t>(t1.ChildList[static_cast<std::size_t>(u.FirstChild)]),
-        static_cast<std::size_t>(t1.ChildList[static_cast<std::size_t>(u.FirstChild + 1)]),
-        static_cast<std::size_t>(u.Node)};
-    std::array<std::size_t, 3> b{
-        static_cast<std::size_t>(t2.ChildList[static_cast<std::size_t>(w.FirstChild)]),
-        static_cast<std::size_t>(t2.ChildList[static_cast<std::size_t>(w.FirstChild + 1)]),
-        static_cast<std::size_t>(w.Node)};
-    std::array<int32_t, 9> cells{};
-#pragma GCC unroll 3
-    for (std::size_t i = 0; i < 3; ++i) {
-#pragma GCC unroll 3
-      for (std::size_t k = 0; k < 3; ++k) cells[i * 3 + k] = Cell(t1, a[i], i == 2, t2, b[k], k == 2, n);
-    }
-    // Vertices count negatively, edges positively.
-    Tally(cells.data(), 3, 3, 1);
-    const std::array<int32_t, 6> edge2{cells[0] + cells[1], cells[2], cells[3] + cells[4], cells[5],
-                                       cells[6] + cells[7], cells[8]};
-    const std::array<int32_t, 6> edge1{
-        cells[0] + cells[3], cells[1] + cells[4], cells[2] + cells[5], cells[6], cells[7], cells[8]};
-    if (w.Edge) Tally(edge2.data(), 3, 2, -1);
-    if (u.Edge) {
-      Tally(edge1.data(), 2, 3, -1);
-      if (w.Edge) {
-        const std::array<int32_t, 4> edges{edge1[0] + edge1[1], edge1[2], edge1[3] + edge1[4], edge1[5]};
-        Tally(edges.data(), 2, 2, 1);
-      }
-    }
-  }
-
-  // Any other pair of units (polytomies, a root of three or more children).
-  void Add(const TQuartetTree& t1, const TQuartetUnit& u, const TQuartetTree& t2, const TQuartetUnit& w,
-           int n) {
-    const int rows = u.ChildCount + (u.HasRest ? 1 : 0);
-    const int columns = w.ChildCount + (w.HasRest ? 1 : 0);
-    cells_.resize(static_cast<std::size_t>(rows * columns));
-    for (int i = 0; i < rows; ++i) {
-      const bool restA = i == u.ChildCount;
-      const auto a =
-          static_cast<std::size_t>(restA ? u.Node : t1.ChildList[static_cast<std::size_t>(u.FirstChild + i)]);
-      for (int k = 0; k < columns; ++k) {
-        const bool restB = k == w.ChildCount;
-        const auto b = static_cast<std::size_t>(
-            restB ? w.Node : t2.ChildList[static_cast<std::size_t>(w.FirstChild + k)]);
-        cells_[static_cast<std::size_t>(i * columns + k)] = Cell(t1, a, restA, t2, b, restB, n);
-      }
-    }
-    Tally(cells_.data(), rows, columns, 1);
-    if (w.Edge) {
-      MergeColumns(cells_, rows, columns, w.ChildCount, columnsMerged_);
-      Tally(columnsMerged_.data(), rows, 2, -1);
-    }
-    if (u.Edge) {
-      MergeRows(cells_, columns, u.ChildCount, rowsMerged_);
-      Tally(rowsMerged_.data(), 2, columns, -1);
-      if (w.Edge) {
-        MergeColumns(rowsMerged_, 2, columns, w.ChildCount, columnsMerged_);
-        Tally(columnsMerged_.data(), 2, 2, 1);
-      }
-    }
-  }
-
-  // The children's columns (the first `children`) summed into one, the rest column kept.
-  static void MergeColumns(const std::vector<int32_t>& cells, int rows, int columns, int children,
-                           std::vector<int32_t>& out) {
-    out.assign(static_cast<std::size_t>(rows * 2), 0);
-    for (int i = 0; i < rows; ++i) {
-      for (int k = 0; k < columns; ++k)
-        out[static_cast<std::size_t>(i * 2 + (k < children ? 0 : 1))] +=
-            cells[static_cast<std::size_t>(i * columns + k)];
-    }
-  }
-  static void MergeRows(const std::vector<int32_t>& cells, int columns, int children,
-                        std::vector<int32_t>& out) {
-    out.assign(static_cast<std::size_t>(2 * columns), 0);
-    for (int i = 0; i <= children; ++i) {
-      for (int k = 0; k < columns; ++k)
-        out[static_cast<std::size_t>((i < children ? 0 : 1) * columns + k)] +=
-            cells[static_cast<std::size_t>(i * columns + k)];
-    }
-  }
-
-  // One pair of elements, given the leaf counts of their branches. Always inlined: the pairs of
-  // binary nodes pass tables of fixed size, whose loops the compiler then unrolls.
-  [[gnu::always_inline]] void Tally(const int32_t* cells, int rows, int columns, int sign) {
-    // The same way: {a, b} in cell (i, k), {c, d} in cell (j, l) with i != j and k != l; each
-    // quartet is met twice, once from either pair.
-    int64_t total = 0, rowSquares = 0, columnSquares = 0, cellSquares = 0;
-#pragma GCC unroll 9
-    for (int i = 0; i < rows; ++i) {
-      int64_t row = 0;
-#pragma GCC unroll 9
-      for (int k = 0; k < columns; ++k) {
-        const int64_t m = TQuartetTree::PairsOf(cells[i * columns + k]);
-        row += m;
-        cellSquares += m * m;
-      }
-      total += row;
-      rowSquares += row * row;
-    }
-#pragma GCC unroll 9
-    for (int k = 0; k < columns; ++k) {
-      int64_t column = 0;
-#pragma GCC unroll 9
-      for (int i = 0; i < rows; ++i) column += TQuartetTree::PairsOf(cells[i * columns + k]);
-      columnSquares += column * column;
-    }
-    const int64_t same = (total * total - rowSquares - columnSquares + cellSquares) / 2;
-    // Differently: one leaf in each of the cells (i, k), (i, l), (j, k), (j, l).
-    int64_t crossed = 0;
-#pragma GCC unroll 9
-    for (int i = 0; i < rows; ++i) {
-#pragma GCC unroll 9
-      for (int j = i + 1; j < rows; ++j) {
-        int64_t sum = 0, squares = 0;
-#pragma GCC unroll 9
-        for (int k = 0; k < columns; ++k) {
-          const int64_t z = int64_t{cells[i * columns + k]} * cells[j * columns + k];
-          sum += z;
-          squares += z * z;
-        }
-        crossed += (sum * sum - squares) / 2;
-      }
-    }
-    Same += sign * same;
-    Both += sign * (same + crossed);
-  }
-
-  std::size_t m2_ = 0;
-  std::vector<int16_t> shared_;  // leaves common to node a of the first tree and node b of the second
-  std::vector<int32_t> cells_, rowsMerged_, columnsMerged_;
-};
-
-}  // namespace
-
-bool CountTriplets(TTree& t1, TTree& t2, TTripletCounts& counts) {
-  TCounter counter;
-  if (!Prepare(t1, t2, counter)) {
-    counter.Finish(0, 3, counts);
+bool TSubsetCounter::Quartets(const TSubsetTree& t1, const TSubsetTree& t2, TTripletCounts& counts) {
+  if (!t1.valid_ || !t2.valid_ || t1.n_ != t2.n_) {
+    Finish(0, 4, 0, 0, 0, 0, counts);
     return false;
   }
-  const int n = t1.LeafCount;
-  // Each resolved triplet xy|z is met once, with z as the reference.
-  for (int a = 1; a <= n; ++a) {
-    KeyTripletLeaves(t1, counter.Leaves1[a], counter.Keys1);
-    KeyTripletLeaves(t2, counter.Leaves2[a], counter.Keys2);
-    counter.Items.clear();
-    for (int x = 1; x <= n; ++x) {
-      if (x != a) counter.Add(x);
-    }
-    counter.Scan();
+  const int n = t1.n_;
+  if (n < 4) {
+    Finish(n, 4, 0, 0, 0, 0, counts);
+    return true;
   }
-  counter.Finish(n, 3, counts);
+  if (!t1.unrooted_binary_ || !t2.unrooted_binary_) {
+    CountShared(t1, t2, TColumns::Nodes);
+    QuartetsOfAnyTrees(t1, t2, counts);
+    return true;
+  }
+  // Every quartet is resolved in both trees. One resolved as ab|cd in both is counted twice:
+  // at the vertices where a and b lie in two branches and c and d together in the third, in both
+  // trees, and at those where c and d part. At a pair of vertices, with m[i][k] the leaves of
+  // branch i of one and branch k of the other, the pairs kept together are those of one cell
+  // (l, l'), the pairs parted one leaf in each of the two other rows and the two other columns.
+  // Each term is below 2^31 for 100 leaves.
+  CountShared(t1, t2, TColumns::Quartets);
+  constexpr int kHalf = TSubsetTree::kHalf;
+  int64_t twice = 0;
+  for (int k = 0; k < t1.units_; ++k) {
+    const int u = t1.unit_[static_cast<std::size_t>(k)].Node;
+    const uint8_t* first = &shared_[t1.Child(u, 0) * TSubsetTree::kColumns];
+    const uint8_t* second = &shared_[t1.Child(u, 1) * TSubsetTree::kColumns];
+    const int32_t r0 = t1.unit_first_[static_cast<std::size_t>(k)],
+                  r1 = t1.unit_second_[static_cast<std::size_t>(k)];
+    const int32_t r2 = n - r0 - r1;
+    // Every term has a factor from the first four cells, so vertices whose first branches share
+    // no leaf count nothing; most pairs of vertices are such, and skipping them beats vector code
+    // (whose 32-bit products are slow in the base instruction set).
+    int32_t sum = 0;
+    for (int l = 0; l < t2.units_; ++l) {
+      const int32_t m00 = first[l], m01 = first[kHalf + l], m10 = second[l], m11 = second[kHalf + l];
+      if ((m00 | m01 | m10 | m11) == 0) continue;
+      const int32_t m02 = r0 - m00 - m01, m12 = r1 - m10 - m11;
+      const int32_t m20 = t2.unit_first_[static_cast<std::size_t>(l)] - m00 - m10;
+      const int32_t m21 = t2.unit_second_[static_cast<std::size_t>(l)] - m01 - m11;
+      const int32_t m22 = r2 - m20 - m21;
+      auto pairs = [](int32_t m) { return m * (m - 1) / 2; };
+      sum += pairs(m00) * (m11 * m22 + m12 * m21) + pairs(m01) * (m10 * m22 + m12 * m20) +
+             pairs(m02) * (m10 * m21 + m11 * m20) + pairs(m10) * (m01 * m22 + m02 * m21) +
+             pairs(m11) * (m00 * m22 + m02 * m20) + pairs(m12) * (m00 * m21 + m01 * m20) +
+             pairs(m20) * (m01 * m12 + m02 * m11) + pairs(m21) * (m00 * m12 + m02 * m10) +
+             pairs(m22) * (m00 * m11 + m01 * m10);
+    }
+    twice += sum;
+  }
+  const int64_t all = Choose(n, 4);
+  Finish(n, 4, all, twice / 2, 0, 0, counts);
   return true;
 }
 
-bool CountQuartets(TTree& t1, TTree& t2, TTripletCounts& counts) {
-  TCounter counter;
-  if (!Prepare(t1, t2, counter)) {
-    counter.Finish(0, 4, counts);
-    return false;
+void TSubsetCounter::QuartetsOfAnyTrees(const TSubsetTree& t1, const TSubsetTree& t2,
+                                        TTripletCounts& counts) {
+  same_ = both_ = 0;
+  for (int k = 0; k < t1.units_; ++k) {
+    for (int l = 0; l < t2.units_; ++l) AddUnits(t1, k, t2, l);
   }
-  const int n = t1.LeafCount;
-  TQuartetTree q1, q2;
-  q1.Load(t1);
-  q2.Load(t2);
-  TQuartetPairs pairs;
-  pairs.Count(q1, q2, n);
-  counts = TTripletCounts();
-  counts.Q = static_cast<int32_t>(Choose(n, 4));
-  const int64_t resolved1 = q1.Resolved(n);
-  const int64_t resolved2 = q2.Resolved(n);
-  counts.Resolved1 = static_cast<int32_t>(resolved1);
-  counts.s = static_cast<int32_t>(pairs.Same);
-  counts.d = static_cast<int32_t>(pairs.Both - pairs.Same);
-  counts.r1 = static_cast<int32_t>(resolved1 - pairs.Both);
-  counts.r2 = static_cast<int32_t>(resolved2 - pairs.Both);
-  counts.u = static_cast<int32_t>(counts.Q - resolved1 - counts.r2);
-  ComputeMeasures(counts);
-  return true;
+  const int n = t1.n_;
+  const int64_t resolved1 = t1.resolved_quartets_;
+  const int64_t resolved2 = t2.resolved_quartets_;
+  Finish(n, 4, resolved1, same_, resolved1 - both_, resolved2 - both_, counts);
+}
+
+// Leaves in branch i of unit u of the first tree and branch k of unit w of the second; a unit's
+// branches are its children, then the rest of the tree.
+void TSubsetCounter::AddUnits(const TSubsetTree& t1, int unit1, const TSubsetTree& t2, int unit2) {
+  const TSubsetTree::TUnit& u = t1.unit_[static_cast<std::size_t>(unit1)];
+  const TSubsetTree::TUnit& w = t2.unit_[static_cast<std::size_t>(unit2)];
+  const int n = t1.n_;
+  const int rows = u.ChildCount + (u.HasRest ? 1 : 0);
+  const int columns = w.ChildCount + (w.HasRest ? 1 : 0);
+  cells_.resize(static_cast<std::size_t>(rows * columns));
+  for (int i = 0; i < rows; ++i) {
+    const bool restA = i == u.ChildCount;
+    const std::size_t a = restA ? static_cast<std::size_t>(u.Node) : t1.Child(u.Node, i);
+    for (int k = 0; k < columns; ++k) {
+      const bool restB = k == w.ChildCount;
+      const std::size_t b = restB ? static_cast<std::size_t>(w.Node) : t2.Child(w.Node, k);
+      const int shared = Shared(static_cast<int>(a), static_cast<int>(b));
+      int cell = shared;
+      if (!restA) {
+        cell = restB ? t1.size_[a] - shared : shared;
+      } else {
+        cell = restB ? n - t1.size_[a] - t2.size_[b] + shared : t2.size_[b] - shared;
+      }
+      cells_[static_cast<std::size_t>(i * columns + k)] = cell;
+    }
+  }
+  // Vertices count negatively, edges positively.
+  Tally(cells_.data(), rows, columns, 1);
+  if (w.Edge) {
+    // The children's columns summed into one, the rest column kept.
+    columns_merged_.assign(static_cast<std::size_t>(rows * 2), 0);
+    for (int i = 0; i < rows; ++i) {
+      for (int k = 0; k < columns; ++k)
+        columns_merged_[static_cast<std::size_t>(i * 2 + (k < w.ChildCount ? 0 : 1))] +=
+            cells_[static_cast<std::size_t>(i * columns + k)];
+    }
+    Tally(columns_merged_.data(), rows, 2, -1);
+  }
+  if (u.Edge) {
+    rows_merged_.assign(static_cast<std::size_t>(2 * columns), 0);
+    for (int i = 0; i < rows; ++i) {
+      for (int k = 0; k < columns; ++k)
+        rows_merged_[static_cast<std::size_t>((i < u.ChildCount ? 0 : 1) * columns + k)] +=
+            cells_[static_cast<std::size_t>(i * columns + k)];
+    }
+    Tally(rows_merged_.data(), 2, columns, -1);
+    if (w.Edge) {
+      std::array<int32_t, 4> both{};
+      for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < columns; ++k)
+          both[static_cast<std::size_t>(i * 2 + (k < w.ChildCount ? 0 : 1))] +=
+              rows_merged_[static_cast<std::size_t>(i * columns + k)];
+      }
+      Tally(both.data(), 2, 2, 1);
+    }
+  }
+}
+
+// One pair of elements, given the leaf counts of their branches.
+void TSubsetCounter::Tally(const int32_t* cells, int rows, int columns, int sign) {
+  // The same way: {a, b} in cell (i, k), {c, d} in cell (j, l) with i != j and k != l; each
+  // quartet is met twice, once from either pair.
+  int64_t total = 0, rowSquares = 0, columnSquares = 0, cellSquares = 0;
+  for (int i = 0; i < rows; ++i) {
+    int64_t row = 0;
+    for (int k = 0; k < columns; ++k) {
+      const int64_t m = PairsOf(cells[i * columns + k]);
+      row += m;
+      cellSquares += m * m;
+    }
+    total += row;
+    rowSquares += row * row;
+  }
+  for (int k = 0; k < columns; ++k) {
+    int64_t column = 0;
+    for (int i = 0; i < rows; ++i) column += PairsOf(cells[i * columns + k]);
+    columnSquares += column * column;
+  }
+  const int64_t same = (total * total - rowSquares - columnSquares + cellSquares) / 2;
+  // Differently: one leaf in each of the cells (i, k), (i, l), (j, k), (j, l).
+  int64_t crossed = 0;
+  for (int i = 0; i < rows; ++i) {
+    for (int j = i + 1; j < rows; ++j) {
+      int64_t sum = 0, squares = 0;
+      for (int k = 0; k < columns; ++k) {
+        const int64_t z = int64_t{cells[i * columns + k]} * cells[j * columns + k];
+        sum += z;
+        squares += z * z;
+      }
+      crossed += (sum * sum - squares) / 2;
+    }
+  }
+  same_ += sign * same;
+  both_ += sign * (same + crossed);
+}
+
+// A tree that fails to load is left invalid, which the counter refuses.
+bool CountTriplets(const TTree& t1, const TTree& t2, TTripletCounts& counts) {
+  auto forms = std::make_unique<std::array<TSubsetTree, 2>>();
+  (void)(*forms)[0].Load(t1);
+  (void)(*forms)[1].Load(t2);
+  TSubsetCounter counter;
+  return counter.Triplets((*forms)[0], (*forms)[1], counts);
+}
+
+bool CountQuartets(const TTree& t1, const TTree& t2, TTripletCounts& counts) {
+  auto forms = std::make_unique<std::array<TSubsetTree, 2>>();
+  (void)(*forms)[0].Load(t1);
+  (void)(*forms)[1].Load(t2);
+  TSubsetCounter counter;
+  return counter.Quartets((*forms)[0], (*forms)[1], counts);
 }
 
 void WriteMeasureLine(TTextSink& sink, const TTripletCounts& counts) {

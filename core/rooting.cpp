@@ -194,6 +194,21 @@ void TTree::Reroot(TNode* a) {
   ComputeWeights();
 }
 
+// Reroot keeps a root of three or more children that a hangs from, as the tree's vertex there.
+void TTree::RerootBinary(TNode* a) {
+  if (a == nullptr || a->Anc == nullptr || a->Anc != Root || Root->Degree <= 2) {
+    Reroot(a);
+    return;
+  }
+  if (Root->Child != a) {
+    LeftSibling(a)->Sib = a->Sib;
+    a->Sib = Root->Child;
+    Root->Child = a;
+  }
+  MakeRootBinary();
+  SetFlags(tfRooted, true);
+}
+
 // q's Weight and Cluster are filled in as well, so that the tree stays consistent for callers that
 // only restore a rooting and do not recompute.
 void TTree::MakeRootBinary() {

@@ -343,6 +343,13 @@ class TTree : public TFlagObject {
   bool IsFirstChild(const TNode* node) const { return node->Anc != nullptr && node->Anc->Child == node; }
   bool HasSibling(const TNode* node) const { return node->Sib != nullptr; }
   bool IsBinary() const { return LeafCount == InternalCount + 1; }
+  // Binary, or unrooted (tfRooted clear) with a root of three children and every other internal
+  // node of two: an unrooted binary tree written with a three-way root. Like IsBinary it counts
+  // nodes, so it assumes no node of one child.
+  bool IsFullyResolved() const {
+    return IsBinary() ||
+           (!HasAll(tfRooted) && Root != nullptr && Root->Degree == 3 && LeafCount == InternalCount + 2);
+  }
   TNode* LeftSibling(const TNode* node) const;
   TNode* FirstLeaf() const;
   TNode* NthNode(int k) const;
@@ -383,6 +390,10 @@ class TTree : public TFlagObject {
 
   // --- rooting and ordering ---
   void Reroot(TNode* node);
+  // As Reroot, and also when `node` hangs from a root of three or more children: `node` becomes
+  // the first child and the others go under one new node. The root then always has two children,
+  // so that a tree's rooting on one branch does not depend on where it was written with its root.
+  void RerootBinary(TNode* node);
   void MakeRootBinary();
   void Unroot();
   // Order modes: 0 none, 1 heaviest first, 2 lightest first, 4 input order, 5 left light rooted.

@@ -113,22 +113,8 @@ void TTree::WritePhylip(TTextSink& sink, const TLabelTable& labels) const {
 void TTree::WriteParentVector(TTextSink& sink) {
   TNode* last = LastLeaf();
   if (Root == nullptr || last == nullptr) return;
-  if (last->Anc == Root && Root->Child->Sib != nullptr && Root->Child->Sib->Sib != nullptr) {
-    // Reroot keeps a root of three or more children when the leaf hangs from it; the vector needs
-    // the root between the last leaf and the rest, so the leaf goes first and the others under
-    // one new node.
-    if (Root->Child != last) {
-      LeftSibling(last)->Sib = last->Sib;
-      last->Sib = Root->Child;
-      Root->Child = last;
-    }
-    MakeRootBinary();
-    ComputeWeights();
-    ComputeClusters();
-    SetFlags(tfRooted, true);
-  } else {
-    Reroot(last);
-  }
+  // The vector needs the root between the last leaf and the rest.
+  RerootBinary(last);
   Order(1);
   int16_t id = LeafCount;
   for (TNode* v : Postorder(Root)) {

@@ -51,8 +51,17 @@ std::string LoadText(TByteReader& in, std::size_t limit) {
   return text;
 }
 
-bool SameFileName(const std::string& a, const std::string& b) {
-  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+// Whether the name a stream stores is the NEXUS file being opened. The name was given relative to
+// the folder the program ran in when it saved, which need not be today's: it is also taken in the
+// stream's own folder, where the file it was saved for lies. Files, not strings, are compared.
+bool StoredNameIsFile(const std::string& stored, const std::string& nexusPath) {
+  const auto same = [&nexusPath](const fs::path& candidate) {
+    std::error_code ec;
+    return !candidate.empty() && fs::equivalent(candidate, nexusPath, ec) && !ec;
+  };
+  const fs::path storedPath(stored);
+  const fs::path besideStream = fs::path(StreamFileName(nexusPath)).parent_path() / storedPath.filename();
+  return same(storedPath) || same(besideStream);
 }
 
 // At most `limit` bytes of the file; false when it cannot be opened or read.
@@ -76,9 +85,10 @@ bool ReadFileBytes(const std::string& path, std::size_t limit, std::vector<uint8
 }
 
 // Writes the bytes beside the stream and renames them over it with the NEXUS file's time, so that
-// a failure at any step leaves the old stream as it was.
+// a failure at any step leaves the old stream as it was. The stream is our own file, which the
+// user did not name: whatever stands at its name is replaced, a link is never written through.
 int ReplaceFile(const fs::path& target, std::span<const uint8_t> data, fs::file_time_type time) {
-  TSafeFile file(target.string());
+  TSafeFile file(target.string(), TSafeFile::OwnFile);
   if (file.Open() != kErrNone) return kErrDiskWrite;
   file.Sink().Put(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
   return file.Commit(&time) == kErrNone ? kErrNone : kErrDiskWrite;
@@ -86,7 +96,8 @@ int ReplaceFile(const fs::path& target, std::span<const uint8_t> data, fs::file_
 
 bool StreamTimeMatches(const std::string& nexusPath, const std::string& streamPath) {
   std::error_code ec;
-  if (!fs::is_regular_file(streamPath, ec)) return false;
+  // The stream is a file of our own: a link at its name is none.
+  if (!fs::is_regular_file(fs::symlink_status(streamPath, ec))) return false;
   const fs::file_time_type nexusTime = fs::last_write_time(nexusPath, ec);
   if (ec) return false;
   const fs::file_time_type streamTime = fs::last_write_time(streamPath, ec);
@@ -193,7 +204,10 @@ int WriteStream(const TTreeFile& document) {
     if (!StoreDocument(document, out)) return kErrDiskWrite;
     std::error_code ec;
     const fs::file_time_type time = fs::last_write_time(document.FileName, ec);
-    if (ec) return kErrDiskRead;
+    if (ec) {
+      ErrorInfo().SystemError = ec.value();
+      return kErrDiskRead;
+    }
     return ReplaceFile(StreamFileName(document.FileName), out.Data(), time);
   } catch (const std::bad_alloc&) {
     return kErrDiskWrite;
@@ -203,12 +217,14 @@ int WriteStream(const TTreeFile& document) {
 bool CanQuickOpen(const std::string& nexusPath) {
   const std::string streamPath = StreamFileName(nexusPath);
   if (!StreamTimeMatches(nexusPath, streamPath)) return false;
+  // Only a stream that shows it was saved for another file is passed over; one that cannot be
+  // read, or holds another type or a damaged header, is tried so that reading it reports it.
   std::vector<uint8_t> header;
-  if (!ReadFileBytes(streamPath, kHeaderBytes, header)) return false;
+  if (!ReadFileBytes(streamPath, kHeaderBytes, header)) return true;
   TByteReader in(header);
-  if (in.U16() != kDocumentStreamType) return false;
+  if (in.U16() != kDocumentStreamType) return true;
   const std::string stored = LoadText(in, TTreeFile::kMaxFileName);
-  return in.Ok() && SameFileName(stored, nexusPath);
+  return !in.Ok() || StoredNameIsFile(stored, nexusPath);
 }
 
 bool ReadStream(const std::string& nexusPath, TTreeFile& document) {
@@ -219,7 +235,9 @@ bool ReadStream(const std::string& nexusPath, TTreeFile& document) {
       return false;
     }
     TTreeFile loaded;
-    if (!LoadDocument(bytes, loaded) || !SameFileName(loaded.FileName, nexusPath)) return false;
+    if (!LoadDocument(bytes, loaded) || !StoredNameIsFile(loaded.FileName, nexusPath)) return false;
+    // The document goes by the name it was opened under, as one read from the text does.
+    loaded.FileName = nexusPath;
     document = std::move(loaded);
     return true;
   } catch (const std::bad_alloc&) {

@@ -13,9 +13,10 @@
 // stream with bytes after the last profile is refused. A refused stream yields no document.
 //
 // The stream belongs to one NEXUS file: it is current when its modification time equals the NEXUS
-// file's exactly and the name it stores is the name being opened. Names are compared after
-// lexical normalisation only ("./a//b.nex" is "a/b.nex"); the folder is not consulted, so a name
-// given relative to another folder than the one saved under reads the NEXUS text instead.
+// file's exactly and the name it stores names the file being opened. Files are compared, not
+// names (the same device and inode), so the file opens quickly under any name: another folder's
+// relative path, an absolute one, a link. A stored relative name is also taken in the stream's
+// folder, since the folder the program ran in at the save is not known.
 #pragma once
 
 #include <cstdint>
@@ -54,8 +55,11 @@ void LoadProfile(TByteReader& in, TProfile& profile);
 // and gives it the NEXUS file's modification time. 0, 100 (the NEXUS file's time cannot be read)
 // or 101 (the stream cannot be written; an old stream stays as it was).
 [[nodiscard]] int WriteStream(const TTreeFile& document);
-// The stream exists, its modification time is exactly the NEXUS file's, and it stores this name.
+// The stream exists, its modification time is exactly the NEXUS file's, and it is not a stream
+// saved for another file: a stream that cannot be read, has another type number or a damaged
+// header is to be read, so that its failure is reported.
 bool CanQuickOpen(const std::string& nexusPath);
-// The document from the stream of `nexusPath`; false, with `document` unchanged, when the stream
-// cannot be read, is damaged, or belongs to another name.
+// The document from the stream of `nexusPath`, named `nexusPath`; false, with `document`
+// unchanged, when the stream cannot be read, is damaged, has another type number, or belongs to
+// another file.
 [[nodiscard]] bool ReadStream(const std::string& nexusPath, TTreeFile& document);

@@ -276,6 +276,7 @@ bool THostTreeSearch::SprPass() {
   for (int k = 0; k < count; ++k) {
     TNode* x = order[static_cast<std::size_t>(k)];
     const TPruned pruned = Prune(x);
+    evaluator_.PrepareRegrafts(work_, *x, *pruned.Joint);
     for (TNode* target : Preorder(work_.Root)) {
       ++rearrangements_;
       bool goOn = true;
@@ -284,7 +285,7 @@ bool THostTreeSearch::SprPass() {
       // unless a better tree emptied the store: either way evaluating it would change nothing.
       if (target != pruned.Sibling) {
         InsertAbove(pruned.Joint, x, target, true);
-        goOn = Consider(Evaluate());
+        goOn = Consider(EvaluateRegraft(*target));
         Prune(x);
       }
       if (!goOn || !Rearranged()) return false;
@@ -295,6 +296,10 @@ bool THostTreeSearch::SprPass() {
 }
 
 int THostTreeSearch::Evaluate() { return ClampValue(evaluator_.Evaluate(work_)); }
+
+int THostTreeSearch::EvaluateRegraft(const TNode& target) {
+  return ClampValue(evaluator_.EvaluateRegraft(work_, target));
+}
 
 bool THostTreeSearch::Consider(int value) {
   if (value < best_value_) {
@@ -531,8 +536,8 @@ int TBlockEvaluator::Evaluate(const TTree& work) {
   // Losses need the mapper's sweep; so does a host tree the tables here cannot hold.
   const bool counted = criterion_ != crLosses && ReadHost(work);
   for (const auto& block : blocks_) {
+    if (!Counts(*block)) continue;
     TTreeMapper& mapper = block->Mapper;
-    if (all_blocks_ ? mapper.UsableHosts() <= 2 : mapper.HostsWithAssociates() < 3) continue;
     if (counted) {
       total += CountWithoutLosses(*block);
       continue;
@@ -551,6 +556,363 @@ int TBlockEvaluator::Evaluate(const TTree& work) {
     }
   }
   return total;
+}
+
+bool TBlockEvaluator::Counts(const TBlock& block) const {
+  const TTreeMapper& mapper = block.Mapper;
+  return all_blocks_ ? mapper.UsableHosts() > 2 : mapper.HostsWithAssociates() >= 3;
+}
+
+void TBlockEvaluator::PrepareRegrafts(const TTree& rest, const TNode& subtree, const TNode& joint) {
+  regrafts_ready_ = ReadRest(rest, subtree, joint);
+  if (!regrafts_ready_) return;
+  for (const auto& block : blocks_) {
+    if (Counts(*block)) PrepareBlock(*block);
+  }
+}
+
+int TBlockEvaluator::EvaluateRegraft(const TTree& work, const TNode& target) {
+  if (!regrafts_ready_) return Evaluate(work);
+  const int t = target.IsLeaf() ? target.Index : target.Label;
+  int total = 0;
+  for (const auto& block : blocks_) {
+    if (Counts(*block)) total += RegraftValue(*block, t);
+  }
+  return total;
+}
+
+bool TBlockEvaluator::ReadRest(const TTree& rest, const TNode& subtree, const TNode& joint) {
+  auto number = [](const TNode* v) { return v->IsLeaf() ? int{v->Index} : int{v->Label}; };
+  rest_.LeafOf.fill(0);
+  auto read = [&](const TNode* top, bool inSubtree) {
+    for (const TNode* v : Postorder(top)) {
+      const int n = number(v);
+      if (n < 1 || n >= kNodeTableSize) return false;
+      const auto u = static_cast<std::size_t>(n);
+      rest_.Parent[u] = static_cast<int16_t>(v == top ? 0 : number(v->Anc));
+      rest_.InSubtree[u] = inSubtree;
+      rest_.Extent[u] = 1;
+      rest_.Child1[u] = 0;
+      rest_.Child2[u] = 0;
+      if (v->IsLeaf()) {
+        rest_.Cluster[u] = TLeafBits{};
+        rest_.Size[u] = 0;
+        if (v->Label >= 1 && v->Label <= kMaxLeaves) {
+          rest_.Cluster[u].Include(v->Label);
+          rest_.Size[u] = 1;
+          rest_.LeafOf[v->Label] = static_cast<int16_t>(n);
+        }
+        continue;
+      }
+      const TNode* first = v->Child;
+      if (first == nullptr || first->Sib == nullptr || first->Sib->Sib != nullptr) return false;
+      const auto a = static_cast<std::size_t>(number(first));
+      const auto b = static_cast<std::size_t>(number(first->Sib));
+      rest_.Child1[u] = static_cast<int16_t>(a);
+      rest_.Child2[u] = static_cast<int16_t>(b);
+      rest_.Cluster[u] = rest_.Cluster[a] | rest_.Cluster[b];
+      rest_.Size[u] = static_cast<int16_t>(rest_.Size[a] + rest_.Size[b]);
+      rest_.Extent[u] = static_cast<int16_t>(1 + rest_.Extent[a] + rest_.Extent[b]);
+    }
+    return true;
+  };
+  if (rest.Root == nullptr || !read(rest.Root, false) || !read(&subtree, true)) return false;
+  rest_.Count = 0;
+  for (const TNode* top : {static_cast<const TNode*>(rest.Root), &subtree}) {
+    for (const TNode* v : Preorder(top)) {
+      const auto n = static_cast<int16_t>(number(v));
+      rest_.Position[static_cast<std::size_t>(n)] = static_cast<int16_t>(rest_.Count);
+      rest_.Order[static_cast<std::size_t>(rest_.Count++)] = n;
+    }
+  }
+  rest_.Root = number(rest.Root);
+  rest_.Subtree = number(&subtree);
+  rest_.Joint = joint.Label;
+  return rest_.Joint >= 1 && rest_.Joint < kNodeTableSize;
+}
+
+int16_t TBlockEvaluator::RestLcaFrom(int16_t u, const TLeafBits& set) const {
+  while (!(set - rest_.Cluster[static_cast<std::size_t>(u)]).IsEmpty() &&
+         rest_.Parent[static_cast<std::size_t>(u)] != 0)
+    u = rest_.Parent[static_cast<std::size_t>(u)];
+  return u;
+}
+
+int16_t TBlockEvaluator::RestLca(const TLeafBits& set) const {
+  return RestLcaFrom(rest_.LeafOf[static_cast<std::size_t>(set.NextMember(1))], set);
+}
+
+int TBlockEvaluator::Higher(int a, int b) const {
+  if (a == 0 || a == rest_.Joint) return b == 0 ? a : b;
+  if (b == 0 || b == rest_.Joint) return a;
+  return rest_.Position[static_cast<std::size_t>(a)] <= rest_.Position[static_cast<std::size_t>(b)] ? a : b;
+}
+
+int TBlockEvaluator::HostsBelow(const TBlock& block, int u) const {
+  if (options_.AbsenceIsMissing && !block.EmptyHosts.IsEmpty())
+    return (rest_.Cluster[static_cast<std::size_t>(u)] - block.EmptyHosts).Count();
+  return rest_.Size[static_cast<std::size_t>(u)];
+}
+
+namespace {
+
+// The loss the sweep counts at a node from its children: one holds present hosts, the other holds
+// none and is absent, not unknown.
+int LossAt(bool aReached, bool aUnknown, bool bReached, bool bUnknown) {
+  return aReached != bReached && !(aReached ? bUnknown : aUnknown) ? 1 : 0;
+}
+
+}  // namespace
+
+int TBlockEvaluator::ReachedLosses(int u, const TLeafBits& present, const TNodeSet& marked) {
+  const auto at = static_cast<std::size_t>(u);
+  int losses = 0;
+  if (rest_.Child1[at] != 0) {
+    const auto a = static_cast<std::size_t>(rest_.Child1[at]);
+    const auto b = static_cast<std::size_t>(rest_.Child2[at]);
+    const bool aReached = !(rest_.Cluster[a] & present).IsEmpty();
+    const bool bReached = !(rest_.Cluster[b] & present).IsEmpty();
+    // Below a marked node too: a target there may need them.
+    if (aReached) losses += ReachedLosses(static_cast<int>(a), present, marked);
+    if (bReached) losses += ReachedLosses(static_cast<int>(b), present, marked);
+    losses += LossAt(aReached, unknown_[a], bReached, unknown_[b]);
+  }
+  if (marked.test(at)) losses = 0;
+  losses_[at] = static_cast<int16_t>(losses);
+  return losses;
+}
+
+void TBlockEvaluator::PrepareSweep(TSweep& sweep, int top, const TLeafBits& present, const TNodeSet& marked) {
+  auto reached = [&](std::size_t u) { return !(rest_.Cluster[u] & present).IsEmpty(); };
+  const auto x = static_cast<std::size_t>(rest_.Subtree);
+  const bool subtreeReached = reached(x);
+  const bool subtreeUnknown = unknown_[x];
+  sweep.SubtreeLosses = static_cast<int16_t>(subtreeReached ? ReachedLosses(rest_.Subtree, present, marked) : 0);
+  const auto topAt = static_cast<std::size_t>(top);
+  reached_[topAt] = reached(topAt);
+  if (reached_[topAt]) ReachedLosses(top, present, marked);
+  const int first = rest_.Position[topAt];
+  for (int i = first; i < first + rest_.Extent[topAt]; ++i) {
+    const auto w = static_cast<std::size_t>(rest_.Order[static_cast<std::size_t>(i)]);
+    if (rest_.Child1[w] != 0) {
+      reached_[static_cast<std::size_t>(rest_.Child1[w])] = reached(static_cast<std::size_t>(rest_.Child1[w]));
+      reached_[static_cast<std::size_t>(rest_.Child2[w])] = reached(static_cast<std::size_t>(rest_.Child2[w]));
+    }
+    // The joint's children are the subtree and the target.
+    sweep.Below[w] = static_cast<int16_t>((reached_[w] ? losses_[w] : 0) +
+                                          LossAt(subtreeReached, subtreeUnknown, reached_[w], unknown_[w]));
+    if (w == topAt) {
+      sweep.Above[w] = 0;
+      sweep.HighestMark[w] = 0;
+      continue;
+    }
+    // w's parent, with the joint in w's place: the subtree's hosts join w's.
+    const auto parent = static_cast<std::size_t>(rest_.Parent[w]);
+    const auto other = static_cast<std::size_t>(rest_.Child1[parent] == static_cast<int16_t>(w) ? rest_.Child2[parent]
+                                                                                               : rest_.Child1[parent]);
+    sweep.Above[w] = static_cast<int16_t>(
+        LossAt(reached_[w] || subtreeReached, unknown_[w] && subtreeUnknown, reached_[other], unknown_[other]) +
+        (reached_[other] ? losses_[other] : 0) + sweep.Above[parent]);
+    sweep.HighestMark[w] = sweep.HighestMark[parent] != 0 ? sweep.HighestMark[parent]
+                           : marked.test(parent)          ? static_cast<int16_t>(parent)
+                                                          : int16_t{0};
+  }
+}
+
+int TBlockEvaluator::FixedSweep(TBlock& block, int top, const TLeafBits& present, const TNodeSet& marked,
+                                std::array<int16_t, kNodeTableSize + 1>& spread) {
+  // The subtree holds none of the present hosts. Regrafted above a target with present hosts, it
+  // stands absent beside them at the joint: one loss more. Above a target without, in a part of
+  // the tree whose hosts are all without associates beside present ones, it makes that part
+  // absent: one loss more there too. Nothing changes when the subtree's hosts are all without
+  // associates, nor below a marked node.
+  const bool changes = !unknown_[static_cast<std::size_t>(rest_.Subtree)];
+  int losses = 0;
+  std::array<int16_t, kNodeTableSize> stack;
+  int depth = 0;
+  stack[static_cast<std::size_t>(depth++)] = static_cast<int16_t>(top);
+  while (depth > 0) {
+    const auto u = static_cast<std::size_t>(stack[static_cast<std::size_t>(--depth)]);
+    if (static_cast<int>(u) != top && changes) ++block.FixedLossChange[u];
+    if (marked.test(u) || rest_.Child1[u] == 0) continue;
+    const auto a = static_cast<std::size_t>(rest_.Child1[u]);
+    const auto b = static_cast<std::size_t>(rest_.Child2[u]);
+    const bool aReached = !(rest_.Cluster[a] & present).IsEmpty();
+    const bool bReached = !(rest_.Cluster[b] & present).IsEmpty();
+    losses += LossAt(aReached, unknown_[a], bReached, unknown_[b]);
+    for (const auto& [child, childReached] : {std::pair{a, aReached}, std::pair{b, bReached}}) {
+      if (childReached) {
+        stack[static_cast<std::size_t>(depth++)] = static_cast<int16_t>(child);
+      } else if (changes && unknown_[child]) {
+        const auto from = static_cast<std::size_t>(rest_.Position[child]);
+        ++spread[from];
+        --spread[from + static_cast<std::size_t>(rest_.Extent[child])];
+      }
+    }
+  }
+  return losses;
+}
+
+int TBlockEvaluator::SweepLosses(const TSweep& sweep, int target, int top, int mark) const {
+  const auto t = static_cast<std::size_t>(target);
+  const int joint = rest_.Joint;
+  // Below a marked node nothing is counted, the node itself neither.
+  if (top == joint) return mark == joint ? 0 : sweep.SubtreeLosses + sweep.Below[t];
+  const int highest = Higher(sweep.HighestMark[t], mark);
+  const int above = -sweep.Above[static_cast<std::size_t>(top)];
+  if (highest == joint) return sweep.Above[t] + above;
+  if (highest != 0) return sweep.Above[static_cast<std::size_t>(highest)] + above;
+  return sweep.SubtreeLosses + sweep.Below[t] + sweep.Above[t] + above;
+}
+
+void TBlockEvaluator::PrepareBlock(TBlock& block) {
+  const int x = rest_.Subtree;
+  const TLeafBits& inside = rest_.Cluster[static_cast<std::size_t>(x)];
+  const bool losses = criterion_ == crLosses;
+  const int restNodes = rest_.Extent[static_cast<std::size_t>(rest_.Root)];
+  for (int i = 0; i < rest_.Count; ++i) {
+    const auto v = static_cast<std::size_t>(rest_.Order[static_cast<std::size_t>(i)]);
+    unknown_[v] = options_.AbsenceIsMissing && (rest_.Cluster[v] - block.EmptyHosts).IsEmpty();
+    block.FixedLossChange[v] = 0;
+  }
+  // Changes of whole parts of the rest, by preorder position, as differences.
+  std::array<int16_t, kNodeTableSize + 1> spread{};
+  block.SubtreeHosts = HostsBelow(block, x);
+  block.FixedDuplications = 0;
+  block.FixedTotal = 0;
+  block.FixedLosses = 0;
+  block.MovingCount = 0;
+  // Duplications that do not move, by image in the rest.
+  std::array<int16_t, kNodeTableSize> imaged{};
+  for (int k = 0; k < block.NodeCount; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    const TCountNode& node = block.Nodes[at];
+    TRegraftNode& regraft = block.Regraft[at];
+    const TLeafBits outside = node.Hosts - inside;
+    regraft.Moves = !node.Unmapped && !(node.Hosts & inside).IsEmpty() && !outside.IsEmpty();
+    regraft.Duplication = false;
+    regraft.FixedMarks.reset();
+    block.HighestMark[at] = 0;
+    if (node.Unmapped) {
+      regraft.Image = 0;
+    } else if (regraft.Moves) {
+      // The joint for a target that holds the hosts outside, else the target's first ancestor that
+      // does.
+      regraft.Image = RestLca(outside);
+      block.Moving[static_cast<std::size_t>(block.MovingCount++)] = static_cast<int16_t>(k);
+      std::array<int16_t, kNodeTableSize>& image = block.MovingImage[at];
+      for (int i = 0; i < restNodes; ++i) {
+        const auto t = static_cast<std::size_t>(rest_.Order[static_cast<std::size_t>(i)]);
+        const int parent = rest_.Parent[t];
+        image[t] = static_cast<int16_t>(Holds(static_cast<int>(t), regraft.Image) ? rest_.Joint
+                                        : Holds(parent, regraft.Image)             ? parent
+                                                                                   : image[static_cast<std::size_t>(parent)]);
+      }
+    } else if (node.First < 0) {
+      regraft.Image = RestLca(node.Hosts);
+    }
+    block.Images[at] = regraft.Image;
+    if (node.First < 0) continue;
+    const auto first = static_cast<std::size_t>(node.First);
+    const auto second = static_cast<std::size_t>(node.Second);
+    regraft.FixedMarks = block.Regraft[first].FixedMarks | block.Regraft[second].FixedMarks;
+    if (regraft.Moves) {
+      if (losses) {
+        for (const std::size_t child : {first, second}) {
+          PrepareSweep(block.Sweeps[child], rest_.Root, block.Nodes[child].Hosts, block.Regraft[child].FixedMarks);
+        }
+      }
+      continue;
+    }
+    const int16_t firstImage = block.Images[first];
+    regraft.Image = firstImage != 0 ? RestLcaFrom(firstImage, node.Hosts) : RestLca(node.Hosts);
+    block.Images[at] = regraft.Image;
+    regraft.Duplication =
+        node.Overlap || block.Images[first] == regraft.Image || block.Images[second] == regraft.Image;
+    if (!regraft.Duplication) continue;
+    const auto image = static_cast<std::size_t>(regraft.Image);
+    regraft.FixedMarks.set(image);
+    ++block.FixedDuplications;
+    block.FixedTotal += HostsBelow(block, regraft.Image);
+    const bool inSubtree = rest_.InSubtree[image];
+    if (!inSubtree) ++imaged[image];
+    if (!losses) continue;
+    for (const std::size_t child : {first, second}) {
+      const TLeafBits& present = block.Nodes[child].Hosts;
+      const TNodeSet& marked = block.Regraft[child].FixedMarks;
+      // Below an image in the subtree nothing changes with the target; below one in the rest, only a
+      // target under the image changes the losses.
+      block.FixedLosses += inSubtree ? ReachedLosses(regraft.Image, present, marked)
+                                     : FixedSweep(block, regraft.Image, present, marked, spread);
+    }
+  }
+  // Above every node of the rest: the duplications that do not move with an image above it.
+  int spreadSum = 0;
+  for (int i = 0; i < restNodes; ++i) {
+    const auto u = static_cast<std::size_t>(rest_.Order[static_cast<std::size_t>(i)]);
+    const auto parent = static_cast<std::size_t>(rest_.Parent[u]);
+    block.ImagesAbove[u] =
+        parent == 0 ? int16_t{0} : static_cast<int16_t>(block.ImagesAbove[parent] + imaged[parent]);
+    spreadSum += spread[static_cast<std::size_t>(i)];
+    block.FixedLossChange[u] = static_cast<int16_t>(block.FixedLossChange[u] + spreadSum);
+  }
+  // Without a duplication at the root, the sweep over the whole tree with every image marked.
+  const TRegraftNode* root =
+      block.NodeCount > 0 ? &block.Regraft[static_cast<std::size_t>(block.NodeCount - 1)] : nullptr;
+  if (losses && (root == nullptr || root->Moves || !root->Duplication)) {
+    const TTreeMapper& mapper = block.Mapper;
+    PrepareSweep(block.Sweeps[static_cast<std::size_t>(block.NodeCount)], rest_.Root,
+                 mapper.HostLeaves().Members - mapper.EmptyHosts().Members,
+                 root == nullptr ? TNodeSet{} : root->FixedMarks);
+  }
+}
+
+int TBlockEvaluator::RegraftValue(TBlock& block, int target) {
+  const auto t = static_cast<std::size_t>(target);
+  const int joint = rest_.Joint;
+  const bool losses = criterion_ == crLosses;
+  const bool added = criterion_ == crLeavesAdded;
+  int duplications = block.FixedDuplications;
+  int total = added ? block.Usable + block.FixedTotal + block.SubtreeHosts * block.ImagesAbove[t] : 0;
+  int lost = losses ? block.FixedLosses + block.FixedLossChange[t] : 0;
+  const int root = block.NodeCount - 1;
+  bool rootDuplication = root >= 0 && block.Regraft[static_cast<std::size_t>(root)].Duplication;
+  for (int i = 0; i < block.MovingCount; ++i) {
+    const int k = block.Moving[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(k);
+    const TCountNode& node = block.Nodes[at];
+    const int image = block.MovingImage[at][t];
+    block.Images[at] = static_cast<int16_t>(image);
+    if (node.First < 0) continue;
+    const auto first = static_cast<std::size_t>(node.First);
+    const auto second = static_cast<std::size_t>(node.Second);
+    const bool duplication = node.Overlap || block.Images[first] == image || block.Images[second] == image;
+    int mark = Higher(block.HighestMark[first], block.HighestMark[second]);
+    if (k == root) rootDuplication = duplication;
+    if (duplication) {
+      ++duplications;
+      if (added) total += HostsBelow(block, image == joint ? target : image) + block.SubtreeHosts;
+      if (losses) {
+        lost += SweepLosses(block.Sweeps[first], target, image, block.HighestMark[first]) +
+                SweepLosses(block.Sweeps[second], target, image, block.HighestMark[second]);
+      }
+      mark = Higher(mark, image);
+    }
+    block.HighestMark[at] = static_cast<int16_t>(mark);
+  }
+  if (losses && !rootDuplication) {
+    lost += SweepLosses(block.Sweeps[static_cast<std::size_t>(block.NodeCount)], target,
+                        target == rest_.Root ? joint : rest_.Root,
+                        root >= 0 ? block.HighestMark[static_cast<std::size_t>(root)] : 0);
+  }
+  switch (criterion_) {
+    case crDuplications:
+      return static_cast<int16_t>(duplications);
+    case crLosses:
+      return static_cast<int16_t>(lost);
+    default:
+      return static_cast<int16_t>(total - block.CountedLeaves);
+  }
 }
 
 THostSearchSummary SearchHostTrees(TTreeFile& document, int block, const THostSearchOptions& options) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,23 +15,54 @@ namespace {
 
 constexpr size_t kMaxTitle = 128;
 
-// Cuts a write statement into the pieces the sink's 255-byte device buffer passes on, never inside a
+// Cuts a text into the pieces the sink's 255-character device buffer passes on, never inside a
 // UTF-8 character.
 template <typename Action>
 void ForEachDevicePiece(std::string_view text, Action action) {
   while (!text.empty()) {
-    const std::string_view piece = Utf8Cut(text, kMaxPiece);
+    const std::string_view piece = CharPrefix(text, kMaxPiece);
     action(piece);
     text.remove_prefix(piece.size());
   }
 }
 
+// One line of a statement (without its line end) as rows of at most kMaxLine characters, each
+// but the last ended by a line end; a line of kMaxLine characters or more that is the statement's
+// last ends its row as well, as the device always ended a full piece.
+void AppendRows(std::string& rows, std::string_view line, bool last) {
+  bool full = false;
+  // A line of fewer bytes than kMaxLine cannot hold kMaxLine characters.
+  while (line.size() >= static_cast<size_t>(kMaxLine) && CharCount(line) >= kMaxLine) {
+    const std::string_view row = CharPrefix(line, kMaxLine);
+    rows += row;
+    line.remove_prefix(row.size());
+    full = line.empty();
+    if (!full) rows += '\n';
+  }
+  rows += line;
+  if (!last || full) rows += '\n';
+}
+
+// The statement as the ring takes it: every row of kMaxLine characters ends there, and what is
+// left of a longer line goes on on the next row.
+std::string Rows(std::string_view text) {
+  std::string rows;
+  rows.reserve(text.size() + text.size() / kMaxLine + 1);
+  while (!text.empty()) {
+    const size_t feed = text.find('\n');
+    const bool last = feed == std::string_view::npos;
+    AppendRows(rows, text.substr(0, feed), last);
+    text.remove_prefix(last ? text.size() : feed + 1);
+  }
+  return rows;
+}
+
 class TDisplaySink : public TTextSink {
  public:
-  void Put(std::string_view text) override {
-    ForEachDevicePiece(text, [](std::string_view piece) { DisplayBuffer().Append(piece); });
-  }
+  void Put(std::string_view text) override { DisplayBuffer().Append(text); }
 };
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 bool WriteAll(std::FILE* file, std::string_view text) {
   return text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -66,23 +98,21 @@ void TDisplayBuffer::Init(std::string_view title) {
   Append(DateTimeLine() + '\n');
 }
 
-void TDisplayBuffer::Append(std::string_view piece) {
-  ForEachDevicePiece(piece, [this](std::string_view part) { AppendPiece(part); });
+void TDisplayBuffer::Append(std::string_view text) {
+  const auto append = [this](std::string_view piece) { AppendPiece(piece); };
+  // Most statements are short lines, which no row limit can touch.
+  if (text.size() < static_cast<size_t>(kMaxLine)) {
+    ForEachDevicePiece(text, append);
+  } else {
+    ForEachDevicePiece(Rows(text), append);
+  }
 }
 
 void TDisplayBuffer::AppendPiece(std::string_view piece) {
-  std::string cut;
-  std::string_view line = piece;
-  if (line.size() >= static_cast<size_t>(kMaxLine)) {
-    cut = Utf8Cut(line, kMaxLine);
-    // A cut that keeps the piece's own line end needs no second one.
-    if (cut.back() != '\n') cut.push_back('\n');
-    line = cut;
-  }
   modified_ = true;
-  if (echo_on_) EchoText(line);
-  PutRing(line);
-  if (listener_) listener_(line);
+  if (echo_on_) EchoText(piece);
+  PutRing(piece);
+  if (listener_) listener_(piece);
 }
 
 // A failing echo file must not cost the report: the text stays in the ring and echo goes off.
@@ -94,12 +124,15 @@ void TDisplayBuffer::EchoText(std::string_view text) {
   const bool sized = ::fstat(::fileno(echo_file_), &before) == 0;
   const bool written = WriteAll(echo_file_, text) && std::fflush(echo_file_) == 0;
   if (written) return;
+  const int reason = errno;
   CloseEcho();
   if (sized) (void)::truncate(echo_name_.c_str(), before.st_size);
   SetErrorCode(kErrDiskWrite);
+  ErrorInfo().SystemError = reason;
 }
 
-// Assumes a piece as AppendPiece makes them (at most 253 bytes), so that it wraps at most once.
+// Assumes a device piece (at most 255 characters, so far fewer bytes than the ring holds), so that
+// it wraps at most once.
 void TDisplayBuffer::PutRing(std::string_view text) {
   const int n = static_cast<int>(text.size());
   if (ByteCount() + n > kCapacity) wrapped_ = true;
@@ -108,8 +141,16 @@ void TDisplayBuffer::PutRing(std::string_view text) {
   std::copy_n(text.data() + first, n - first, ring_.data());
   end_pos_ = static_cast<int16_t>((end_pos_ + n) % kRingSize);
   write_pos_ = end_pos_;
-  // One position stays free, so that a full ring and an empty one differ.
-  if (wrapped_) start_pos_ = static_cast<int16_t>((end_pos_ + 1) % kRingSize);
+  if (!wrapped_) return;
+  // One position stays free, so that a full ring and an empty one differ. The oldest text starts
+  // with a whole character: what is left of one whose first bytes were overwritten is dropped (at
+  // most the three continuation bytes a character has).
+  int start = (end_pos_ + 1) % kRingSize;
+  for (int back = 0; back < 3 && start != end_pos_ && IsContinuationByte(ring_[static_cast<size_t>(start)]);
+       ++back) {
+    start = (start + 1) % kRingSize;
+  }
+  start_pos_ = static_cast<int16_t>(start);
 }
 
 // Counted when asked: a long report passes a million lines through the ring, and counting them
@@ -132,7 +173,7 @@ void TDisplayBuffer::Clear() {
 }
 
 int16_t TDisplayBuffer::ByteCount() const {
-  return wrapped_ ? static_cast<int16_t>(kCapacity) : static_cast<int16_t>(end_pos_ - start_pos_);
+  return static_cast<int16_t>((end_pos_ - start_pos_ + kRingSize) % kRingSize);
 }
 
 std::string_view TDisplayBuffer::FirstRun() const {
@@ -182,7 +223,10 @@ void TDisplayBuffer::OpenEchoFile(const std::string& name, bool replace) {
   CloseEcho();
   echo_name_ = name;
   std::FILE* file = std::fopen(name.c_str(), replace ? "w" : "a");
-  if (file == nullptr || std::fclose(file) != 0) SetErrorCode(kErrDiskWrite);
+  if (file == nullptr || std::fclose(file) != 0) {
+    SetErrorCode(kErrDiskWrite);
+    ErrorInfo().SystemError = errno;
+  }
 }
 
 void TDisplayBuffer::SetEcho(bool on) {
@@ -194,13 +238,17 @@ void TDisplayBuffer::SetEcho(bool on) {
   echo_file_ = echo_name_.empty() ? nullptr : std::fopen(echo_name_.c_str(), "a");
   if (echo_file_ == nullptr) {
     SetErrorCode(kErrDiskWrite);
+    ErrorInfo().SystemError = echo_name_.empty() ? 0 : errno;
     return;
   }
   echo_on_ = true;
 }
 
 void TDisplayBuffer::CloseEcho() {
-  if (echo_file_ != nullptr && std::fclose(echo_file_) != 0) SetErrorCode(kErrDiskWrite);
+  if (echo_file_ != nullptr && std::fclose(echo_file_) != 0) {
+    SetErrorCode(kErrDiskWrite);
+    ErrorInfo().SystemError = errno;
+  }
   echo_file_ = nullptr;
   echo_on_ = false;
 }

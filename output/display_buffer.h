@@ -1,9 +1,9 @@
 // The display buffer: the log every command reports to.
 //
 // Reports are written through the sink `Output()` one write statement at a time; each statement's
-// text arrives as pieces of at most 255 bytes, and each piece is appended to a ring of 32 766 bytes
-// of UTF-8 text. The oldest text is overwritten first, so a report is never refused for lack of
-// room. The text can also be echoed to a file as it arrives.
+// text arrives as pieces of at most 255 characters, and each piece is appended to a ring of 32 766
+// bytes of UTF-8 text. The oldest text is overwritten first, whole characters at a time, so a
+// report is never refused for lack of room. The text can also be echoed to a file as it arrives.
 //
 // When the echo file fails, the text still goes into the ring (it is never lost), echo is switched
 // off and the I/O result is left in ErrorInfo for the command to report.
@@ -32,14 +32,14 @@ class TDisplayBuffer {
   // Empties everything (echo off, no echo file chosen), sets the title (cut to 128 bytes) and writes
   // the title line and the date and time line.
   void Init(std::string_view title);
-  // Appends one piece of at most 255 bytes (the sink's device routine); a longer text is taken as
-  // the pieces the sink would have made of it. A piece of 252 bytes or more is cut to 252 (at a
-  // character boundary) and ends the line.
-  void Append(std::string_view piece);
+  // Appends one write statement's text (the sink's device routine), in the pieces of at most 255
+  // characters the sink makes of it. A row that reaches 252 characters is ended there, and the
+  // rest of its line goes on on the next row: no character is lost.
+  void Append(std::string_view text);
   // Empties the ring and writes "TREVISK for Windows" and the date and time line.
   void Clear();
 
-  // Bytes held: 32 766 once the ring has wrapped.
+  // Bytes held: 32 766 once the ring has wrapped, less the bytes of a character cut in two there.
   int16_t ByteCount() const;
   int16_t LineCount() const;
   bool Modified() const { return modified_; }

@@ -99,6 +99,7 @@ TErrorInfo& ErrorInfo() {
 void ResetErrorInfo() {
   ErrorInfo().Code = kErrNone;
   ErrorInfo().Token.clear();
+  ErrorInfo().SystemError = 0;
 }
 
 void SetErrorCode(int code) { ErrorInfo().Code = static_cast<int16_t>(code); }

@@ -96,6 +96,8 @@ struct TErrorInfo {
   int32_t Position = 0;
   std::string Token;    // at most 80 bytes (cut at a UTF-8 character boundary)
   std::string Message;  // the last formatted message, at most 255 bytes
+  // The system's reason for an I/O error (an errno value), for the batch front end; 0 when none.
+  int SystemError = 0;
 };
 
 // The global record. Tests reset it with ResetErrorInfo.

@@ -1,5 +1,6 @@
 #include "output/text_sink.h"
 
+#include <cerrno>
 #include <charconv>
 
 #include <algorithm>
@@ -18,6 +19,7 @@ void TFileSink::Put(std::string_view text) {
   if (text.empty()) return;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() && io_result_ == 0) {
     io_result_ = kErrDiskWrite;
+    system_error_ = errno;
   }
 }
 
@@ -65,4 +67,12 @@ std::string_view Utf8Cut(std::string_view text, size_t maxBytes) {
   for (int back = 0; back < 3 && cut > 0 && IsContinuation(text[cut]); ++back) --cut;
   if (IsContinuation(text[cut])) cut = maxBytes;
   return text.substr(0, cut);
+}
+
+std::string_view CharPrefix(std::string_view text, int maxChars) {
+  int chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!IsContinuation(text[i]) && chars++ == maxChars) return text.substr(0, i);
+  }
+  return text;
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-// The display buffer's device takes a write statement in pieces of at most kMaxPiece bytes and
-// cuts a piece of kMaxLine bytes or more there, ending the line: a writer that joins many rows
-// into one statement keeps each statement shorter than kMaxLine.
+// The display buffer's device takes a write statement in pieces of at most kMaxPiece characters
+// and ends a row of the statement that reaches kMaxLine characters there; the rest of that row goes
+// on on the next one, so nothing is lost. Both count characters, not UTF-8 bytes.
 inline constexpr int kMaxPiece = 255;
 inline constexpr int kMaxLine = 252;
 
@@ -35,17 +35,21 @@ class TStringSink : public TTextSink {
   std::string text_;
 };
 
-// A sink over an open C file; the first failed write is remembered as I/O code 101.
+// A sink over an open C file; the first failed write is remembered as I/O code 101, with the
+// system's reason.
 class TFileSink : public TTextSink {
  public:
   explicit TFileSink(std::FILE* file) : file_(file) {}
   void Put(std::string_view text) override;
   // 0, or 101 (" Disk write error.") once a write failed.
   int IoResult() const { return io_result_; }
+  // The errno value of the first failed write (0: none).
+  int SystemError() const { return system_error_; }
 
  private:
   std::FILE* file_;
   int io_result_ = 0;
+  int system_error_ = 0;
 };
 
 // `value` right-aligned in `width` characters (never cut).
@@ -62,6 +66,9 @@ std::string PadLeft(std::string_view text, int width);
 int CharCount(std::string_view text);
 // The longest prefix of at most `maxBytes` bytes that does not end inside a UTF-8 sequence.
 std::string_view Utf8Cut(std::string_view text, size_t maxBytes);
+// The prefix of at most `maxChars` characters of a UTF-8 text (with the continuation bytes of its
+// last character).
+std::string_view CharPrefix(std::string_view text, int maxChars);
 
 namespace text_sink_detail {
 inline void Append(std::string& out, std::string_view s) { out.append(s); }

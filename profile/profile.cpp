@@ -82,8 +82,10 @@ bool TProfile::CheckTrees(bool checkBinary, bool checkOutgroup, const TLeafSet& 
   for (int i = Trees.NextActiveAfter(0); i != 0; i = Trees.NextActiveAfter(i)) {
     ProgressNumber(piTreeNumber, i);
     if (!Trees.Decode(i, tree)) return Fail(kErrNoMemory);
+    // A root of three children is resolved in an unrooted tree only.
+    tree.SetFlags(tfRooted, HasAll(pfRooted));
     Selection.PruneOnly(tree);
-    if (checkBinary && binary && !tree.IsBinary()) binary = false;
+    if (checkBinary && binary && !tree.IsFullyResolved()) binary = false;
     if (checkOutgroup && roots && !OutgroupRoots(tree, outgroup)) roots = false;
     if (CheckCancel()) return Fail(kErrUserInterrupt);
     // Once both answers are no, later trees cannot change them.
@@ -92,6 +94,24 @@ bool TProfile::CheckTrees(bool checkBinary, bool checkOutgroup, const TLeafSet& 
   if (checkBinary) SetFlags(pfFullyResolved, binary);
   if (checkOutgroup) OutgroupValid = roots;
   return true;
+}
+
+bool TProfile::RejudgeFullResolution(bool judgedRooted) {
+  const bool rooted = HasAll(pfRooted);
+  // Only a tree whose root has three children and whose other nodes have two gets two answers,
+  // resolved unrooted and not rooted; so the answer can only turn from no to yes towards unrooted
+  // trees and from yes to no towards rooted ones.
+  if (rooted == judgedRooted || HasAll(pfFullyResolved) != rooted) return true;
+  if (CheckTrees(true, false, TLeafSet())) return true;
+  // Not known after all; the measures that need resolved trees are not offered then.
+  SetFlags(pfFullyResolved, false);
+  return false;
+}
+
+bool TProfile::ChooseRooting(int kind) {
+  const bool wasRooted = HasAll(pfRooted);
+  SetRooting(kind);
+  return RejudgeFullResolution(wasRooted);
 }
 
 bool TProfile::OutgroupRootsAll(const TLeafSet& outgroup) const {
@@ -155,7 +175,10 @@ TOutgroupChoice TProfile::ChooseOutgroup(TTextSink& sink, const std::vector<std:
   message.clear();
   const TLeafSet positions = ReportOutgroup(sink, labels);
   const TLeafSet leaves = LeafNumbersOf(labels);
-  if (!Selection.OutgroupDiffers(leaves)) return TOutgroupChoice::Unchanged;
+  // The outgroup kept after a refusal is invalid; chosen again, it is examined again.
+  if (!Selection.OutgroupDiffers(leaves) && (OutgroupValid || leaves.IsEmpty())) {
+    return TOutgroupChoice::Unchanged;
+  }
 
   TOutgroupChoice choice = TOutgroupChoice::Stored;
   if (leaves.Count() >= 2 && !OutgroupRootsAll(leaves)) {
@@ -165,8 +188,9 @@ TOutgroupChoice TProfile::ChooseOutgroup(TTextSink& sink, const std::vector<std:
   } else {
     SetOutgroup(positions, !leaves.IsEmpty());
   }
-  // Rooting with the outgroup is offered only while the outgroup is valid.
-  if (!OutgroupValid) SetRooting(rsUnrooted);
+  // Rooting with the outgroup is offered only while the outgroup is valid. A judgement of full
+  // resolution that fails leaves its error in ErrorInfo.
+  if (!OutgroupValid) static_cast<void>(ChooseRooting(rsUnrooted));
   return choice;
 }
 
@@ -189,7 +213,7 @@ bool TProfile::PruneOrGraft(TTextSink& sink, const std::vector<std::string>& act
   }
   if ((checkBinary || checkOutgroup) && !CheckTrees(checkBinary, checkOutgroup, outgroup)) return false;
   if (checkOutgroup && !OutgroupValid) message = "No longer able to root trees with outgroup.";
-  if (!OutgroupValid && RootingState() == rsOutgroup) SetRooting(rsUnrooted);
+  if (!OutgroupValid && RootingState() == rsOutgroup) return ChooseRooting(rsUnrooted);
   return true;
 }
 
@@ -213,8 +237,9 @@ bool TProfile::GetClusters() {
       result = -2;
       if (Trees.Decode(i, tree)) {
         Selection.ApplyToTree(tree);
-        // Clusters of an unrooted tree stand for its splits once every tree hangs from leaf 1.
-        if (!HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
+        // Clusters of an unrooted tree stand for its splits once every tree hangs from leaf 1 by a
+        // root of two children, however it was written.
+        if (!HasAll(pfRooted)) tree.RerootBinary(tree.FirstLeaf());
         if (tree.Error == 0) result = AddTreeClusters(*ClusterTable, tree);
       }
     }

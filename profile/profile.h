@@ -70,7 +70,7 @@ struct TLeafLists {
 
 // What choosing an outgroup did.
 enum class TOutgroupChoice {
-  Unchanged,  // the same outgroup as before
+  Unchanged,  // the same outgroup as before, still valid (or none again)
   Stored,     // stored (valid when it has leaves)
   Refused,    // two or more leaves that do not root every tree: the previous outgroup stays, invalid
 };
@@ -120,6 +120,9 @@ class TProfile : public TFlagObject {
   int RootingState() const;
   // 1 rooted, 2 unrooted, 3 rooted with the outgroup; other values do nothing.
   void SetRooting(int kind);
+  // The Rooted, Unrooted and Rooted with outgroup commands: SetRooting, then pfFullyResolved
+  // judged again for the new rooting (RejudgeFullResolution). False when that pass failed.
+  [[nodiscard]] bool ChooseRooting(int kind);
   void SetOrderMethod(int mode) { Selection.SetOrderMode(mode); }
   // Exactly the leaves of `set` (within 1..LeafCount) become active.
   void SetPresentLeaves(const TLeafSet& set) { Selection.SetActive(set); }
@@ -127,10 +130,17 @@ class TProfile : public TFlagObject {
   void SetOutgroup(const TLeafSet& positions, bool valid);
 
   // One pass over the active trees with their inactive leaves removed: with checkBinary,
-  // pfFullyResolved := every tree is binary; with checkOutgroup, OutgroupValid := `outgroup` (leaf
-  // numbers) roots every tree. With no active tree both stay true. False when cancelled (error 99)
-  // or a tree could not be decoded; the flags are then unchanged.
+  // pfFullyResolved := every tree is fully resolved as the profile roots it (TTree::IsFullyResolved);
+  // with checkOutgroup, OutgroupValid := `outgroup` (leaf numbers) roots every tree. With no active
+  // tree both become true. False when cancelled (error 99) or a tree could not be decoded; the
+  // flags are then unchanged.
   [[nodiscard]] bool CheckTrees(bool checkBinary, bool checkOutgroup, const TLeafSet& outgroup);
+  // pfFullyResolved, last judged with the trees rooted (judgedRooted) or unrooted, judged for the
+  // profile's rooting: a tree whose root has three children and whose other internal nodes have
+  // two is fully resolved only unrooted. The readers judge every tree as a rooted one. A pass
+  // over the active trees runs only when the answer can change. False when it was cancelled
+  // (error 99) or a tree could not be decoded; pfFullyResolved is then cleared.
+  [[nodiscard]] bool RejudgeFullResolution(bool judgedRooted);
   // The outgroup (leaf numbers) roots every tree, active or not; stops at the first that it
   // does not root.
   bool OutgroupRootsAll(const TLeafSet& outgroup) const;
@@ -146,18 +156,20 @@ class TProfile : public TFlagObject {
 
   // The Outgroup command after its dialog: reports the chosen labels, then stores, keeps or
   // refuses them. A refused or empty outgroup is invalid, and an invalid outgroup leaves the
-  // profile unrooted. `message` receives the text to show the user, or stays empty.
+  // profile unrooted (ChooseRooting, whose failure is left in ErrorInfo). `message` receives the
+  // text to show the user, or stays empty.
   TOutgroupChoice ChooseOutgroup(TTextSink& sink, const std::vector<std::string>& labels, std::string& message);
   // The Prune or graft command after its dialog: reports the labels that stay active, makes
-  // exactly them active, re-checks full resolution and the outgroup in one pass. False when the
-  // pass was cancelled (error 99). `message` receives the text to show the user, or stays empty.
+  // exactly them active, re-checks full resolution and the outgroup in one pass; a lost outgroup
+  // leaves rooting with it for unrooted trees (ChooseRooting). False when a pass was cancelled
+  // (error 99). `message` receives the text to show the user, or stays empty.
   [[nodiscard]] bool PruneOrGraft(TTextSink& sink, const std::vector<std::string>& activeLabels,
                                   std::string& message);
 
   // The "Getting clusters" pass: the clusters of every active tree (with the selection applied,
-  // unrooted trees rerooted above their first leaf) counted in a new ClusterTable. False with
-  // Error and ErrorInfo set: 1 out of memory, 60 when the table cannot grow further, 99 cancelled; the
-  // table is freed then.
+  // unrooted trees rooted on the branch above their first leaf) counted in a new ClusterTable.
+  // False with Error and ErrorInfo set: 1 out of memory, 60 when the table cannot grow further, 99
+  // cancelled; the table is freed then.
   [[nodiscard]] bool GetClusters();
   void FreeClusters() { ClusterTable.reset(); }
 

@@ -70,7 +70,7 @@ int32_t TopologyNumber(TTree& tree, bool rooted) {
 std::string Row(int i, TTree& tree, const TStatisticsColumns& columns, bool rooted, THistogram* histogram) {
   std::string row;
   AppendInt(row, i, 6);
-  const bool binary = tree.IsBinary();
+  const bool binary = tree.IsFullyResolved();
   if (columns.InternalNodes) {
     row.push_back('\t');
     AppendInt(row, tree.InternalCount, 9);
@@ -159,7 +159,7 @@ int RemoveDuplicates(TProfile& profile, TTextSink& sink) {
           return -1;
         }
         // Judged before the root of an unrooted tree is split in two below.
-        const bool binary = tree.IsBinary();
+        const bool binary = tree.IsFullyResolved();
         // Equal unrooted shapes give equal vectors once both hang from their first leaf. Reroot
         // dissolves the old root, which keeps the tree only when that root has two children.
         if (!rooted) {

@@ -444,6 +444,7 @@ TCommandResult WithHistogramFile(TSession& session, TCommandResult result, const
   failed.Outcome = TOutcome::Failed;
   failed.Code = static_cast<int16_t>(code);
   failed.Message = ErrorMessage() + " (" + fileName + ")";
+  failed.SystemError = ErrorInfo().SystemError;
   ResetErrorInfo();
   WriteLn(Output(), failed.Message);
   return failed;

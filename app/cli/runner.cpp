@@ -63,6 +63,9 @@ int ReportProblem(std::FILE* err, const TScriptCommand& command, const TCommandR
   if (result.Outcome == TOutcome::Failed && result.Line > 0) {
     message += " (at line " + std::to_string(result.Line) + ", column " + std::to_string(result.Column) + ")";
   }
+  if (result.Outcome == TOutcome::Failed && result.SystemError != 0) {
+    message += " (" + std::string(std::strerror(result.SystemError)) + ")";
+  }
   if (::isatty(::fileno(err))) message = VisibleControls(message);
   std::fprintf(err, "trevisk-cli: %s\n", message.c_str());
   return kExitFailed;

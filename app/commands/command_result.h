@@ -41,6 +41,9 @@ struct TCommandResult {
   // Failed while reading a file: where the offending token is (0 when unknown).
   int16_t Line = 0;
   int16_t Column = 0;
+  // Failed by an I/O error: the system's reason (an errno value) for the front end to name; the
+  // report keeps the program's own message. 0 when none is known.
+  int SystemError = 0;
 
   unsigned Changes = 0;
   int Document = 0;  // the document the changes concern (0: none)

@@ -8,6 +8,18 @@
 #include "output/text_sink.h"
 #include "output/utf8.h"
 
+namespace {
+
+// An error's line: its message, or "***User terminated***" for a cancel where `cancelLine` asks for
+// the long commands' line.
+void WriteFailure(const TCommandResult& result, bool cancelLine) {
+  if (result.Ok()) return;
+  WriteLn(Output(), cancelLine && result.UserTerminated() ? std::string_view("***User terminated***")
+                                                          : std::string_view(result.Message));
+}
+
+}  // namespace
+
 TCommandRun::TCommandRun(TSession& session) : session_(session), busy_(session) { ResetErrorInfo(); }
 
 TCommandRun::~TCommandRun() { CloseProgress(); }
@@ -72,6 +84,7 @@ TCommandResult TCommandRun::Result() const {
   result.Message = message_.value_or(ErrorMessage());
   result.Line = info.Line;
   result.Column = info.Column;
+  result.SystemError = info.SystemError;
   return result;
 }
 
@@ -87,7 +100,7 @@ void TCommandRun::Verdict(const TCommandResult& result) {
 }
 
 void TCommandRun::Succeed(TCommandResult& result, const std::function<void()>& onSuccess) {
-  if (!onSuccess) return;
+  if (!result.Ok() || !onSuccess) return;
   ResetErrorInfo();
   if (Compute(onSuccess)) return;
   result = Result();
@@ -99,40 +112,32 @@ TCommandResult TCommandRun::End(TEnding ending, const std::function<void()>& onS
   switch (ending) {
     case TEnding::Verdict:
     case TEnding::VerdictSpacedError:
-      if (result.UserTerminated()) {
-        WriteLn(Output(), "***User terminated***");
-      } else if (!result.Ok()) {
-        WriteLn(Output(), result.Message);
-      }
+      WriteFailure(result, true);
       if (!result.Ok() && ending == TEnding::VerdictSpacedError) WriteLn(Output());
       Verdict(result);
-      if (result.Ok()) Succeed(result, onSuccess);
+      Succeed(result, onSuccess);
       DisplayBuffer().ReportTimeUsed();
       break;
     case TEnding::TimeThenVerdict:
-      if (!result.Ok()) WriteLn(Output(), result.Message);
+      WriteFailure(result, false);
       DisplayBuffer().ReportTimeUsed();
       Verdict(result);
-      if (result.Ok()) Succeed(result, onSuccess);
+      Succeed(result, onSuccess);
       break;
     case TEnding::MessageThenTime:
-      if (!result.Ok()) WriteLn(Output(), result.Message);
+      WriteFailure(result, false);
       CloseProgress();
-      if (result.Ok()) Succeed(result, onSuccess);
+      Succeed(result, onSuccess);
       DisplayBuffer().ReportTimeUsed();
       break;
     case TEnding::WithoutTime:
-      if (result.UserTerminated()) {
-        WriteLn(Output(), "***User terminated***");
-      } else if (!result.Ok()) {
-        WriteLn(Output(), result.Message);
-      }
+      WriteFailure(result, true);
       CloseProgress();
-      if (result.Ok()) Succeed(result, onSuccess);
+      Succeed(result, onSuccess);
       break;
     case TEnding::ResultOnly:
       CloseProgress();
-      if (result.Ok()) Succeed(result, onSuccess);
+      Succeed(result, onSuccess);
       break;
   }
   ResetErrorInfo();

@@ -40,21 +40,22 @@ TCommandResult WithAddition(TCommandResult ended, const TCommandResult& added) {
   return ended;
 }
 
-// File Open from a current stream.
-TCommandResult QuickOpen(TSession& session, TCommandRun& run, const std::string& fileName) {
+// File Open from a current stream: the document, or nullptr after the line "Error reading stream"
+// when the stream cannot be read (memory among the causes), which leaves no error behind.
+std::unique_ptr<TTreeFile> QuickOpen(TCommandRun& run, const std::string& fileName) {
   WriteLn(Output(), "   (Quick open of stream ", UpperCaseText(StreamFileName(fileName)), ")");
   std::unique_ptr<TTreeFile> document;
-  // Whatever went wrong (memory among it), the stream is what could not be read.
-  if (!run.Compute(
+  if (run.Compute(
           [&] {
             document = std::make_unique<TTreeFile>();
             return ReadStream(fileName, *document);
           },
           kErrDiskRead)) {
-    run.Fail(kErrDiskRead, std::string(kStreamReadFailure));
+    return document;
   }
-  TCommandResult added;
-  return WithAddition(run.End(TEnding::TimeThenVerdict, AddTo(session, document, added)), added);
+  WriteLn(Output(), kStreamReadFailure);
+  ResetErrorInfo();
+  return nullptr;
 }
 
 // The stream after a save, with its report line; false when it could not be written. Its failure
@@ -101,6 +102,15 @@ TCommandResult Generate(TSession& session, TCommandRun& run, const TGeneration& 
   return WithAddition(run.End(TEnding::Verdict, AddTo(session, document, added)), added);
 }
 
+// The readers judge full resolution as if every tree were rooted, while the trees of an unrooted
+// profile written with a root of three children are fully resolved all the same. A failure is
+// left in ErrorInfo.
+void JudgeUnrootedProfiles(TTreeFile& document) {
+  for (int k = 0; k < document.ProfileCount(); ++k) {
+    if (!document.Profile(k)->RejudgeFullResolution(true)) return;
+  }
+}
+
 // File Open and File Import read the file the same way.
 template <typename Reader>
 TCommandResult ReadDocument(TSession& session, TCommandRun& run, Reader read) {
@@ -109,6 +119,7 @@ TCommandResult ReadDocument(TSession& session, TCommandRun& run, Reader read) {
   run.Compute([&] {
     document = std::make_unique<TTreeFile>();
     read(*document);
+    if (!HasError()) JudgeUnrootedProfiles(*document);
   });
   TCommandResult added;
   return WithAddition(run.End(TEnding::TimeThenVerdict, AddTo(session, document, added)), added);
@@ -152,7 +163,14 @@ TCommandResult OpenFile(TSession& session, const TOpenOptions& options) {
   TCommandRun run(session);
   run.StartTiming();
   run.EchoWithFile("COMMAND: File Open ", options.FileName);
-  if (options.Quick && CanQuickOpen(options.FileName)) return QuickOpen(session, run, options.FileName);
+  if (options.Quick && CanQuickOpen(options.FileName)) {
+    std::unique_ptr<TTreeFile> document = QuickOpen(run, options.FileName);
+    if (document != nullptr) {
+      TCommandResult added;
+      return WithAddition(run.End(TEnding::TimeThenVerdict, AddTo(session, document, added)), added);
+    }
+    // A stream that cannot be read never keeps the file from opening: its text is read instead.
+  }
   return ReadDocument(session, run, [&](TTreeFile& document) { ReadFile(document, options.FileName); });
 }
 
@@ -224,12 +242,17 @@ TCommandResult SaveDocument(TSession& session, const TSaveOptions& options) {
   // A stream beside a NEXUS file that failed to be written would quick-open a document the file
   // does not hold.
   bool streamWritten = true;
-  TCommandResult result = run.End(TEnding::MessageThenTime, [&] { streamWritten = SaveStream(*document); });
+  int streamReason = 0;
+  TCommandResult result = run.End(TEnding::MessageThenTime, [&] {
+    streamWritten = SaveStream(*document);
+    streamReason = ErrorInfo().SystemError;
+  });
   // The text is saved, but a save that leaves no stream has not done all it was asked to.
   if (!streamWritten) {
     result.Outcome = TOutcome::Failed;
     result.Code = kErrDiskWrite;
     result.Message = std::string(kStreamWriteFailure);
+    result.SystemError = streamReason;
   }
   if (saveAs) {
     result.Changes |= chDocumentRenamed;

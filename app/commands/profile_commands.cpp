@@ -177,22 +177,23 @@ TCommandResult ChooseRooting(TSession& session, const TRootingOptions& options) 
   TProfile* profile = session.CurrentProfile();
   if (profile == nullptr) return NoDocumentRefusal();
   TCommandRun run(session);
+  int kind = rsRooted;
   switch (options.Rooting) {
     case TRootingChoice::Rooted:
       run.Echo("COMMAND: Trees Rooted");
-      profile->SetRooting(rsRooted);
       break;
     case TRootingChoice::Unrooted:
       run.Echo("COMMAND: Trees Unrooted");
-      profile->SetRooting(rsUnrooted);
+      kind = rsUnrooted;
       break;
     case TRootingChoice::Outgroup:
       if (!profile->OutgroupValid) return Refusal("there is no valid outgroup to root the trees with");
       run.Echo("COMMAND: Trees Root with outgroup");
-      profile->SetRooting(rsOutgroup);
+      kind = rsOutgroup;
       break;
   }
-  return ProfileChanged(session, {});
+  run.Compute([&] { return profile->ChooseRooting(kind); }, kErrUndocumented);
+  return ProfileChanged(session, run.End(TEnding::WithoutTime));
 }
 
 TCommandResult ChooseOutgroupLeaves(TSession& session, const TOutgroupOptions& options) {

@@ -75,11 +75,12 @@ TEST(DisplayBufferListener, SeesEachPieceAsTheRingGetsIt) {
   DisplayBuffer().Init("TREVISK 2.0");
   std::vector<std::string> pieces;
   DisplayBuffer().SetListener([&](std::string_view piece) { pieces.emplace_back(piece); });
-  Write(Output(),
-        std::string(300, 'x'));  // the device's pieces: 255 bytes cut to 252 and a line end, then 45
+  // The row ends after 252 characters and goes on; the device's pieces are 255 characters (252, the
+  // line end and 2), then the other 46.
+  Write(Output(), std::string(300, 'x'));
   DisplayBuffer().SetListener({});
   Write(Output(), "unheard");
-  EXPECT_EQ(pieces, (std::vector<std::string>{std::string(252, 'x') + "\n", std::string(45, 'x')}));
+  EXPECT_EQ(pieces, (std::vector<std::string>{std::string(252, 'x') + "\n" + "xx", std::string(46, 'x')}));
   DisplayBuffer().Init("TREVISK 2.0");
 }
 
@@ -254,6 +255,28 @@ TEST_F(CliTest, EchoOptionThatCannotBeOpenedFails) {
   EXPECT_EQ(run.out.find("PRIMATES"), std::string::npos);
 }
 
+// Standard error names the system's reason after the program's message; the report keeps the
+// message alone.
+TEST_F(CliTest, IoErrorsNameTheSystemsReasonOnStandardError) {
+  fs::create_directory("dir.nex");
+  const TRun intoFolder = Run({"-e", "open primates.nex; save dir.nex"});
+  EXPECT_EQ(intoFolder.status, kExitFailed);
+  EXPECT_EQ(intoFolder.err, "trevisk-cli: line 1: save dir.nex: Disk write error. (Is a directory)\n");
+  EXPECT_NE(intoFolder.out.find("\n Disk write error.\n"), std::string::npos);
+  EXPECT_EQ(intoFolder.out.find("Is a directory"), std::string::npos);
+
+  // The stream's name taken by a folder: the text is saved, the stream is not.
+  fs::create_directory("p.tvs");
+  const TRun stream = Run({"-e", "open primates.nex; save p.nex"});
+  EXPECT_EQ(stream.status, kExitFailed);
+  EXPECT_EQ(stream.err, "trevisk-cli: line 1: save p.nex: Error writing stream (Is a directory)\n");
+
+  const TRun buffer = Run({"-e", "buffer save no/such/folder/b.out"});
+  EXPECT_EQ(buffer.status, kExitFailed);
+  EXPECT_EQ(buffer.err,
+            "trevisk-cli: line 1: buffer save no/such/folder/b.out: Disk write error. (No such file or directory)\n");
+}
+
 TEST_F(CliTest, CancelPressedBetweenCommandsStopsTheRun) {
   // As a Ctrl-C that arrives while no computation runs: the next command does not start.
   std::FILE* in = std::tmpfile();
@@ -312,16 +335,16 @@ TEST_F(CliTest, OpenUsesTheStreamOfTheLastSaveUnlessQuickIsNo) {
   EXPECT_EQ(quick.out.substr(quick.out.find("COMMAND: Trees Show")),
             text.out.substr(text.out.find("COMMAND: Trees Show")));
 
-  // A damaged stream that is still current fails the run; quick=no still reads the file.
+  // A damaged stream that is still current is reported, and the text is read instead.
   fs::resize_file("primates.tvs", fs::file_size("primates.tvs") - 1);
   fs::last_write_time("primates.tvs", fs::last_write_time("primates.nex"));
   DisplayBuffer().Init("TREVISK 2.0");
-  const TRun damaged = Run({"-e", "open primates.nex; show"});
-  EXPECT_EQ(damaged.status, kExitFailed);
-  EXPECT_NE(damaged.out.find("\nError reading stream\n"), std::string::npos);
-  EXPECT_EQ(damaged.out.find("COMMAND: Trees Show"), std::string::npos);
-  EXPECT_EQ(damaged.err, "trevisk-cli: line 1: open primates.nex: Error reading stream\n");
-  EXPECT_EQ(Run({"-e", "open primates.nex quick=no"}).status, kExitOk);
+  const TRun damaged = Run({"-e", "open primates.nex; show to=1"});
+  EXPECT_EQ(damaged.status, kExitOk) << damaged.err;
+  EXPECT_NE(damaged.out.find("   (Quick open of stream PRIMATES.TVS)\nError reading stream\n"), std::string::npos);
+  EXPECT_EQ(damaged.out.substr(damaged.out.find("COMMAND: Trees Show")),
+            text.out.substr(text.out.find("COMMAND: Trees Show")));
+  EXPECT_EQ(damaged.err, "");
 }
 
 // The built program, run in `folder` with `arguments`; standard error is not a terminal.

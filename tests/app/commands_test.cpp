@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "app/cli/command_line.h"
 #include "app/cli/runner.h"
 #include "app/commands/buffer_commands.h"
+#include "app/commands/command_run.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/front_end.h"
 #include "app/commands/profile_commands.h"
@@ -24,6 +26,7 @@
 #include "output/error_info.h"
 #include "output/progress.h"
 #include "output/text_sink.h"
+#include "output/utf8.h"
 #include "profile/profile.h"
 #include "tests/app/command_fixture.h"
 #include "tests/app/example_folder.h"
@@ -275,6 +278,16 @@ TEST_F(CommandsTest, SavedBufferHoldsTheReports) {
   EXPECT_EQ(result.Code, 101);
 }
 
+TEST_F(CommandsTest, ASavedBufferThatOverflowedStartsWithAWholeCharacter) {
+  // The ring overflows with drawings of box-drawing characters, three bytes each.
+  ASSERT_TRUE(Run(session_, "generate all leaves=6; show from=1 to=304; buffer save run.out"));
+  ASSERT_TRUE(DisplayBuffer().Wrapped());
+  const std::string saved = ReadText("run.out");
+  ASSERT_FALSE(saved.empty());
+  EXPECT_NE(static_cast<unsigned char>(saved[0]) & 0xC0, 0x80);
+  EXPECT_EQ(saved, DisplayBuffer().Text());
+}
+
 TEST_F(CommandsTest, EchoFileReceivesTheTextWhileEchoIsOn) {
   EXPECT_EQ(SetEchoOutput(session_, true).Outcome, TOutcome::Refused) << "grayed until a file is chosen";
   ASSERT_TRUE(ChooseEchoFile(session_, {"LOG.OUT"}).Ok());
@@ -436,6 +449,18 @@ TEST_F(CommandsTest, OutgroupThatDoesNotRootEveryTreeIsShownAndLeavesTheTreesUnr
   EXPECT_EQ(profile.RootingState(), rsOutgroup);
 }
 
+TEST_F(CommandsTest, ThePreviousOutgroupCanBeChosenAgainAfterARefusedOne) {
+  ASSERT_TRUE(Run(session_, "open primates.nex; outgroup Hylobates 'Macaca mulatta'; outgroup Homo Gorilla"));
+  EXPECT_EQ(TakeMessages(), "Unable to root trees with this outgroup.\n");
+  TProfile& profile = *session_.CurrentProfile();
+  ASSERT_FALSE(profile.OutgroupValid);
+
+  EXPECT_TRUE(Run(session_, "outgroup Hylobates 'Macaca mulatta'; rooting outgroup"));
+  EXPECT_EQ(TakeMessages(), "");
+  EXPECT_TRUE(profile.OutgroupValid);
+  EXPECT_EQ(profile.RootingState(), rsOutgroup);
+}
+
 TEST_F(CommandsTest, PruningOrGraftingThatLosesTheOutgroupFallsBackToUnrootedAndSaysSo) {
   // Without Gorilla, Homo and Pan are a clade of every tree.
   ASSERT_TRUE(Run(session_, "open primates.nex; prune Gorilla; outgroup Homo Pan; rooting outgroup"));
@@ -519,6 +544,38 @@ TEST_F(CommandsTest, SelectingTreesRechecksFullResolution) {
   EXPECT_FALSE(profile.HasAll(pfFullyResolved));
 }
 
+// Unrooted binary trees as most programs write them, from a root of three children.
+TEST_F(CommandsTest, UnrootedBinaryTreesWithARootOfThreeChildrenAreFullyResolved) {
+  std::ofstream("three.nex") << "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=5;\nTAXLABELS a b c d e;\nEND;\n"
+                                "BEGIN TREES;\nUTREE t1 = (a,b,(c,(d,e)));\nUTREE t2 = ((a,b),c,(d,e));\n"
+                                "UTREE t3 = ((a,b),(c,(d,e)));\nEND;\n";
+  ASSERT_TRUE(Run(session_, "open three.nex"));
+  const TProfile& profile = *session_.CurrentProfile();
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+  const std::size_t start = DisplayBuffer().Text().size();
+  ASSERT_TRUE(Run(session_, "statistics"));
+  EXPECT_EQ(DisplayBuffer().Text().find("   -"), std::string::npos) << DisplayBuffer().Text().substr(start);
+  EXPECT_TRUE(Run(session_, "distances nni; distances agreement; compare-tree 2 nni agreement; order llr"));
+  EXPECT_TRUE(ExportActiveTrees(session_, {"out.phy", TExportFormat::Phylip}).Ok());
+  EXPECT_TRUE(ExportActiveTrees(session_, {"out.fp", TExportFormat::Freqpars}).Ok());
+
+  // Rooted, two of the trees have a root of three children.
+  ASSERT_TRUE(Run(session_, "rooting rooted"));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+  EXPECT_EQ(ExportActiveTrees(session_, {"rooted.phy", TExportFormat::Phylip}).Outcome, TOutcome::Refused);
+  ASSERT_TRUE(Run(session_, "rooting unrooted"));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+
+  // The same trees given rooted are fully resolved once unrooted.
+  std::ofstream("rooted.nex") << "#NEXUS\nBEGIN TREES;\nTREE t1 = (a,b,(c,(d,e)));\n"
+                                 "TREE t2 = ((a,b),c,(d,e));\nEND;\n";
+  ASSERT_TRUE(Run(session_, "open rooted.nex"));
+  const TProfile& rooted = *session_.CurrentProfile();
+  EXPECT_FALSE(rooted.HasAll(pfFullyResolved));
+  ASSERT_TRUE(Run(session_, "rooting unrooted"));
+  EXPECT_TRUE(rooted.HasAll(pfFullyResolved));
+}
+
 TEST_F(CommandsTest, DuplicatesOfTheActiveTreesBecomeInactive) {
   ASSERT_TRUE(Run(session_, "open primates.nex; duplicates"));
   const TProfile& profile = *session_.CurrentProfile();
@@ -570,6 +627,36 @@ TEST_F(CommandsTest, NotesAreWrittenWithoutTheEditorsSoftLineBreaks) {
   ASSERT_TRUE(AboutTrees(session_, {std::string()}).Ok());
   EXPECT_TRUE(AboutTrees(session_, {}).Ok());
   EXPECT_EQ(TakeMessages(), "the profile has no notes\n");
+}
+
+// Wide drawings and long lines reach the display buffer whole: every row of at most 252
+// characters as the drawing made it, however many bytes its box-drawing characters take.
+TEST_F(CommandsTest, WideDrawingsAndLongLinesReachTheBufferWhole) {
+  for (const char* script : {"generate random trees=1 leaves=90 seed=17", "generate random trees=1 leaves=100 seed=3",
+                             "generate random trees=1 leaves=100 seed=3 model=markovian"}) {
+    SCOPED_TRACE(script);
+    TSession session;
+    ASSERT_TRUE(Run(session, script));
+    for (const bool compress : {true, false}) {
+      TStringSink drawing;
+      ASSERT_TRUE(session.CurrentProfile()->ListTrees(drawing, 1, 1, compress, false));
+      // A drawing of 100 leaves takes most of the ring.
+      DisplayBuffer().Init("TREVISK 2.0");
+      const size_t start = DisplayBuffer().Text().size();
+      ASSERT_TRUE(Run(session, compress ? "show compress" : "show"));
+      ASSERT_FALSE(DisplayBuffer().Wrapped());
+      EXPECT_NE(TextAfter(start).find(drawing.Text()), std::string::npos) << TextAfter(start);
+    }
+  }
+  // A note longer than a row goes on on the next row without losing a character.
+  TSession session;
+  ASSERT_TRUE(Run(session, "open primates.nex"));
+  std::string note;
+  for (int i = 0; note.size() < 360; ++i) note += std::to_string(i % 10);
+  session.CurrentProfile()->Notes = note;
+  const size_t start = DisplayBuffer().Text().size();
+  ASSERT_TRUE(AboutTrees(session, {}).Ok());
+  EXPECT_EQ(TextAfter(start), note.substr(0, 252) + "\n" + note.substr(252) + "\n");
 }
 
 // What a document's stream holds: equal bytes mean equal trees, labels, selections, ranges, titles,
@@ -652,6 +739,29 @@ TEST_F(QuickOpenTest, OpenAfterSaveLoadsTheSavedDocumentFromTheStream) {
   EXPECT_TRUE(Run(session, "show"));
 }
 
+TEST_F(QuickOpenTest, TheSavedFileOpensQuicklyUnderAnyNameAndKeepsThatName) {
+  SaveChangedGophers();
+  const std::string absolute = (folder_ / "gophers.nex").string();
+  const std::string fromParent = (folder_.filename() / "gophers.nex").string();
+  struct TCase {
+    fs::path folder;
+    std::string name;
+  };
+  for (const TCase& c : {TCase{folder_, absolute}, TCase{folder_.parent_path(), fromParent}}) {
+    SCOPED_TRACE(c.name);
+    fs::current_path(c.folder);
+    TSession session;
+    const TReport report = Open(session, "open " + c.name);
+    fs::current_path(folder_);
+    ASSERT_TRUE(report.ran) << report.text;
+    EXPECT_NE(report.text.find("   (Quick open of stream " + UpperCaseText(StreamFileName(c.name)) + ")\n\nTime used"),
+              std::string::npos)
+        << report.text;
+    EXPECT_EQ(session.ActiveDocument()->Profile(1)->Notes, "written only to the stream");
+    EXPECT_EQ(session.ActiveDocument()->FileName, c.name);
+  }
+}
+
 TEST_F(QuickOpenTest, QuickNoAndAStaleStreamReadTheNexusText) {
   SaveChangedGophers();
   TTreeFile fromText;
@@ -684,9 +794,17 @@ TEST_F(QuickOpenTest, QuickNoAndAStaleStreamReadTheNexusText) {
   }
 }
 
-TEST_F(QuickOpenTest, DamagedStreamOpensNothingAndDoesNotFallBackToTheText) {
+TEST_F(QuickOpenTest, ADamagedStreamIsReportedAndTheTextIsReadInstead) {
   SaveChangedGophers();
   const std::vector<uint8_t> good = StreamForm(*saver_.ActiveDocument());
+  // What reading the text gives and reports.
+  TSession reader;
+  const size_t textStart = DisplayBuffer().Text().size();
+  ASSERT_TRUE(OpenFile(reader, {"gophers.nex", false}).Ok());
+  const std::string textReport = TextAfter(textStart);
+  const std::string echo = "\nCOMMAND: File Open GOPHERS.NEX\n\n";
+  ASSERT_EQ(textReport.substr(0, echo.size()), echo);
+  const std::vector<uint8_t> textForm = StreamForm(*reader.ActiveDocument());
   struct TCase {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -698,8 +816,13 @@ TEST_F(QuickOpenTest, DamagedStreamOpensNothingAndDoesNotFallBackToTheText) {
   // After the type number, the file name text and the flags comes LastProfile.
   const size_t lastProfile = 2 + 2 + saver_.ActiveDocument()->FileName.size() + 2;
   badProfileCount[lastProfile] = 50;
-  const std::vector<TCase> cases = {
-      {"cut short", cut}, {"a byte after the last profile", longer}, {"too many profiles", badProfileCount}};
+  std::vector<uint8_t> otherType = good;
+  otherType[0] = 104;
+  const std::vector<TCase> cases = {{"cut short", cut},
+                                    {"a byte after the last profile", longer},
+                                    {"too many profiles", badProfileCount},
+                                    {"an unknown type number", otherType},
+                                    {"empty", {}}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream("gophers.tvs", std::ios::binary | std::ios::trunc)
@@ -710,18 +833,14 @@ TEST_F(QuickOpenTest, DamagedStreamOpensNothingAndDoesNotFallBackToTheText) {
     TSession session(&frontEnd);
     const size_t start = DisplayBuffer().Text().size();
     const TCommandResult result = OpenFile(session, {"gophers.nex"});
-    EXPECT_EQ(result.Outcome, TOutcome::Failed);
-    EXPECT_EQ(result.Code, 100);
-    EXPECT_EQ(result.Message, "Error reading stream");
-    EXPECT_EQ(session.DocumentCount(), 0);
-    EXPECT_TRUE(frontEnd.names.empty()) << "the text is not read instead";
-    EXPECT_EQ(TextAfter(start),
-              "\nCOMMAND: File Open GOPHERS.NEX\n\n   (Quick open of stream GOPHERS.TVS)\n"
-              "Error reading stream\n\nTime used: 0:00 minute(s)\n\n");
+    EXPECT_TRUE(result.Ok()) << result.Message;
+    ASSERT_EQ(session.DocumentCount(), 1);
+    EXPECT_EQ(StreamForm(*session.ActiveDocument()), textForm);
+    EXPECT_EQ(frontEnd.names, (std::vector<std::string>{"READING_TREES"}));
+    EXPECT_EQ(TextAfter(start), echo + "   (Quick open of stream GOPHERS.TVS)\nError reading stream\n" +
+                                    textReport.substr(echo.size()));
     EXPECT_EQ(ErrorInfo().Code, 0);
   }
-  // quick=no still opens the file.
-  EXPECT_TRUE(OpenFile(session_, {"gophers.nex", false}).Ok());
 }
 
 TEST_F(QuickOpenTest, StreamThatCannotBeWrittenFailsTheSaveButKeepsTheText) {
@@ -738,6 +857,29 @@ TEST_F(QuickOpenTest, StreamThatCannotBeWrittenFailsTheSaveButKeepsTheText) {
   EXPECT_EQ(ReadText("primates.nex"), before);
   EXPECT_EQ(ErrorInfo().Code, 0);
   EXPECT_TRUE(fs::is_directory("primates.tvs"));
+}
+
+TEST_F(QuickOpenTest, TheStreamReplacesALinkAtItsNameAndNeverWritesThroughIt) {
+  std::ofstream("other.txt") << "the user's file\n";
+  fs::create_symlink("other.txt", "s.tvs");
+  ASSERT_TRUE(Run(session_, "open primates.nex; save s.nex"));
+  EXPECT_EQ(ReadText("other.txt"), "the user's file\n");
+  EXPECT_FALSE(fs::is_symlink("s.tvs"));
+  EXPECT_TRUE(CanQuickOpen("s.nex"));
+}
+
+TEST_F(QuickOpenTest, AWriteProtectedFileIsNotReplaced) {
+  std::ofstream("ro.nex") << "keep\n";
+  fs::permissions("ro.nex", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_TRUE(Run(session_, "open primates.nex"));
+  const size_t start = DisplayBuffer().Text().size();
+  const TCommandResult result = SaveDocument(session_, {"ro.nex"});
+  EXPECT_EQ(result.Outcome, TOutcome::Failed);
+  EXPECT_EQ(result.Code, kErrDiskWrite);
+  EXPECT_EQ(result.SystemError, EACCES);
+  EXPECT_EQ(TextAfter(start), "\nCOMMAND: File Save As RO.NEX\n\n Disk write error.\n\nTime used: 0:00 minute(s)\n\n");
+  EXPECT_EQ(ReadText("ro.nex"), "keep\n");
+  EXPECT_FALSE(fs::exists("ro.tvs"));
 }
 
 TEST_F(QuickOpenTest, FailedNexusSaveWritesNoStream) {

@@ -37,7 +37,7 @@ std::vector<std::unique_ptr<TTree>> WorkingCopies(const TProfile& profile) {
     if (!profile.Trees.IsActive(i)) continue;
     auto tree = std::make_unique<TTree>();
     EXPECT_TRUE(profile.GetTree(i, *tree, true));
-    if (!profile.HasAll(pfRooted)) tree->Reroot(tree->FirstLeaf());
+    if (!profile.HasAll(pfRooted)) tree->RerootBinary(tree->FirstLeaf());
     copies.push_back(std::move(tree));
   }
   return copies;

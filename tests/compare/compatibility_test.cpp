@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +69,150 @@ std::set<std::vector<int>> BruteMaximalCliques(const TCompatibilityMatrix& m) {
     cliques.insert(members);
   }
   return cliques;
+}
+
+// The clique search as first written, without a bound: Bron and Kerbosch's version 2 over lists
+// of cluster numbers, every maximal clique in the order found, members in the order added. The
+// search of the matrix must give exactly these cliques in this order, less those it may leave out
+// for their score.
+class TReferenceSearch {
+ public:
+  explicit TReferenceSearch(const TCompatibilityMatrix& m) : m_(m) {}
+
+  std::vector<std::vector<int>> Run() {
+    std::vector<int> all;
+    for (int i = 1; i <= m_.ClusterCount; ++i) all.push_back(i);
+    Extend(all, 0, m_.ClusterCount);
+    return found_;
+  }
+
+ private:
+  void Extend(std::vector<int>& old, int ne, int ce) {
+    int minnod = ce;
+    int nod = 0;
+    int fixp = 0;
+    int s = 0;
+    for (int i = 0; i < ce && minnod != 0; ++i) {
+      const int p = old[static_cast<std::size_t>(i)];
+      int count = 0;
+      int pos = 0;
+      for (int j = ne; j < ce && count < minnod; ++j) {
+        if (!m_.Compatible(p, old[static_cast<std::size_t>(j)])) {
+          ++count;
+          pos = j;
+        }
+      }
+      if (count < minnod) {
+        fixp = p;
+        minnod = count;
+        if (i < ne) {
+          s = pos;
+        } else {
+          s = i;
+          nod = 1;
+        }
+      }
+    }
+    std::vector<int> next(static_cast<std::size_t>(ce));
+    for (nod = minnod + nod; nod >= 1; --nod) {
+      std::swap(old[static_cast<std::size_t>(s)], old[static_cast<std::size_t>(ne)]);
+      const int sel = old[static_cast<std::size_t>(ne)];
+      int newne = 0;
+      for (int i = 0; i < ne; ++i) {
+        if (m_.Compatible(sel, old[static_cast<std::size_t>(i)]))
+          next[static_cast<std::size_t>(newne++)] = old[static_cast<std::size_t>(i)];
+      }
+      int newce = newne;
+      for (int i = ne + 1; i < ce; ++i) {
+        if (m_.Compatible(sel, old[static_cast<std::size_t>(i)]))
+          next[static_cast<std::size_t>(newce++)] = old[static_cast<std::size_t>(i)];
+      }
+      compsub_.push_back(sel);
+      if (newce == 0) {
+        found_.push_back(compsub_);
+      } else if (newne < newce) {
+        std::vector<int> part(next.begin(), next.begin() + newce);
+        Extend(part, newne, newce);
+      }
+      compsub_.pop_back();
+      ++ne;
+      if (nod > 1) {
+        s = ne;
+        while (s < ce && m_.Compatible(fixp, old[static_cast<std::size_t>(s)])) ++s;
+        if (s == ce) break;
+      }
+    }
+  }
+
+  const TCompatibilityMatrix& m_;
+  std::vector<int> compsub_;
+  std::vector<std::vector<int>> found_;
+};
+
+std::vector<std::vector<int>> Enumerated(const TCompatibilityMatrix& m, int minScore) {
+  std::vector<std::vector<int>> found;
+  m.EnumerateCliques(minScore, [&](const std::vector<int>& c) {
+    found.push_back(c);
+    return true;
+  });
+  return found;
+}
+
+// Clusters of bootstrap-like trees: a random rooted binary tree on `leaves` leaves, and `trees`
+// copies of it with a few leaves swapped, so that most clusters recur with many frequencies and
+// the others are rare; as many replicates as keep the table within the matrix.
+void AddBootstrapLike(TClusterTable& table, std::mt19937& rng, int leaves, int trees, int swaps) {
+  std::vector<TLeafSet> parts;
+  std::vector<TLeafSet> base;
+  for (int i = 1; i <= leaves; ++i) parts.push_back(TLeafSet({i}));
+  while (parts.size() > 1) {
+    const std::size_t a = rng() % parts.size();
+    std::size_t b = rng() % (parts.size() - 1);
+    if (b >= a) ++b;
+    AddTo(parts[b], parts[a]);  // parts[a] := the two joined
+    if (parts.size() > 2) base.push_back(parts[a]);
+    parts[b] = parts.back();
+    parts.pop_back();
+  }
+  for (int t = 0; t < trees; ++t) {
+    std::vector<int> image(static_cast<std::size_t>(leaves) + 1);
+    for (int i = 1; i <= leaves; ++i) image[static_cast<std::size_t>(i)] = i;
+    for (int k = 0; k < swaps; ++k) {
+      std::swap(image[1 + rng() % static_cast<unsigned>(leaves)], image[1 + rng() % static_cast<unsigned>(leaves)]);
+    }
+    std::vector<TLeafSet> replicate;
+    for (const TLeafSet& c : base) {
+      TLeafSet moved;
+      for (int i = 1; i <= leaves; ++i) {
+        if (c.Contains(i)) moved.Include(image[static_cast<std::size_t>(i)]);
+      }
+      replicate.push_back(moved);
+    }
+    TClusterTable trial = table;
+    for (const TLeafSet& c : replicate) ASSERT_EQ(trial.Add(c), 0);
+    if (trial.ClusterCount() > kMaxMatrixClusters) return;
+    table = trial;
+  }
+}
+
+// A matrix with ClusterCount n, each pair compatible with the probability given in percent, and
+// weights 1..maxWeight.
+TCompatibilityMatrix RandomMatrix(std::mt19937& rng, int n, unsigned percent, unsigned maxWeight) {
+  TCompatibilityMatrix m;
+  m.ClusterCount = static_cast<uint8_t>(n);
+  auto set = [&m](int i, int j) {
+    m.Bits[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>((j - 1) / 8)] |=
+        static_cast<uint8_t>(1u << ((j - 1) % 8));
+  };
+  for (int i = 1; i <= n; ++i) {
+    m.Weight[static_cast<std::size_t>(i - 1)] = static_cast<int16_t>(1 + rng() % maxWeight);
+    for (int j = i + 1; j <= n; ++j) {
+      if (rng() % 100 >= percent) continue;
+      set(i, j);
+      set(j, i);
+    }
+  }
+  return m;
 }
 
 std::vector<int> Sorted(std::vector<int> v) {
@@ -202,7 +348,7 @@ TEST(CliqueSearch, FindsEveryMaximalCliqueOnce) {
     TCompatibilityMatrix m;
     m.Build(table);
     std::vector<std::vector<int>> found;
-    m.EnumerateCliques([&](const std::vector<int>& c) {
+    m.EnumerateCliques(std::numeric_limits<int>::min(), [&](const std::vector<int>& c) {
       found.push_back(Sorted(c));
       return true;
     });
@@ -222,11 +368,96 @@ TEST(CliqueSearch, BranchesOnTheElementWithFewestNonNeighbours) {
   m.Bits[1][0] |= 4;  // (2,3)
   m.Bits[2][0] |= 2;  // (3,2)
   std::vector<std::vector<int>> found;
-  m.EnumerateCliques([&](const std::vector<int>& c) {
+  m.EnumerateCliques(std::numeric_limits<int>::min(), [&](const std::vector<int>& c) {
     found.push_back(c);
     return true;
   });
   EXPECT_EQ(found, (std::vector<std::vector<int>>{{2, 1}, {2, 3}}));
+}
+
+// Every cluster set of the cases below: random clusters (mostly overlapping), bootstrap-like
+// profiles (mostly compatible, weights spread), and random matrices of any density.
+std::vector<TCompatibilityMatrix> SearchCases() {
+  std::vector<TCompatibilityMatrix> cases;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    TClusterTable table;
+    const std::vector<TLeafSet> clusters = RandomClusters(6 + seed % 5, 6 + seed % 19, seed);
+    AddAll(table, clusters);
+    for (std::size_t k = 0; k < clusters.size(); k += 1 + seed % 4) EXPECT_EQ(table.Add(clusters[k]), 0);
+    cases.emplace_back();
+    cases.back().Build(table);
+  }
+  std::mt19937 rng(20261225);
+  for (int k = 0; k < 60; ++k) {
+    TClusterTable table;
+    AddBootstrapLike(table, rng, 8 + k % 13, 2 + k % 11, 1 + k % 2);
+    cases.emplace_back();
+    cases.back().Build(table);
+  }
+  for (int k = 0; k < 60; ++k) {
+    cases.push_back(RandomMatrix(rng, 1 + k % 40, 10 + 15 * static_cast<unsigned>(k % 6), 1 + k % 5));
+  }
+  return cases;
+}
+
+// Without a floor the search gives every maximal clique of the full search, in its order and with
+// its members in the order added; with a floor, exactly those that reach it.
+TEST(CliqueSearch, GivesTheCliquesOfTheFullSearchInItsOrder) {
+  int index = 0;
+  for (const TCompatibilityMatrix& m : SearchCases()) {
+    ++index;
+    const std::vector<std::vector<int>> all = TReferenceSearch(m).Run();
+    ASSERT_EQ(Enumerated(m, std::numeric_limits<int>::min()), all) << index;
+    int best = 0;
+    for (const auto& c : all) best = std::max(best, m.Score(c));
+    EXPECT_EQ(m.BestScore(), best) << index;
+    for (int floor : {best, best - 1, best / 2 + 1, best + 1}) {
+      std::vector<std::vector<int>> reaching;
+      for (const auto& c : all)
+        if (m.Score(c) >= floor) reaching.push_back(c);
+      EXPECT_EQ(Enumerated(m, floor), reaching) << index << " floor " << floor;
+    }
+  }
+}
+
+// The file holds the lines the full search writes when it keeps the best cliques as it finds them:
+// the cliques of the best score in the order found, each member in 4 characters.
+TEST(CliqueSearch, WritesTheFileOfTheFullSearch) {
+  int index = 0;
+  for (TCompatibilityMatrix& m : SearchCases()) {
+    ++index;
+    std::string expected;
+    int best = 0;
+    for (const auto& c : TReferenceSearch(m).Run()) {
+      const int score = m.Score(c);
+      if (score < best) continue;
+      if (score > best) {
+        best = score;
+        expected.clear();
+      }
+      for (int member : c) expected += IntText(member, 4);
+      expected += '\n';
+    }
+    ASSERT_TRUE(m.FindCliques());
+    std::string written;
+    for (int c = std::fgetc(m.CliqueFile()); c != EOF; c = std::fgetc(m.CliqueFile())) written += static_cast<char>(c);
+    m.CloseCliques();
+    EXPECT_EQ(written, expected) << index;
+  }
+}
+
+// The search stops at once when the caller answers false.
+TEST(CliqueSearch, StopsWhenTheCallerAsks) {
+  std::mt19937 rng(7);
+  const TCompatibilityMatrix m = RandomMatrix(rng, 30, 60, 1);
+  const std::vector<std::vector<int>> all = TReferenceSearch(m).Run();
+  ASSERT_GT(all.size(), 3u);
+  std::vector<std::vector<int>> found;
+  m.EnumerateCliques(0, [&](const std::vector<int>& c) {
+    found.push_back(c);
+    return found.size() < 3;
+  });
+  EXPECT_EQ(found, std::vector<std::vector<int>>(all.begin(), all.begin() + 3));
 }
 
 std::vector<std::string> FileLines(std::FILE* file) {
@@ -272,6 +503,22 @@ TEST(CliqueSearch, KeepsTheCliquesOfTheBestScore) {
     m.CloseCliques();
     EXPECT_EQ(written, expected) << seed;
     EXPECT_EQ(m.Status, 0);
+  }
+}
+
+// The same text as PrintRuns, on random sets of every density.
+TEST(ClusterSet, WritesWhatPrintRunsWrites) {
+  std::mt19937 rng(11);
+  for (int k = 0; k < 200; ++k) {
+    TClusterSet set;
+    const unsigned percent = static_cast<unsigned>(k % 10) * 11;
+    for (int i = 1; i <= kMaxMatrixClusters; ++i) {
+      if (rng() % 100 < percent) set.set(static_cast<std::size_t>(i));
+    }
+    TStringSink ours, runs;
+    PrintClusterSet(ours, "   A:", set);
+    PrintRuns(runs, "   A:", kMaxMatrixClusters, [&set](int i) { return set.test(static_cast<std::size_t>(i)); });
+    EXPECT_EQ(ours.Text(), runs.Text());
   }
 }
 

@@ -28,19 +28,30 @@ using compare_test::KeyOf;
 using compare_test::TBitsKey;
 
 // For each non-trivial cluster of the working copies, the number of active trees holding it:
-// counted from the trees themselves, one set of clusters per tree.
+// counted from the trees themselves, one set of clusters per tree. An unrooted tree has instead a
+// cluster for each of its splits, the side without leaf 1, found from every node wherever the tree
+// has its root; the side of all leaves but leaf 1 among them.
 std::map<TBitsKey, int> BruteCounts(const TProfile& profile) {
   std::map<TBitsKey, int> counts;
   const int n = profile.Selection.ActiveCount;
+  const bool rooted = profile.HasAll(pfRooted);
+  const TLeafSet all(LeafRange(n));
   TTree tree;
   for (int i = 1; i <= profile.TreeCount(); ++i) {
     if (!profile.Trees.IsActive(i)) continue;
     EXPECT_TRUE(profile.GetTree(i, tree, true));
-    if (!profile.HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
     std::set<TBitsKey> own;
+    if (!rooted) own.insert(KeyOf(TLeafSet(all.Members - TLeafSet({1}).Members)));
     for (const TNode* v : Preorder(static_cast<const TNode*>(tree.Root))) {
-      if (v->IsInternal() && v != tree.Root && v->Cluster.Count() >= 2 && v->Cluster.Count() < n)
-        own.insert(KeyOf(v->Cluster));
+      if (v == tree.Root) continue;
+      if (rooted) {
+        const int size = v->Cluster.Count();
+        if (v->IsInternal() && size >= 2 && size < n) own.insert(KeyOf(v->Cluster));
+        continue;
+      }
+      TLeafSet side = v->Cluster;
+      if (side.Contains(1)) Difference(all, v->Cluster, side);
+      if (side.Count() >= 2) own.insert(KeyOf(side));
     }
     for (const TBitsKey& k : own) ++counts[k];
   }
@@ -118,6 +129,99 @@ TEST_F(ConsensusTest, StrictAndMajorityRuleTreesHoldExactlyTheClustersOfAllAndOf
     EXPECT_EQ(all.Tree->Name, "Strict");
     profile.FreeClusters();
   }
+}
+
+// The unrooted tree of `text` written from another root: the branch above a node chosen by
+// `seed`, or a root of three or more children (the branch's lighter end dissolved into it).
+std::string RandomWriting(const std::string& text, uint32_t seed) {
+  auto tree = tree_test::MakeTree(text, false);
+  std::vector<TNode*> nodes;
+  for (TNode* v : Preorder(tree->Root)) {
+    if (v != tree->Root) nodes.push_back(v);
+  }
+  tree->Reroot(nodes[seed % nodes.size()]);
+  if (seed / 7 % 2 == 1) tree->Unroot();
+  return tree_test::TreeText(*tree);
+}
+
+// The splits of a consensus tree of an unrooted profile: each as its side without leaf 1, the
+// trivial ones left out.
+std::set<TBitsKey> Splits(const TTree& tree) {
+  const TLeafSet all(LeafRange(tree.LeafCount));
+  std::set<TBitsKey> splits;
+  for (const TNode* v : Preorder(static_cast<const TNode*>(tree.Root))) {
+    if (v == tree.Root) continue;
+    TLeafSet side = v->Cluster;
+    if (side.Contains(1)) Difference(all, v->Cluster, side);
+    if (side.Count() >= 2 && side.Count() <= tree.LeafCount - 2) splits.insert(KeyOf(side));
+  }
+  return splits;
+}
+
+// Whether the tree's root has two children, leaf 1 and the node of all other leaves.
+bool HangsFromLeaf1(const TTree& tree) {
+  const TNode* first = tree.Root->Child;
+  return tree.Root->Degree == 2 && (first->Cluster == TLeafSet({1}) || first->Sib->Cluster == TLeafSet({1}));
+}
+
+// Unrooted profiles whose trees are written from random roots: strict and majority-rule trees hold
+// exactly the splits of all and of more than half of the trees, and every one of them hangs from
+// leaf 1 as every tree has its split from the others.
+TEST_F(ConsensusTest, UnrootedConsensusTreesHoldTheSplitsOfTheTreesHoweverTheTreesAreWritten) {
+  for (uint32_t round = 0; round < 150; ++round) {
+    const int n = 4 + static_cast<int>(round % 12);
+    const int count = 1 + static_cast<int>(round % 7);
+    std::vector<std::string> trees;
+    for (int t = 0; t < count; ++t) {
+      // Few topologies, so that most splits occur in several trees.
+      const uint32_t topology = round * 5 + static_cast<uint32_t>(t % (1 + round % 3));
+      const std::string text = RandomTreeText(n, topology, 2 + static_cast<int>(round % 3));
+      trees.push_back(RandomWriting(text, round * 11 + static_cast<uint32_t>(t) * 3));
+    }
+    Fill(profile, n, trees, false);
+    const int active = profile.ActiveCount();
+    std::map<TBitsKey, int> splits;
+    for (const auto& [side, c] : BruteCounts(profile)) {
+      if (TLeafSet(TLeafBits{{side.first, side.second}}).Count() <= n - 2) splits[side] = c;
+    }
+    std::set<TBitsKey> strict;
+    std::set<TBitsKey> majority;
+    for (const auto& [side, c] : splits) {
+      if (c == active) strict.insert(side);
+      if (2 * c > active) majority.insert(side);
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+
+    TStrictConsensus day(profile);
+    Draw(day);
+    EXPECT_EQ(Splits(*day.Tree), strict);
+    ASSERT_TRUE(profile.GetClusters());
+    TMajorityRule all(profile, 1.0);
+    Draw(all);
+    EXPECT_EQ(Splits(*all.Tree), strict);
+    EXPECT_EQ(tree_test::CanonicalText(*all.Tree), tree_test::CanonicalText(*day.Tree));
+    TMajorityRule rule(profile);
+    Draw(rule);
+    EXPECT_EQ(Splits(*rule.Tree), majority);
+    EXPECT_TRUE(HangsFromLeaf1(*day.Tree));
+    EXPECT_TRUE(HangsFromLeaf1(*all.Tree));
+    EXPECT_TRUE(HangsFromLeaf1(*rule.Tree));
+    profile.FreeClusters();
+  }
+}
+
+// One unrooted tree written three ways: the split of leaf 1 from the others is in every tree, so
+// the strict and majority-rule trees are the tree itself, hung from leaf 1 alike.
+TEST_F(ConsensusTest, OneUnrootedTreeWrittenThreeWaysIsItsOwnConsensus) {
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),3,(4,5))", "((1,2),(3,(4,5)))"}, false);
+  TStrictConsensus day(profile);
+  Draw(day);
+  EXPECT_EQ(tree_test::CanonicalText(*day.Tree), "(1,(2,(3,(4,5))))");
+  ASSERT_TRUE(profile.GetClusters());
+  TMajorityRule rule(profile);
+  Draw(rule);
+  EXPECT_EQ(tree_test::CanonicalText(*rule.Tree), "(1,(2,(3,(4,5))))");
+  for (const auto& [cluster, percent] : TreeClusters(*rule.Tree)) EXPECT_EQ(percent, 100);
 }
 
 TEST_F(ConsensusTest, ThresholdsKeepClustersOfMoreThanHalfTheTrees) {

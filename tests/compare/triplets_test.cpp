@@ -286,7 +286,9 @@ TEST(TripletsAndQuartets, RefuseTreesOverDifferentLeaves) {
   EXPECT_FALSE(CountTriplets(t3, t1, c));
 }
 
-TEST(TripletsAndQuartets, LeaveNoNodeMarked) {
+// Counting only reads the trees, so that many threads may count with the same trees: a mark
+// left on a node neither changes the counts nor goes away.
+TEST(TripletsAndQuartets, OnlyReadTheTrees) {
   TTree t1, t2;
   ASSERT_TRUE(BuildTree(t1, RandomTreeText(9, 3, 3)));
   ASSERT_TRUE(BuildTree(t2, RandomTreeText(9, 4, 2)));
@@ -295,8 +297,58 @@ TEST(TripletsAndQuartets, LeaveNoNodeMarked) {
   ASSERT_TRUE(CountQuartets(t1, t2, c));
   ExpectCounts(BruteQuartets(t1, t2), c, "quartets");
   ASSERT_TRUE(CountTriplets(t1, t2, c));
+  ExpectCounts(BruteTriplets(t1, t2), c, "triplets");
   for (const TTree* t : {&t1, &t2}) {
-    for (const TNode* v : Preorder(t->Root)) EXPECT_FALSE(v->HasAny(nfMarked));
+    for (const TNode* v : Preorder(t->Root)) EXPECT_EQ(v->HasAny(nfMarked), v == t1.Root);
+  }
+}
+
+// Binary trees take the sums over pairs of nodes alone; each pair of kinds of tree is checked
+// against every subset, with the counts the same whichever tree comes first.
+TEST(TripletsAndQuartets, AgreeWithEverySubsetForBinaryAndOtherTrees) {
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    const int n = 4 + static_cast<int>(seed % 9);
+    for (const auto& [degree1, degree2] : {std::pair{2, 2}, std::pair{2, 4}, std::pair{4, 2}}) {
+      TTree t1, t2;
+      ASSERT_TRUE(BuildTree(t1, RandomTreeText(n, seed, degree1)));
+      ASSERT_TRUE(BuildTree(t2, RandomTreeText(n, seed + 100, degree2)));
+      const std::string what = std::to_string(n) + " leaves, seed " + std::to_string(seed) + ", degrees " +
+                               std::to_string(degree1) + "/" + std::to_string(degree2);
+      TTripletCounts c;
+      ASSERT_TRUE(CountTriplets(t1, t2, c));
+      ExpectCounts(BruteTriplets(t1, t2), c, "triplets, " + what);
+      ASSERT_TRUE(CountQuartets(t1, t2, c));
+      ExpectCounts(BruteQuartets(t1, t2), c, "quartets, " + what);
+      // The same trees unrooted: a basal trichotomy is a vertex of three branches.
+      t1.Unroot();
+      t2.Unroot();
+      t1.ComputeClusters();
+      t2.ComputeClusters();
+      ASSERT_TRUE(CountQuartets(t1, t2, c));
+      ExpectCounts(BruteQuartets(t1, t2), c, "quartets unrooted, " + what);
+    }
+  }
+}
+
+// One counter and trees made ready once give, pair after pair, what a fresh count gives.
+TEST(TripletsAndQuartets, ACounterAndLoadedTreesServeManyPairs) {
+  constexpr int kTrees = 6;
+  std::vector<TTree> trees(kTrees);
+  std::vector<TSubsetTree> forms(kTrees);
+  for (int k = 0; k < kTrees; ++k) {
+    ASSERT_TRUE(BuildTree(trees[static_cast<std::size_t>(k)],
+                          RandomTreeText(11, 40 + static_cast<uint32_t>(k), 2 + k % 3)));
+    ASSERT_TRUE(forms[static_cast<std::size_t>(k)].Load(trees[static_cast<std::size_t>(k)]));
+  }
+  TSubsetCounter counter;
+  for (std::size_t i = 0; i < kTrees; ++i) {
+    for (std::size_t j = 0; j < kTrees; ++j) {
+      TTripletCounts c;
+      ASSERT_TRUE(counter.Triplets(forms[i], forms[j], c));
+      ExpectCounts(BruteTriplets(trees[i], trees[j]), c, "triplets");
+      ASSERT_TRUE(counter.Quartets(forms[i], forms[j], c));
+      ExpectCounts(BruteQuartets(trees[i], trees[j]), c, "quartets");
+    }
   }
 }
 

@@ -198,6 +198,62 @@ TEST(Reroot, KeepsEverySplitOfAnUnrootedTree) {
   }
 }
 
+struct RerootBinaryCase {
+  const char* tree;
+  int leaf;
+  const char* expected;
+};
+
+// Above a child of a root of three or more children the root is split, the child first; every
+// other rerooting is Reroot's.
+TEST(RerootBinary, GivesARootOfTwoChildrenAboveEveryLeaf) {
+  const RerootBinaryCase cases[] = {
+      {"(1,2,(3,(4,5)))", 1, "(1,(2,(3,(4,5))))"},   {"(2,1,(3,(4,5)))", 1, "(1,(2,(3,(4,5))))"},
+      {"((3,(4,5)),2,1)", 1, "(1,((3,(4,5)),2))"},   {"(1,2,3,4)", 3, "(3,(1,2,4))"},
+      {"((1,2),3,(4,5))", 1, "(1,(2,(3,(4,5))))"},   {"((1,2),(3,(4,5)))", 1, "(1,(2,(3,(4,5))))"},
+      {"(1,(2,(3,(4,5))))", 1, "(1,(2,(3,(4,5))))"}, {"((2,3),1)", 1, "((2,3),1)"},
+  };
+  for (const RerootBinaryCase& c : cases) {
+    TCountingTree tree;
+    ASSERT_TRUE(tree_test::BuildTree(tree, c.tree, false)) << c.tree;
+    tree.RerootBinary(tree.Nodes[static_cast<std::size_t>(c.leaf)]);
+    EXPECT_EQ(TreeText(tree), c.expected) << c.tree;
+    EXPECT_EQ(CheckTree(tree), "") << c.tree;
+    EXPECT_TRUE(tree.HasAll(tfRooted)) << c.tree;
+    EXPECT_EQ(tree.Root->Degree, 2) << c.tree;
+    EXPECT_EQ(tree.Live, NodeCount(tree)) << c.tree;
+  }
+}
+
+// However an unrooted tree is written, rerooted above one leaf it is the same tree with the same
+// clusters.
+TEST(RerootBinary, AboveALeafGivesOneRootedTreeForEveryWritingOfAnUnrootedTree) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const int n = 4 + static_cast<int>(seed % 10);
+    const std::string text = tree_test::RandomTreeText(n, seed, 2 + static_cast<int>(seed % 3));
+    auto reference = MakeTree(text, false);
+    ASSERT_NE(reference, nullptr);
+    reference->RerootBinary(reference->Nodes[1]);
+    const std::string expected = tree_test::CanonicalText(*reference);
+    for (int leaf = 1; leaf <= n; ++leaf) {
+      // The same unrooted tree hung from the branch above another leaf, and from a root of
+      // three or more children where that branch meets the rest of the tree.
+      auto written = MakeTree(text, false);
+      ASSERT_NE(written, nullptr);
+      written->Reroot(written->Nodes[static_cast<std::size_t>(leaf)]);
+      for (const bool basal : {false, true}) {
+        auto tree = MakeTree(TreeText(*written), false);
+        ASSERT_NE(tree, nullptr);
+        if (basal) tree->Unroot();
+        tree->RerootBinary(tree->Nodes[1]);
+        ASSERT_EQ(CheckTree(*tree), "") << TreeText(*written);
+        EXPECT_EQ(tree_test::CanonicalText(*tree), expected)
+            << TreeText(*written) << (basal ? " unrooted" : "");
+      }
+    }
+  }
+}
+
 TEST(Reroot, WhenANodeIsRefusedLeavesTheTreeAsItWas) {
   for (int budget = 0; budget < 3; ++budget) {  // the path needs three new nodes
     TCountingTree tree;

@@ -228,6 +228,31 @@ TEST(Tree, StarOfOneLeafIsNotBinaryAndOfTwoIs) {
   EXPECT_FALSE(tree.IsBinary());
 }
 
+// A root of three children is fully resolved in an unrooted tree only, and only when every other
+// internal node has two.
+TEST(Tree, FullyResolvedAllowsAThreeWayRootOnlyInAnUnrootedTree) {
+  struct Case {
+    const char* tree;
+    bool rooted;
+    bool unrooted;
+  };
+  const Case cases[] = {
+      {"((1,2),(3,4))", true, true},    {"(1,(2,(3,(4,5))))", true, true},
+      {"(1,2,(3,(4,5)))", false, true}, {"((1,2),3,(4,5))", false, true},
+      {"(1,2,3)", false, true},         {"(1,2,3,4)", false, false},
+      {"(1,2,(3,4,5))", false, false},  {"((1,2),(3,4,5))", false, false},
+      {"(1,(2,3,4))", false, false},    {"((1,2,3),4,(5,6))", false, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool rooted : {true, false}) {
+      auto tree = MakeTree(c.tree, rooted);
+      ASSERT_NE(tree, nullptr) << c.tree;
+      EXPECT_EQ(tree->IsFullyResolved(), rooted ? c.rooted : c.unrooted)
+          << c.tree << (rooted ? " rooted" : "");
+    }
+  }
+}
+
 TEST(Tree, StarBeyondOneHundredLeavesStopsAtOneHundred) {
   TTree tree;
   tree.InitStar(150);

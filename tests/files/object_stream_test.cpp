@@ -472,16 +472,83 @@ TEST_F(ObjectStreamFileTest, NoStreamNoQuickOpen) {
   EXPECT_FALSE(CanQuickOpen((folder_ / "absent.nex").string()));
 }
 
-TEST_F(ObjectStreamFileTest, TheNameIsComparedAfterLexicalNormalisation) {
+// The stream stores the name the save was given, relative to the folder the program ran in then;
+// the same file opened under any other name of it opens quickly and keeps the name it was opened by.
+TEST_F(ObjectStreamFileTest, TheSameFileUnderAnotherNameOpensQuickly) {
+  const std::string nexus = MakeNexus("trees.nex");
+  fs::create_directory(folder_ / "sub");
+  fs::create_directory_symlink(folder_, folder_ / "linked");
+  const fs::path saved = fs::current_path();
+  fs::current_path(folder_);
+  TTreeFile document = SmallDocument();
+  document.FileName = "trees.nex";
+  const int written = WriteStream(document);
+  fs::current_path(saved);
+  ASSERT_EQ(written, 0);
+  const fs::path parent = folder_.parent_path();
+  struct TCase {
+    const char* name;
+    fs::path folder;  // where the program runs
+    std::string opened;
+  };
+  const std::vector<TCase> cases = {
+      {"the name of the save in its folder", folder_, "trees.nex"},
+      {"lexically another name", folder_, "./sub/../trees.nex"},
+      {"an absolute name", parent, nexus},
+      {"relative to another folder", parent, (folder_.filename() / "trees.nex").string()},
+      {"through a linked folder", folder_ / "sub", "../linked/trees.nex"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::current_path(c.folder);
+    const bool quick = CanQuickOpen(c.opened);
+    TTreeFile read;
+    const bool loaded = ReadStream(c.opened, read);
+    fs::current_path(saved);
+    EXPECT_TRUE(quick);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(read.FileName, c.opened);
+    EXPECT_EQ(read.Main()->Notes, document.Main()->Notes);
+  }
+}
+
+// Anything at the stream's name that is not a stream of another file is read, so that its failure
+// is reported (and the text then read), never silently passed over.
+TEST_F(ObjectStreamFileTest, AStreamThatCannotBeReadIsStillTried) {
   const std::string nexus = MakeNexus("trees.nex");
   TTreeFile document = SmallDocument();
   document.FileName = nexus;
   ASSERT_EQ(WriteStream(document), 0);
-  const std::string sameFile = (folder_ / "." / "sub" / ".." / "trees.nex").string();
-  fs::create_directory(folder_ / "sub");
-  EXPECT_TRUE(CanQuickOpen(sameFile));
-  TTreeFile read;
-  EXPECT_TRUE(ReadStream(sameFile, read));
+  const std::vector<uint8_t> good = FileBytes(StreamFileName(nexus));
+  std::vector<uint8_t> otherType = good;
+  otherType[0] = 104;
+  std::vector<uint8_t> cutHeader(good.begin(), good.begin() + 5);
+  struct TCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<TCase> cases = {
+      {"an unknown type number", otherType}, {"a header cut short", cutHeader}, {"an empty file", {}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(StreamFileName(nexus), c.bytes);
+    fs::last_write_time(StreamFileName(nexus), fs::last_write_time(nexus));
+    EXPECT_TRUE(CanQuickOpen(nexus));
+    TTreeFile read;
+    EXPECT_FALSE(ReadStream(nexus, read));
+  }
+}
+
+// A link at the stream's name is not a stream of ours, wherever it points.
+TEST_F(ObjectStreamFileTest, ALinkAtTheStreamsNameIsNotUsed) {
+  const std::string nexus = MakeNexus("trees.nex");
+  TTreeFile document = SmallDocument();
+  document.FileName = nexus;
+  ASSERT_EQ(WriteStream(document), 0);
+  fs::rename(StreamFileName(nexus), folder_ / "elsewhere.tvs");
+  fs::create_symlink(folder_ / "elsewhere.tvs", StreamFileName(nexus));
+  fs::last_write_time(folder_ / "elsewhere.tvs", fs::last_write_time(nexus));
+  EXPECT_FALSE(CanQuickOpen(nexus));
 }
 
 // A file copied together with its stream, times and all, is not the file the stream was saved for.

@@ -1,7 +1,7 @@
 // Damaged object streams: every byte flipped in turn and every truncation of a real stream. A
 // damaged stream is refused whole, or, when the damage happens to leave a well-formed stream, loads
 // a document that can be used and saved like any other; quick open of a refused stream reports
-// "Error reading stream" and opens nothing.
+// "Error reading stream" and then reads the NEXUS text.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -99,7 +99,7 @@ TEST_F(StreamHostileTest, EveryTruncationIsRefused) {
 
 // Quick open finds a current stream (the NEXUS file's time, its name in the header) that is
 // damaged after its header.
-TEST_F(StreamHostileTest, QuickOpenOfADamagedStreamReportsErrorReadingStream) {
+TEST_F(StreamHostileTest, QuickOpenOfADamagedStreamReportsErrorReadingStreamAndReadsTheText) {
   const std::string streamName = StreamFileName(nexus_);
   const std::string whole(reinterpret_cast<const char*>(stream_.data()), stream_.size());
   std::string flipped = whole;
@@ -111,8 +111,9 @@ TEST_F(StreamHostileTest, QuickOpenOfADamagedStreamReportsErrorReadingStream) {
     DisplayBuffer().Clear();
     TSession session;
     const TCommandResult result = OpenFile(session, {nexus_, true});
-    EXPECT_FALSE(result.Ok()) << damaged.size();
-    EXPECT_EQ(session.DocumentCount(), 0) << damaged.size();
+    EXPECT_TRUE(result.Ok()) << damaged.size();
+    ASSERT_EQ(session.DocumentCount(), 1) << damaged.size();
+    EXPECT_EQ(session.ActiveDocument()->LastProfile, 2) << damaged.size();
     EXPECT_NE(DisplayBuffer().Text().find(std::string(kStreamReadFailure) + "\n"), std::string::npos)
         << damaged.size();
   }

@@ -546,6 +546,124 @@ TEST_F(HostTreeSearchTest, TheSearchFindsWhatTheMapperAloneFinds) {
   }
 }
 
+// Values every regraft of an SPR pass from what the regrafts share and, beside it, in full (by the
+// block evaluator's full count and by the mapper alone), noting where they differ; the search goes
+// on with the full value, and is cancelled after `limit` regrafts.
+class TRegraftChecker : public THostTreeEvaluator {
+ public:
+  TRegraftChecker(TBlockEvaluator& shared, TBlockEvaluator& full, THostTreeEvaluator* mapper, int limit)
+      : shared_(shared), full_(full), mapper_(mapper), limit_(limit) {}
+  void SetHostLeaves(const TLeafSet& hostLeaves) override {
+    shared_.SetHostLeaves(hostLeaves);
+    full_.SetHostLeaves(hostLeaves);
+    if (mapper_ != nullptr) mapper_->SetHostLeaves(hostLeaves);
+  }
+  int Evaluate(const TTree& work) override { return full_.Evaluate(work); }
+  void PrepareRegrafts(const TTree& rest, const TNode& subtree, const TNode& joint) override {
+    shared_.PrepareRegrafts(rest, subtree, joint);
+  }
+  int EvaluateRegraft(const TTree& work, const TNode& target) override {
+    const int value = full_.Evaluate(work);
+    const int shared = shared_.EvaluateRegraft(work, target);
+    if (++Regrafts == limit_) SetCancelRequested(true);
+    if (shared != value && Mismatches.size() < 5) Mismatches.push_back(TreeText(work) + ": " + std::to_string(shared) + " for " + std::to_string(value));
+    if (mapper_ != nullptr && mapper_->Evaluate(work) != value && Mismatches.size() < 5)
+      Mismatches.push_back(TreeText(work) + ": the mapper differs");
+    return value;
+  }
+  std::vector<std::string> Mismatches;
+  int Regrafts = 0;
+
+ private:
+  TBlockEvaluator& shared_;
+  TBlockEvaluator& full_;
+  THostTreeEvaluator* mapper_;
+  int limit_;
+};
+
+// Regrafts valued from what they share are valued as the whole trees are, on the trees an SPR search
+// meets: random blocks, one or two, every option and criterion.
+TEST_F(HostTreeSearchTest, RegraftsAreValuedAsTheWholeTrees) {
+  int regrafts = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const int hosts = 4 + static_cast<int>(seed % 11);
+    TProfile first, second;
+    RandomBlock(first, 3 + static_cast<int>(seed * 7 % 17), hosts, seed);
+    RandomBlock(second, 2 + static_cast<int>(seed % 5), hosts, seed + 500);
+    for (int options = 0; options < 4; ++options) {
+      const TMapOptions mapOptions{(options & 1) != 0, (options & 2) != 0};
+      for (int criterion : {crDuplications, crLeavesAdded, crLosses}) {
+        for (bool allBlocks : {false, true}) {
+          SCOPED_TRACE("seed " + std::to_string(seed) + " options " + std::to_string(options) + " criterion " +
+                       std::to_string(criterion) + (allBlocks ? " two blocks" : " one block"));
+          std::vector<const TProfile*> blocks{&first};
+          if (allBlocks) blocks.push_back(&second);
+          TBlockEvaluator shared, full;
+          std::vector<bool> resolved;
+          ASSERT_TRUE(shared.Prepare(blocks, allBlocks, criterion, mapOptions, resolved));
+          ASSERT_TRUE(full.Prepare(blocks, allBlocks, criterion, mapOptions, resolved));
+          TMapperEvaluator mapper(first, criterion, mapOptions);
+          TRegraftChecker checker(shared, full, allBlocks ? nullptr : &mapper, 800);
+          TStringSink report;
+          THostTreeSearch search(hosts, swSpr, checker, report);
+          ASSERT_TRUE(search.Run([] { return true; }));
+          EXPECT_EQ(checker.Mismatches, std::vector<std::string>{});
+          regrafts += checker.Regrafts;
+          SetCancelRequested(false);
+          ResetErrorInfo();
+        }
+      }
+    }
+  }
+  EXPECT_GT(regrafts, 100000);
+}
+
+// The block evaluator with every tree valued in full, as before regrafts were valued from what they
+// share.
+class TFullEvaluator : public THostTreeEvaluator {
+ public:
+  explicit TFullEvaluator(TBlockEvaluator& inner) : inner_(inner) {}
+  void SetHostLeaves(const TLeafSet& hostLeaves) override { inner_.SetHostLeaves(hostLeaves); }
+  int Evaluate(const TTree& work) override { return inner_.Evaluate(work); }
+
+ private:
+  TBlockEvaluator& inner_;
+};
+
+// Whole SPR searches find the same trees in the same order, with the same counts, whether the
+// regrafts are valued from what they share or in full.
+TEST_F(HostTreeSearchTest, SprSearchesFindWhatFullEvaluationsFind) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    const int hosts = 5 + static_cast<int>(seed % 4);
+    TProfile first, second;
+    RandomBlock(first, 8 + static_cast<int>(seed % 7), hosts, seed + 40);
+    RandomBlock(second, 4 + static_cast<int>(seed % 3), hosts, seed + 90);
+    for (int criterion : {crDuplications, crLeavesAdded, crLosses}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " criterion " + std::to_string(criterion));
+      const TMapOptions options{seed % 2 == 0, seed % 3 != 0};
+      const bool allBlocks = seed % 3 == 1;
+      std::vector<const TProfile*> blocks{&first};
+      if (allBlocks) blocks.push_back(&second);
+      TBlockEvaluator shared, inner;
+      std::vector<bool> resolved;
+      ASSERT_TRUE(shared.Prepare(blocks, allBlocks, criterion, options, resolved));
+      ASSERT_TRUE(inner.Prepare(blocks, allBlocks, criterion, options, resolved));
+      TFullEvaluator full(inner);
+      TStringSink sharedReport, fullReport;
+      THostTreeSearch one(hosts, swSpr, shared, sharedReport);
+      THostTreeSearch other(hosts, swSpr, full, fullReport);
+      ASSERT_TRUE(one.Run([] { return true; }));
+      ASSERT_TRUE(other.Run([] { return true; }));
+      EXPECT_EQ(one.BestValue(), other.BestValue());
+      EXPECT_EQ(one.TreesFound(), other.TreesFound());
+      EXPECT_EQ(one.Rearrangements(), other.Rearrangements());
+      EXPECT_EQ(sharedReport.Text(), fullReport.Text());
+      ASSERT_EQ(one.Store().Count(), other.Store().Count());
+      for (int i = 1; i <= one.Store().Count(); ++i) EXPECT_EQ(one.Store().Item(i), other.Store().Item(i));
+    }
+  }
+}
+
 // --- the search with the mapping of DISTRIBUTION blocks ---
 
 // Five hosts; the parasites' tree disagrees with the old host tree, a6 lives in two hosts, and the

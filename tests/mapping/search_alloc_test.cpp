@@ -14,7 +14,8 @@
 
 namespace {
 
-// The block evaluator, noting the heap's count and the value at each evaluation.
+// The block evaluator, noting the heap's count and the value at each evaluation, the regrafts of
+// SPR valued as the block evaluator values them.
 class TCountingEvaluator : public THostTreeEvaluator {
  public:
   explicit TCountingEvaluator(THostTreeEvaluator& inner) : inner_(inner) {}
@@ -25,6 +26,14 @@ class TCountingEvaluator : public THostTreeEvaluator {
   int Evaluate(const TTree& work) override {
     Allocations.push_back(HeapAllocations().load());
     Values.push_back(inner_.Evaluate(work));
+    return Values.back();
+  }
+  void PrepareRegrafts(const TTree& rest, const TNode& subtree, const TNode& joint) override {
+    inner_.PrepareRegrafts(rest, subtree, joint);
+  }
+  int EvaluateRegraft(const TTree& work, const TNode& target) override {
+    Allocations.push_back(HeapAllocations().load());
+    Values.push_back(inner_.EvaluateRegraft(work, target));
     return Values.back();
   }
   // Evaluations from the one of the last leaf's addition on: the search's best value at any of

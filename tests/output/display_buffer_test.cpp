@@ -104,31 +104,42 @@ TEST_F(DisplayBufferTest, WriteStatementsGoThroughTheSink) {
   EXPECT_EQ(DisplayBuffer().LineCount(), 4);
 }
 
-TEST_F(DisplayBufferTest, LongStatementsArriveInDevicePiecesAndLongPiecesEndTheLine) {
+TEST_F(DisplayBufferTest, ARowOf252CharactersEndsThereAndTheRestGoesOnOnTheNextRow) {
   const std::string a(600, 'a');
-  const std::string e = "\xC3\xA9";
+  const std::string e = "\xC3\xA9";  // é, two bytes
+  std::string box;                     // 300 box-drawing characters, three bytes each
+  for (int i = 0; i < 300; ++i) box += "\xE2\x94\x80";
+  const auto boxes = [&box](size_t n) { return box.substr(0, 3 * n); };
   struct Case {
+    const char* name;
     std::string statement;
     std::string appended;
   };
   const Case cases[] = {
-      {a.substr(0, 251), a.substr(0, 251)},
-      {a.substr(0, 251) + "\n", a.substr(0, 251) + "\n"},
-      {a.substr(0, 252), a.substr(0, 252) + "\n"},
-      // 252 bytes and its own line end: it is kept, no second line end.
-      {a.substr(0, 252) + "\n", a.substr(0, 252) + "\n"},
-      {a.substr(0, 255), a.substr(0, 252) + "\n"},
-      // 300 bytes arrive as 255 (cut to 252 and a line end) and 45.
-      {a.substr(0, 300), a.substr(0, 252) + "\n" + a.substr(0, 45)},
-      {a.substr(0, 510), a.substr(0, 252) + "\n" + a.substr(0, 252) + "\n"},
-      {a.substr(0, 511), a.substr(0, 252) + "\n" + a.substr(0, 252) + "\n" + "a"},
-      // "é" at bytes 252..253 would be cut in half: the line ends before it.
-      {a.substr(0, 251) + e + "b", a.substr(0, 251) + "\n"},
-      // "é" at bytes 255..256 would be split between two device pieces: it starts the second.
-      {a.substr(0, 254) + e + "b", a.substr(0, 252) + "\n" + e + "b"},
+      {"251", a.substr(0, 251), a.substr(0, 251)},
+      {"251 and a line end", a.substr(0, 251) + "\n", a.substr(0, 251) + "\n"},
+      {"252 ends its row", a.substr(0, 252), a.substr(0, 252) + "\n"},
+      {"252 and its own line end: no second one", a.substr(0, 252) + "\n", a.substr(0, 252) + "\n"},
+      {"255", a.substr(0, 255), a.substr(0, 252) + "\n" + a.substr(0, 3)},
+      {"300", a.substr(0, 300), a.substr(0, 252) + "\n" + a.substr(0, 48)},
+      {"300 and a line end", a.substr(0, 300) + "\n", a.substr(0, 252) + "\n" + a.substr(0, 48) + "\n"},
+      {"504", a.substr(0, 504), a.substr(0, 252) + "\n" + a.substr(0, 252) + "\n"},
+      {"511", a.substr(0, 511), a.substr(0, 252) + "\n" + a.substr(0, 252) + "\n" + a.substr(0, 7)},
+      // Characters, not bytes: "é" is the 252nd character.
+      {"a two-byte 252nd character", a.substr(0, 251) + e + "b", a.substr(0, 251) + e + "\nb"},
+      {"254 and a character across the device's pieces", a.substr(0, 254) + e + "b",
+       a.substr(0, 252) + "\n" + a.substr(0, 2) + e + "b"},
+      {"100 three-byte characters are one row", boxes(100) + "\n", boxes(100) + "\n"},
+      {"252 three-byte characters", boxes(252) + "x", boxes(252) + "\nx"},
+      {"300 three-byte characters", boxes(300), boxes(252) + "\n" + boxes(48)},
+      // Only a row that reaches the limit is cut, however long the statement.
+      {"short rows in one long statement", "one\n" + a.substr(0, 250) + "\ntwo\n" + a.substr(0, 10),
+       "one\n" + a.substr(0, 250) + "\ntwo\n" + a.substr(0, 10)},
+      {"a long row between short ones", "one\n" + a.substr(0, 260) + "\ntwo",
+       "one\n" + a.substr(0, 252) + "\n" + a.substr(0, 8) + "\ntwo"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.statement.size());
+    SCOPED_TRACE(c.name);
     DisplayBuffer().Init("Test");
     Write(Output(), c.statement);
     EXPECT_EQ(DisplayBuffer().Text(), "Test\n" + kDateLine + c.appended);
@@ -138,6 +149,35 @@ TEST_F(DisplayBufferTest, LongStatementsArriveInDevicePiecesAndLongPiecesEndTheL
     direct.Append(c.statement);
     EXPECT_EQ(direct.Text(), c.appended);
   }
+}
+
+TEST_F(DisplayBufferTest, NoCharacterIsLostAtTheCut) {
+  // A 1000-character note of digits: every character comes back, in rows of 252 at most.
+  std::string note;
+  for (int i = 0; note.size() < 1000; ++i) note += std::to_string(i % 10);
+  TDisplayBuffer buffer;
+  buffer.Append(note + "\n");
+  std::string joined;
+  buffer.ForEachLine(0, buffer.LineCount(), [&](int, std::string_view row) {
+    EXPECT_LE(row.size(), 253u);
+    joined += row.substr(0, row.size() - 1);
+  });
+  EXPECT_EQ(joined, note);
+}
+
+TEST_F(DisplayBufferTest, TheDevicePiecesCountCharacters) {
+  // 300 two-byte characters without a line end: the listener sees pieces of at most 255
+  // characters, each whole.
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "\xC3\xA9";
+  TDisplayBuffer buffer;
+  std::vector<std::string> pieces;
+  buffer.SetListener([&](std::string_view piece) { pieces.emplace_back(piece); });
+  buffer.Append(text);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(CharCount(pieces[0]), 255);
+  EXPECT_EQ(pieces[0].size(), 2u * 252 + 1 + 2u * 2);
+  EXPECT_EQ(pieces[0] + pieces[1], text.substr(0, 2 * 252) + "\n" + text.substr(2 * 252));
 }
 
 TEST_F(DisplayBufferTest, TheRingKeepsTheMostRecentBytes) {
@@ -176,6 +216,39 @@ TEST_F(DisplayBufferTest, TheRingKeepsTheMostRecentBytes) {
   EXPECT_EQ(line1, oldestWhole);
   const size_t oldestStart = written.size() - held.size() + firstFeed + 1;
   EXPECT_EQ(oldestWhole, written.substr(oldestStart, 80));
+}
+
+TEST_F(DisplayBufferTest, TheRingAlwaysStartsWithAWholeCharacter) {
+  // Rows of two-, three- and four-byte characters, shifted by 0..3 bytes, so that the overwritten
+  // text ends at every place inside a character.
+  const std::string kinds[] = {"\xC3\xA9", "\xE2\x94\x80", "\xF0\x9F\x8C\xB3"};
+  for (const std::string& character : kinds) {
+    for (int shift = 0; shift < 4; ++shift) {
+      SCOPED_TRACE(std::to_string(character.size()) + " bytes, shifted by " + std::to_string(shift));
+      TDisplayBuffer buffer;
+      std::string written(static_cast<size_t>(shift), 's');
+      buffer.Append(written);
+      std::string row;
+      for (int i = 0; i < 70; ++i) row += character;
+      row += '\n';
+      for (int n = 0; n < 400; ++n) {
+        buffer.Append(row);
+        written += row;
+        const std::string held = buffer.Text();
+        ASSERT_EQ(held.size(), static_cast<size_t>(buffer.ByteCount()));
+        ASSERT_LE(held.size(), static_cast<size_t>(TDisplayBuffer::kCapacity));
+        // Whole characters are dropped, never more than one character's bytes beyond the capacity.
+        ASSERT_GT(held.size() + character.size(), static_cast<size_t>(std::min<size_t>(written.size(), 32766)));
+        ASSERT_EQ(held, written.substr(written.size() - held.size()));
+        ASSERT_NE(static_cast<unsigned char>(held[0]) & 0xC0, 0x80) << n;
+        ASSERT_EQ(buffer.LineCount(), LineFeeds(held));
+      }
+      // What is saved starts as the ring does.
+      const fs::path saved = folder_ / "b.out";
+      ASSERT_EQ(buffer.SaveToFile(saved.string()), 0);
+      EXPECT_EQ(ReadText(saved), buffer.Text());
+    }
+  }
 }
 
 TEST_F(DisplayBufferTest, ALineAcrossTheEndOfTheRingComesInTwoPieces) {
@@ -279,10 +352,10 @@ TEST_F(DisplayBufferTest, EchoCopiesTheTextAsItArrives) {
   WriteLn(Output(), "first");
   Write(Output(), std::string(300, 'z'));
   // Flushed with every piece: the file is complete without closing it.
-  EXPECT_EQ(ReadText(echo), "first\n" + std::string(252, 'z') + "\n" + std::string(45, 'z'));
+  EXPECT_EQ(ReadText(echo), "first\n" + std::string(252, 'z') + "\n" + std::string(48, 'z'));
   buffer.SetEcho(false);
   WriteLn(Output(), "not echoed");
-  EXPECT_EQ(ReadText(echo), "first\n" + std::string(252, 'z') + "\n" + std::string(45, 'z'));
+  EXPECT_EQ(ReadText(echo), "first\n" + std::string(252, 'z') + "\n" + std::string(48, 'z'));
   EXPECT_FALSE(HasError());
 
   // Append keeps what is there; Replace empties it.
@@ -291,7 +364,7 @@ TEST_F(DisplayBufferTest, EchoCopiesTheTextAsItArrives) {
   WriteLn(Output(), "more");
   buffer.CloseEcho();
   EXPECT_FALSE(buffer.EchoOn());
-  EXPECT_EQ(ReadText(echo), "first\n" + std::string(252, 'z') + "\n" + std::string(45, 'z') + "more\n");
+  EXPECT_EQ(ReadText(echo), "first\n" + std::string(252, 'z') + "\n" + std::string(48, 'z') + "more\n");
   buffer.OpenEchoFile(echo.string(), true);
   EXPECT_EQ(ReadText(echo), "");
   EXPECT_FALSE(HasError());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,28 @@ TEST_F(ProfileTest, AnOutgroupThatDoesNotRootEveryTreeIsRefused) {
   EXPECT_EQ(profile.RootingState(), rsUnrooted);
 }
 
+TEST_F(ProfileTest, TheOutgroupKeptInvalidAfterARefusalCanBeChosenAgain) {
+  // {A, B} roots both trees, {A, C} neither.
+  Fill(profile, 4, {"((1,2),(3,4))", "(((1,2),3),4)"});
+  ASSERT_EQ(profile.ChooseOutgroup(sink, {"A", "B"}, message), TOutgroupChoice::Stored);
+  ASSERT_EQ(profile.ChooseOutgroup(sink, {"A", "C"}, message), TOutgroupChoice::Refused);
+  ASSERT_EQ(profile.Selection.Outgroup, Set({1, 2}));
+  ASSERT_FALSE(profile.OutgroupValid);
+
+  EXPECT_EQ(profile.ChooseOutgroup(sink, {"A", "B"}, message), TOutgroupChoice::Stored);
+  EXPECT_TRUE(message.empty());
+  EXPECT_TRUE(profile.OutgroupValid);
+  EXPECT_EQ(profile.Selection.Outgroup, Set({1, 2}));
+  EXPECT_EQ(profile.ChooseOutgroup(sink, {"A", "B"}, message), TOutgroupChoice::Unchanged);
+
+  // An outgroup kept invalid that still does not root every tree is refused again.
+  Fill(profile, 4, {"((1,2),(3,4))", "((1,3),(2,4))"});
+  profile.Selection.Outgroup = Set({1, 2});
+  EXPECT_EQ(profile.ChooseOutgroup(sink, {"A", "B"}, message), TOutgroupChoice::Refused);
+  EXPECT_EQ(message, "Unable to root trees with this outgroup.");
+  EXPECT_FALSE(profile.OutgroupValid);
+}
+
 TEST_F(ProfileTest, AnOutgroupThatRootsEveryTreeIsStored) {
   // {A, B} is a clade of the first tree and the complement of a clade of the second.
   Fill(profile, 4, {"((1,2),(3,4))", "(((3,4),1),2)"});
@@ -214,6 +237,101 @@ TEST_F(ProfileTest, CheckTreesLooksAtPrunedTrees) {
   profile.SetPresentLeaves(Set({1, 2, 3, 4}));
   ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
   EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+}
+
+// A root of three children and every other node of two: resolved unrooted, not rooted.
+TEST_F(ProfileTest, CheckTreesJudgesARootOfThreeChildrenByTheRooting) {
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),(3,(4,5)))"});
+  profile.SetRooting(rsUnrooted);
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+  profile.SetRooting(rsRooted);
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+
+  // The trees are judged with their pruned leaves removed.
+  Fill(profile, 6, {"(1,2,(3,(4,(5,6))))", "(1,(2,3,4),(5,6))"});
+  profile.SetRooting(rsUnrooted);
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+  profile.SetPresentLeaves(Set({1, 2, 3, 5, 6}));
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved)) << "(1,2,(3,(5,6))) and (1,(2,3),(5,6)) without leaf 4";
+}
+
+// Towards unrooted trees a profile not fully resolved is judged again, towards rooted trees one
+// that is; the other changes cannot alter the answer and look at no tree.
+TEST_F(ProfileTest, ChangingTheRootingJudgesFullResolutionAgainWhenItCanChange) {
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),(3,(4,5)))"});
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  ASSERT_FALSE(profile.HasAll(pfFullyResolved));
+
+  TRecordingProgress progress;
+  SetCurrentProgress(&progress);
+  ASSERT_TRUE(profile.ChooseRooting(rsUnrooted));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+  EXPECT_EQ(progress.Updates(), 2);
+  ASSERT_TRUE(profile.ChooseRooting(rsUnrooted));
+  EXPECT_EQ(progress.Updates(), 2) << "the same rooting again";
+  ASSERT_TRUE(profile.ChooseRooting(rsRooted));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+  EXPECT_EQ(progress.Updates(), 3) << "the first tree answers";
+
+  // Rooted binary trees stay binary unrooted, and not binary unrooted trees stay so rooted.
+  Fill(profile, 4, {"((1,2),(3,4))", "(1,(2,(3,4)))"});
+  TRecordingProgress none;
+  SetCurrentProgress(&none);
+  ASSERT_TRUE(profile.ChooseRooting(rsUnrooted));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+  Fill(profile, 4, {"(1,2,3,4)"});
+  profile.SetRooting(rsUnrooted);
+  profile.SetFlags(pfFullyResolved, false);
+  ASSERT_TRUE(profile.ChooseRooting(rsRooted));
+  ASSERT_TRUE(profile.ChooseRooting(rsOutgroup));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+  EXPECT_EQ(none.Updates(), 0);
+}
+
+// An outgroup refused, or one lost to pruning, leaves the trees unrooted, judged as such.
+TEST_F(ProfileTest, FallingBackToUnrootedTreesJudgesFullResolutionAgain) {
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),(3,(4,5)))"});
+  ASSERT_TRUE(profile.CheckTrees(true, false, TLeafSet()));
+  ASSERT_FALSE(profile.HasAll(pfFullyResolved));
+  ASSERT_EQ(profile.ChooseOutgroup(sink, {"C", "D"}, message), TOutgroupChoice::Refused);
+  EXPECT_EQ(profile.RootingState(), rsUnrooted);
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+
+  // {D, E} roots both trees while C is pruned, and not once it is back.
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),((3,4),5))"});
+  ASSERT_TRUE(profile.PruneOrGraft(sink, {"A", "B", "D", "E"}, message));
+  ASSERT_EQ(profile.ChooseOutgroup(sink, {"D", "E"}, message), TOutgroupChoice::Stored);
+  profile.SetRooting(rsOutgroup);
+  ASSERT_TRUE(profile.PruneOrGraft(sink, {"A", "B", "C", "D", "E"}, message));
+  EXPECT_EQ(message, "No longer able to root trees with outgroup.");
+  EXPECT_EQ(profile.RootingState(), rsUnrooted);
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved)) << "(1,2,(3,(4,5))) is resolved unrooted only";
+}
+
+// The readers judge every tree as a rooted one: an unrooted profile they left not fully resolved
+// is judged again, a rooted one is not.
+TEST_F(ProfileTest, AJudgementOfRootedTreesIsRedoneForAnUnrootedProfile) {
+  Fill(profile, 5, {"((1,2),3,(4,5))"});
+  profile.SetFlags(pfFullyResolved, false);
+  ASSERT_TRUE(profile.RejudgeFullResolution(true));
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
+  profile.SetRooting(rsUnrooted);
+  ASSERT_TRUE(profile.RejudgeFullResolution(true));
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+
+  Fill(profile, 5, std::vector<std::string>(3, "((1,2),3,(4,5))"));
+  profile.SetRooting(rsUnrooted);
+  profile.SetFlags(pfFullyResolved, false);
+  TRecordingProgress cancelling;
+  SetCurrentProgress(&cancelling);
+  cancelling.CancelAtUpdate(2);
+  EXPECT_FALSE(profile.RejudgeFullResolution(true));
+  EXPECT_EQ(ErrorInfo().Code, kErrUserInterrupt);
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved)) << "not known after a cancel";
 }
 
 TEST_F(ProfileTest, CheckTreesStopsWithErrorWhenCancelled) {
@@ -256,21 +374,40 @@ TEST_F(ProfileTest, PruningTheWholeOutgroupInvalidatesIt) {
   EXPECT_EQ(profile.Selection.ActiveCount, 3);
 }
 
-// Clusters of every active tree, counted independently: the label sets of the internal nodes
-// below the root of each working copy.
+std::string Key(const TLeafSet& set) {
+  std::string key;
+  for (int m = 1; m <= kMaxLeaves; ++m) key += set.Contains(m) ? '*' : '.';
+  return key;
+}
+
+// Clusters of every active tree, counted independently: the leaf sets of the internal nodes below
+// the root of each working copy. An unrooted tree has instead one cluster for each split of two or
+// more leaves on the side without leaf 1, wherever the tree has its root; the split of leaf 1 from
+// the others among them.
 std::map<std::string, int> BruteClusters(const TProfile& profile) {
   std::map<std::string, int> counts;
   TTree tree;
   for (int i = 1; i <= profile.TreeCount(); ++i) {
     if (!profile.Trees.IsActive(i)) continue;
     EXPECT_TRUE(profile.GetTree(i, tree, true));
-    if (!profile.HasAll(pfRooted)) tree.Reroot(tree.FirstLeaf());
+    const TLeafSet all(LeafRange(tree.LeafCount));
+    std::set<std::string> splits;
     for (const TNode* v : Postorder(tree.Root)) {
-      if (v->IsLeaf() || v == tree.Root) continue;
-      std::string key;
-      for (int m = 1; m <= kMaxLeaves; ++m) key += v->Cluster.Contains(m) ? '*' : '.';
-      ++counts[key];
+      if (v == tree.Root) continue;
+      if (profile.HasAll(pfRooted)) {
+        if (!v->IsLeaf()) ++counts[Key(v->Cluster)];
+        continue;
+      }
+      TLeafSet side = v->Cluster;
+      if (side.Contains(1)) Difference(all, v->Cluster, side);
+      if (side.Count() >= 2) splits.insert(Key(side));
     }
+    if (!profile.HasAll(pfRooted)) {
+      TLeafSet rest;
+      Difference(all, TLeafSet({1}), rest);
+      splits.insert(Key(rest));
+    }
+    for (const std::string& split : splits) ++counts[split];
   }
   return counts;
 }
@@ -279,9 +416,7 @@ std::map<std::string, int> TableClusters(const TClusterTable& table) {
   std::map<std::string, int> counts;
   for (int slot = 0; slot < table.SlotCount(); ++slot) {
     if (table.SlotIsEmpty(slot)) continue;
-    std::string key;
-    for (int m = 1; m <= kMaxLeaves; ++m) key += table.ClusterOf(slot).Contains(m) ? '*' : '.';
-    counts[key] = table.FrequencyOf(slot);
+    counts[Key(table.ClusterOf(slot))] = table.FrequencyOf(slot);
   }
   return counts;
 }
@@ -299,6 +434,42 @@ TEST_F(ProfileTest, GetClustersCountsTheWorkingCopies) {
     EXPECT_EQ(TableClusters(*profile.ClusterTable), BruteClusters(profile)) << "rooting " << rooting;
     profile.FreeClusters();
     EXPECT_EQ(profile.ClusterTable, nullptr);
+  }
+}
+
+// One unrooted tree written three ways: from a root of three children beside leaf A, from a root
+// of three children away from it, and from a root of two.
+TEST_F(ProfileTest, GetClustersCountsEachSplitOfAnUnrootedTreeOnceHoweverTheTreeIsWritten) {
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),3,(4,5))", "((1,2),(3,(4,5)))", "(2,1,(3,(4,5)))"});
+  profile.SetRooting(rsUnrooted);
+  ASSERT_TRUE(profile.GetClusters());
+  const std::map<std::string, int> expected = {
+      {Key(Set({4, 5})), 4}, {Key(Set({3, 4, 5})), 4}, {Key(Set({2, 3, 4, 5})), 4}};
+  EXPECT_EQ(TableClusters(*profile.ClusterTable), expected);
+  EXPECT_EQ(BruteClusters(profile), expected);
+}
+
+// Random trees, each hung from a random branch or vertex: the table holds every split of two or
+// more leaves as often as the trees have it.
+TEST_F(ProfileTest, GetClustersOfAnUnrootedProfileMatchAnIndependentSplitCount) {
+  for (uint32_t round = 0; round < 60; ++round) {
+    const int n = 4 + static_cast<int>(round % 9);
+    std::vector<std::string> trees;
+    for (uint32_t t = 0; t < 6; ++t) {
+      // Three topologies, so that splits recur across the trees.
+      const int maxDegree = 2 + static_cast<int>(round % 3);
+      const std::string text = tree_test::RandomTreeText(n, round * 3 + t % 3, maxDegree);
+      TTree written;
+      ASSERT_TRUE(BuildTree(written, text, false));
+      written.Reroot(written.Nodes[static_cast<std::size_t>(1 + (round + t) % static_cast<uint32_t>(n))]);
+      if (t % 2 == 1) written.Unroot();
+      trees.push_back(TreeText(written.Root));
+    }
+    Fill(profile, n, trees);
+    profile.SetRooting(rsUnrooted);
+    if (round % 4 == 1) profile.SetPresentLeaves(TLeafSet(LeafRange(n) - Set({1}).Members));
+    ASSERT_TRUE(profile.GetClusters());
+    EXPECT_EQ(TableClusters(*profile.ClusterTable), BruteClusters(profile)) << "round " << round;
   }
 }
 

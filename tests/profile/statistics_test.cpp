@@ -198,9 +198,10 @@ TEST_F(StatisticsTest, ColumnsAppearBelowTheirLeafLimits) {
   };
   for (const TColumnCase& c : cases) {
     std::string second = Caterpillar(c.leaves);
+    // A root of four children: a polytomy rooted and unrooted alike.
     if (c.polytomy)
-      second = JoinText("(", Caterpillar(c.leaves - 2), ",", std::to_string(c.leaves - 1), ",",
-                        std::to_string(c.leaves), ")");
+      second = JoinText("(", Caterpillar(c.leaves - 3), ",", std::to_string(c.leaves - 2), ",",
+                        std::to_string(c.leaves - 1), ",", std::to_string(c.leaves), ")");
     Fill(profile, c.leaves, {Caterpillar(c.leaves), second}, c.rooted);
     sink.Clear();
     Statistics(profile, sink);
@@ -237,6 +238,32 @@ TEST_F(StatisticsTest, RowsHoldTheTreesOwnNumbers) {
   ASSERT_NE(histogram, nullptr);
   EXPECT_EQ(histogram->Counts(1), 2u);
   EXPECT_EQ(histogram->Counts(2), 1u);
+}
+
+// One unrooted binary tree of five leaves written three ways, two of them with a root of three
+// children: every row has the tree's Sourdis and topology numbers.
+TEST_F(StatisticsTest, UnrootedTreesWrittenWithARootOfThreeChildrenAreFullyResolved) {
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),3,(4,5))", "((1,2),(3,(4,5)))"}, false);
+  ASSERT_TRUE(profile.HasAll(pfFullyResolved));
+  TTree tree;
+  ASSERT_TRUE(profile.GetTree(3, tree, true));
+  const int64_t sourdis = SourdisNumber(tree);
+  ASSERT_GT(sourdis, 0);
+  std::unique_ptr<THistogram> histogram = Statistics(profile, sink);
+  const std::vector<std::string> lines = Lines(sink.Text());
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[4], "   Trees are all binary (fully resolved)");
+  EXPECT_EQ(lines[6], "      \t             Sourdis\t Topology");
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(lines[static_cast<std::size_t>(8 + i)],
+              IntText(i, 6) + "\t" + IntText(sourdis, 20) + "\t" + IntText(1, 9));
+  }
+  ASSERT_NE(histogram, nullptr);
+  EXPECT_EQ(histogram->Counts(1), 3u);
+
+  // Rooted, the first two have a root of three children.
+  Fill(profile, 5, {"(1,2,(3,(4,5)))", "((1,2),3,(4,5))", "((1,2),(3,(4,5)))"}, true);
+  EXPECT_FALSE(profile.HasAll(pfFullyResolved));
 }
 
 TEST_F(StatisticsTest, OneActiveTreeGivesNoHistogram) {
@@ -335,6 +362,12 @@ TEST_F(StatisticsTest, FullResolutionIsJudgedOnTheTreesThatStay) {
 
   profile.Trees.Deactivate(2);
   EXPECT_EQ(RemoveDuplicates(profile, sink), 0);
+  EXPECT_TRUE(profile.HasAll(pfFullyResolved));
+
+  // Unrooted, a root of three children with every other node of two is resolved.
+  Fill(profile, 5, {"((1,2),3,(4,5))", "(1,2,(3,(4,5)))", "((1,2),(3,4),5)"}, false);
+  profile.SetFlags(pfFullyResolved, false);
+  EXPECT_EQ(RemoveDuplicates(profile, sink), 1);
   EXPECT_TRUE(profile.HasAll(pfFullyResolved));
 }
 
