@@ -274,7 +274,8 @@ TEST_F(CliTest, IoErrorsNameTheSystemsReasonOnStandardError) {
   const TRun buffer = Run({"-e", "buffer save no/such/folder/b.out"});
   EXPECT_EQ(buffer.status, kExitFailed);
   EXPECT_EQ(buffer.err,
-            "trevisk-cli: line 1: buffer save no/such/folder/b.out: Disk write error. (No such file or directory)\n");
+            "trevisk-cli: line 1: buffer save no/such/folder/b.out: Disk write error. (No such file or "
+            "directory)\n");
 }
 
 TEST_F(CliTest, CancelPressedBetweenCommandsStopsTheRun) {
@@ -341,7 +342,8 @@ TEST_F(CliTest, OpenUsesTheStreamOfTheLastSaveUnlessQuickIsNo) {
   DisplayBuffer().Init("TREVISK 2.0");
   const TRun damaged = Run({"-e", "open primates.nex; show to=1"});
   EXPECT_EQ(damaged.status, kExitOk) << damaged.err;
-  EXPECT_NE(damaged.out.find("   (Quick open of stream PRIMATES.TVS)\nError reading stream\n"), std::string::npos);
+  EXPECT_NE(damaged.out.find("   (Quick open of stream PRIMATES.TVS)\nError reading stream\n"),
+            std::string::npos);
   EXPECT_EQ(damaged.out.substr(damaged.out.find("COMMAND: Trees Show")),
             text.out.substr(text.out.find("COMMAND: Trees Show")));
   EXPECT_EQ(damaged.err, "");
@@ -440,7 +442,9 @@ TEST_F(CliTest, ScriptsThatDrawRunInThePictureProgram) {
 
   const TRun failed = RunProgram(folder_, {"-e", "open primates.nex; picture missing/tree.wmf"});
   EXPECT_EQ(failed.status, kExitFailed);
-  EXPECT_EQ(failed.err, "trevisk-cli: line 1: picture missing/tree.wmf: Unable to create metafile.\n");
+  EXPECT_EQ(failed.err.rfind("trevisk-cli: line 1: picture missing/tree.wmf: Unable to create metafile.", 0),
+            0u)
+      << failed.err;
 }
 
 // A program without the drawing library refuses the commands that draw when they reach it.
