@@ -161,8 +161,9 @@ class TTableTrees {
   TTableTrees(TProfile& profile, uint16_t flags)
       : profile_(profile), flags_(flags), measure_(MeasureOfFlags(flags)) {}
 
-  // Decodes the active trees (positions 1..a of `numbers`) on this thread; false with the error
-  // stored.
+  // Decodes the active trees (positions 1..a of `numbers`) on this thread: a working copy that
+  // runs out of memory writes the error record, which the workers never touch. False with the
+  // error stored.
   bool Load(const std::vector<int>& numbers);
   int LeafCount() const { return leaf_count_; }
   bool AllBinary() const { return all_binary_; }
@@ -377,7 +378,9 @@ class TTableWriter {
 
   // False when a cell failed or the user cancelled.
   bool Write() {
-    const int threads = WorkerThreadCount();
+    // A row of the partition metric costs less than handing it to another thread and writing
+    // it: those tables stay on this thread.
+    const int threads = trees_.Measure() == TDistanceMeasure::Partition ? 1 : WorkerThreadCount();
     // A row block, and as many rows again for each thread to go on with while it is written.
     const int window = columns_ + 2 * std::max(threads, 1);
     rows_.resize(static_cast<std::size_t>(window));

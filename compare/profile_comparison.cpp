@@ -273,6 +273,21 @@ struct TPairWork {
   TAgreementWork Agreement;
 };
 
+// The rows of an item of the all layout: enough for it to take about a millisecond or more.
+int64_t RowsPerItem(TDistanceMeasure measure) {
+  switch (measure) {
+    case TDistanceMeasure::Partition:
+      return 64;
+    case TDistanceMeasure::Triplets:
+    case TDistanceMeasure::Quartets:
+      return 8;
+    case TDistanceMeasure::Nni:
+    case TDistanceMeasure::Agreement:
+      break;
+  }
+  return 1;
+}
+
 // The value of one pair of ready trees; 0, or the code of the failure. Only reads the trees.
 int PairOfReady(const TReadyTree& t1, const TReadyTree& t2, uint16_t flags, bool rooted, int n,
                 TPairWork& work, double& value) {
@@ -333,8 +348,8 @@ int PairOfReady(const TReadyTree& t1, const TReadyTree& t2, uint16_t flags, bool
 
 }  // namespace
 
-// The values of up to a block of pairs, as one worker computed them: Done values, then the
-// code that stopped it (99 when the user cancelled between pairs).
+// The values of an item's pairs, as one worker computed them: Done values, then the code that
+// stopped it (99 when the user cancelled between pairs).
 struct TProfileComparison::TPairValues {
   std::vector<double> Values;  // room for every pair of an item
   int Done = 0;
@@ -343,9 +358,10 @@ struct TProfileComparison::TPairValues {
   std::array<TReadyTree, kBlock> First, Second;
 };
 
-// The pairs of a report computed on the worker threads, in numbered items of up to a block of
-// pairs, and taken in order by the thread that writes the report. The writing thread makes the
-// trees ready (decoding them is its own business) and lets the workers in behind it.
+// The pairs of a report computed on the worker threads, in numbered items of a few pairs, and
+// taken in order by the thread that writes the report. The writing thread makes the
+// trees ready and lets the workers in behind it: a working copy that runs out of memory writes
+// the error record, which the workers never touch.
 class TProfileComparison::TPairRun {
  public:
   // The number of pairs of an item, and where the trees of its k-th pair are.
@@ -360,7 +376,9 @@ class TProfileComparison::TPairRun {
         pairs_of_(std::move(pairsOf)),
         pair_trees_(std::move(pairTrees)),
         threads_(WorkerThreadCount()),
-        values_(static_cast<std::size_t>(2 * threads_ + 2)),
+        // Items enough for every worker to go on with several while the writing thread waits for
+        // the first: it shares the cores with them, and may have to wait for one of its own.
+        values_(static_cast<std::size_t>(4 * threads_ + 2)),
         work_(static_cast<std::size_t>(std::clamp<int64_t>(items, 1, threads_))),
         pool_(
             items, threads_, static_cast<int>(values_.size()),
@@ -606,9 +624,9 @@ bool TProfileComparison::WriteListing(TTextSink& sink) {
   return true;
 }
 
-// A group of row trees against a block of column trees is one item: one row for most measures,
-// many for the partition metric, whose pairs cost less than handing one row to a thread. Every
-// tree is made ready once, before the workers start.
+// A group of row trees against a block of column trees is one item: one row for the slow
+// measures, a few for triplets and quartets, many for the partition metric, whose pairs cost less
+// than handing one row to a thread. Every tree is made ready once, before the workers start.
 bool TProfileComparison::WriteAll(TTextSink& sink) {
   if (P1->ActiveCount() < P2->ActiveCount()) {
     std::swap(P1, P2);
@@ -630,7 +648,7 @@ bool TProfileComparison::WriteAll(TTextSink& sink) {
   ProgressMeterTotal(100);
   const auto rowCount = static_cast<int64_t>(rows.size());
   const auto columnCount = static_cast<int64_t>(columns.size());
-  const int64_t group = Measure == TDistanceMeasure::Partition ? 64 : 1;
+  const int64_t group = RowsPerItem(Measure);
   const int64_t groups = (rowCount + group - 1) / group;  // items of one column block
   const int64_t blocks = (columnCount + kBlock - 1) / kBlock;
   auto widthOf = [&](int64_t block) { return std::min<int64_t>(kBlock, columnCount - block * kBlock); };

@@ -156,7 +156,8 @@ bool MapOntoAllTrees(TTextSink& sink, const TProfile& hostProfile, std::span<con
         MapItem(mapped, options, work[static_cast<std::size_t>(worker)], slotOf(item));
       },
       true);
-  // The host trees are taken from their profile here, a window of items ahead of the writing.
+  // The host trees are taken from their profile here, a window of items ahead of the writing:
+  // taking one that fails writes the error record, which the workers never touch.
   int64_t ready = 0;
   auto makeReady = [&](int64_t limit) {
     for (; ready < std::min(limit, items); ++ready) {

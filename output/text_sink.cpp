@@ -70,6 +70,8 @@ std::string_view Utf8Cut(std::string_view text, size_t maxBytes) {
 }
 
 std::string_view CharPrefix(std::string_view text, int maxChars) {
+  // No more bytes than characters allowed: nothing to count (most report lines are short).
+  if (text.size() <= static_cast<size_t>(std::max(maxChars, 0))) return text;
   int chars = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (!IsContinuation(text[i]) && chars++ == maxChars) return text.substr(0, i);

@@ -45,11 +45,13 @@ ENDBLOCK;
 BEGIN TREES;
 )";
   for (int k = 1; k <= 75; ++k) {
-    std::string tree = tree_test::RandomTreeText(9, 300 + static_cast<uint32_t>(k), k % 3 == 0 ? 3 : 2);
-    for (std::size_t i = 0; i < tree.size(); ++i) {
-      if (tree[i] >= '1' && tree[i] <= '9') tree.insert(i++, "h");
+    // The leaf numbers become the host labels h1..h9.
+    std::string tree;
+    for (char c : tree_test::RandomTreeText(9, 300 + static_cast<uint32_t>(k), k % 3 == 0 ? 3 : 2)) {
+      if (c >= '1' && c <= '9') tree.push_back('h');
+      tree.push_back(c);
     }
-    text += "  TREE t" + std::to_string(k) + " = " + tree + ";\n";
+    text += JoinText("  TREE t", std::to_string(k), " = ", tree, ";\n");
   }
   return text + "ENDBLOCK;\n";
 }
