@@ -21,6 +21,7 @@
 #include "app/commands/distance_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/mapping_commands.h"
+#include "app/commands/picture_commands.h"
 #include "app/commands/profile_commands.h"
 #include "app/commands/search_commands.h"
 #include "app/commands/trees_commands.h"
@@ -54,9 +55,15 @@ struct TTreeCommand {
   int Number = 0;
 };
 struct TBufferClearCommand {};
-struct TStatisticsCommand {};
+// Commands that make a histogram or a reconciled tree may also draw it into PictureFile (empty:
+// nowhere), as the program prints it from its window.
+struct TStatisticsCommand {
+  std::string PictureFile;
+};
 struct TDuplicatesCommand {};
-struct TReconcileCommand {};
+struct TReconcileCommand {
+  TReconciledPictureOptions Picture;  // FileName empty: no picture
+};
 struct TPruneEachLeafCommand {};
 struct TEchoSwitchCommand {
   bool On = false;
@@ -65,10 +72,16 @@ struct TEchoSwitchCommand {
 struct TDistancesCommand {
   TDistancesOptions Options;
   std::string HistogramFile;
+  std::string PictureFile;
 };
 struct TCompareWithCommand {
   TCompareWithOptions Options;
   std::string HistogramFile;
+  std::string PictureFile;
+};
+struct TMapAllCommand {
+  TMapAllOptions Options;
+  std::string PictureFile;
 };
 
 using TCliCommand =
@@ -77,8 +90,8 @@ using TCliCommand =
                  TDuplicatesCommand, TSelectOptions, TOrderOptions, TRootingOptions, TOutgroupOptions,
                  TPruneOptions, TNotesOptions, TBufferSaveOptions, TBufferClearCommand, TEchoFileOptions,
                  TEchoSwitchCommand, TCompareTreeOptions, TConsensusOptions, TDistancesCommand,
-                 TCompareWithCommand, TReconcileCommand, TMapAllOptions, TPruneEachLeafCommand,
-                 TMapOptionsChoice, TSearchOptions>;
+                 TCompareWithCommand, TReconcileCommand, TMapAllCommand, TPruneEachLeafCommand,
+                 TMapOptionsChoice, TSearchOptions, TPictureOptions, TPrintOptions>;
 
 struct TCliCommandEntry;
 

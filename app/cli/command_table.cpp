@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/arguments.h"
+#include "app/cli/drawing.h"
 #include "app/commands/session.h"
 #include "files/tree_file.h"
 #include "output/display_buffer.h"
@@ -82,6 +83,37 @@ TMeasureChoice ParseMeasure(TArguments& arguments, int measure, bool allowAll) {
 
 // "blocks=all" (the dialogs' default) or "blocks=current".
 bool AllBlocks(TArguments& arguments) { return arguments.Choice("blocks", {"all", "current"}, 0) == 0; }
+
+// A picture's file name: its extension chooses the format (the drawing library writes these).
+std::string PictureFileName(TArguments& arguments, std::string name) {
+  const size_t dot = name.find_last_of('.');
+  const size_t slash = name.find_last_of('/');
+  const std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                                    ? ""
+                                    : AsciiLower(name.substr(dot + 1));
+  if (extension != "wmf" && extension != "svg" && extension != "pdf" && extension != "png") {
+    arguments.Fail(name + ": a picture is a .wmf, .svg, .pdf or .png file");
+  }
+  return name;
+}
+
+// picture=FILE of the commands whose histograms or reconciled tree the program can print.
+std::string PictureValue(TArguments& arguments) {
+  const std::optional<std::string> file = arguments.Value("picture");
+  return file ? PictureFileName(arguments, *file) : std::string();
+}
+
+// The print preview's font and style, at its initial values.
+TPictureStyle ParsePictureStyle(TArguments& arguments) {
+  TPictureStyle style;
+  style.Slanted = arguments.Choice("style", {"rectangle", "slant"}, 0) == 1;
+  style.Face = arguments.Value("font").value_or("");
+  style.Size = static_cast<int>(arguments.Number("size", 1, 72).value_or(style.Size));
+  style.Bold = arguments.Flag("bold");
+  style.Italic = arguments.Flag("italic");
+  style.LineWidth = static_cast<int>(arguments.Number("width", 1, 3).value_or(style.LineWidth));
+  return style;
+}
 
 // ---- Parsers, one per row
 
@@ -202,7 +234,7 @@ TCliCommand ParseExport(TArguments& arguments) {
   return options;
 }
 
-TCliCommand ParseStatistics(TArguments&) { return TStatisticsCommand{}; }
+TCliCommand ParseStatistics(TArguments& arguments) { return TStatisticsCommand{PictureValue(arguments)}; }
 TCliCommand ParseDuplicates(TArguments&) { return TDuplicatesCommand{}; }
 
 TCliCommand ParseSelect(TArguments& arguments) {
@@ -268,6 +300,7 @@ TCliCommand ParseDistances(TArguments& arguments) {
       KeywordPositional(arguments, {"partitions", "agreement", "nni", "triplets", "quartets"});
   if (measure >= 0) command.Options.Choice = ParseMeasure(arguments, measure, true);
   command.HistogramFile = arguments.Value("histogram").value_or("");
+  command.PictureFile = PictureValue(arguments);
   return command;
 }
 
@@ -286,11 +319,27 @@ TCliCommand ParseCompareWith(TArguments& arguments) {
       command.HistogramFile = *histogram;
     }
   }
+  command.PictureFile = PictureValue(arguments);
   return command;
 }
 
-TCliCommand ParseReconcile(TArguments&) { return TReconcileCommand{}; }
-TCliCommand ParseMapAll(TArguments& arguments) { return TMapAllOptions{AllBlocks(arguments)}; }
+TCliCommand ParseReconcile(TArguments& arguments) {
+  TReconcileCommand command;
+  command.Picture.FileName = PictureValue(arguments);
+  // The edge thickness goes with the picture; without one it is left unused, and so refused.
+  if (!command.Picture.FileName.empty()) {
+    static constexpr int kThickness[] = {1, 2, 5};
+    command.Picture.Thickness = kThickness[arguments.Choice("thickness", {"1", "2", "5"}, 1)];
+  }
+  return command;
+}
+
+TCliCommand ParseMapAll(TArguments& arguments) {
+  TMapAllCommand command;
+  command.Options.AllBlocks = AllBlocks(arguments);
+  command.PictureFile = PictureValue(arguments);
+  return command;
+}
 TCliCommand ParsePruneEachLeaf(TArguments&) { return TPruneEachLeafCommand{}; }
 
 TCliCommand ParseMapOptions(TArguments& arguments) {
@@ -312,6 +361,29 @@ TCliCommand ParseSearch(TArguments& arguments) {
   options.Swapping = kSwapping[arguments.Choice("swap", {"nni", "spr", "none"}, 0)];
   options.Criterion = kCriteria[arguments.Choice("criterion", {"added", "losses", "duplications"}, 0)];
   options.AllBlocks = AllBlocks(arguments);
+  return options;
+}
+
+TCliCommand ParsePicture(TArguments& arguments) {
+  TPictureOptions options;
+  options.FileName = PictureFileName(arguments, arguments.RequiredPositional("a FILE"));
+  if (const auto tree = arguments.Number("tree", 1, std::numeric_limits<int16_t>::max())) {
+    options.Tree = static_cast<int>(*tree);
+  }
+  options.Style = ParsePictureStyle(arguments);
+  return options;
+}
+
+TCliCommand ParsePrint(TArguments& arguments) {
+  TPrintOptions options;
+  options.FileName = arguments.RequiredPositional("a FILE.pdf");
+  if (!AsciiLower(options.FileName).ends_with(".pdf")) {
+    arguments.Fail(options.FileName + ": print writes a .pdf file");
+  }
+  options.Columns = static_cast<int>(arguments.Number("columns", 1, kMaxGrid).value_or(options.Columns));
+  options.Rows = static_cast<int>(arguments.Number("rows", 1, kMaxGrid).value_or(options.Rows));
+  options.ShowNumbers = arguments.Choice("numbers", {"yes", "no"}, 0) == 0;
+  options.Style = ParsePictureStyle(arguments);
   return options;
 }
 
@@ -378,6 +450,39 @@ TCommandResult WithHistogramFile(TSession& session, TCommandResult result, const
   return failed;
 }
 
+constexpr const char* kNoDrawing = "this program does not draw (trevisk-cli-pictures does)";
+
+// Whether a command that draws into `fileName` can run here (nothing to draw: yes).
+bool CanDraw(const std::string& fileName) { return fileName.empty() || LinkedDrawing() != nullptr; }
+
+// FILE for the first of a command's pictures, FILE-2, FILE-3, ... (before the extension) for the
+// later ones.
+std::string NumberedFile(const std::string& fileName, size_t k) {
+  if (k == 0) return fileName;
+  const std::string suffix = JoinText("-", IntText(static_cast<long long>(k) + 1));
+  const size_t dot = fileName.find_last_of('.');
+  const size_t slash = fileName.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return JoinText(fileName, suffix);
+  return JoinText(fileName.substr(0, dot), suffix, fileName.substr(dot));
+}
+
+// The histograms a command made, drawn as the program prints them from its histogram window:
+// into FILE, several into FILE, FILE-2, ... A command that made none says so as its message.
+TCommandResult WithHistogramPictures(TSession& session, TCommandResult result, const std::string& fileName) {
+  if (!result.Ok() || fileName.empty()) return result;
+  if (result.Histograms.empty()) {
+    session.ShowMessage("No histogram was made, so " + fileName + " was not written.");
+    return result;
+  }
+  for (size_t k = 0; k < result.Histograms.size(); ++k) {
+    TCommandResult drawn = LinkedDrawing()->HistogramPicture(
+        session, *result.Histograms[k], THistogramPictureOptions{NumberedFile(fileName, k)});
+    if (!drawn.Ok()) return drawn;
+  }
+  return result;
+}
+
 // The option struct of `command`, for a row whose parser makes only that one.
 template <typename Options, TCommandResult (*Command)(TSession&, const Options&)>
 TCommandResult RunAs(TSession& session, const TCliCommand& command) {
@@ -408,14 +513,59 @@ TCommandResult RunTree(TSession& session, const TCliCommand& command) {
   return session.SelectTree(std::get<TTreeCommand>(command).Number);
 }
 
+TCommandResult RunStatistics(TSession& session, const TCliCommand& command) {
+  const TStatisticsCommand& statistics = std::get<TStatisticsCommand>(command);
+  if (!CanDraw(statistics.PictureFile)) return Refusal(kNoDrawing);
+  return WithHistogramPictures(session, ShowStatistics(session), statistics.PictureFile);
+}
+
 TCommandResult RunDistances(TSession& session, const TCliCommand& command) {
   const TDistancesCommand& distances = std::get<TDistancesCommand>(command);
-  return WithHistogramFile(session, TreeToTreeDistances(session, distances.Options), distances.HistogramFile);
+  if (!CanDraw(distances.PictureFile)) return Refusal(kNoDrawing);
+  return WithHistogramPictures(
+      session,
+      WithHistogramFile(session, TreeToTreeDistances(session, distances.Options), distances.HistogramFile),
+      distances.PictureFile);
 }
 
 TCommandResult RunCompareWith(TSession& session, const TCliCommand& command) {
   const TCompareWithCommand& compare = std::get<TCompareWithCommand>(command);
-  return WithHistogramFile(session, CompareWithDocument(session, compare.Options), compare.HistogramFile);
+  if (!CanDraw(compare.PictureFile)) return Refusal(kNoDrawing);
+  return WithHistogramPictures(
+      session,
+      WithHistogramFile(session, CompareWithDocument(session, compare.Options), compare.HistogramFile),
+      compare.PictureFile);
+}
+
+TCommandResult RunMapAll(TSession& session, const TCliCommand& command) {
+  const TMapAllCommand& mapAll = std::get<TMapAllCommand>(command);
+  if (!CanDraw(mapAll.PictureFile)) return Refusal(kNoDrawing);
+  return WithHistogramPictures(session, MapOntoAll(session, mapAll.Options), mapAll.PictureFile);
+}
+
+// The reconciled tree drawn as the program prints it from its window, with the host labels.
+TCommandResult RunReconcile(TSession& session, const TCliCommand& command) {
+  const TReconciledPictureOptions& picture = std::get<TReconcileCommand>(command).Picture;
+  if (!CanDraw(picture.FileName)) return Refusal(kNoDrawing);
+  TCommandResult result = ReconcileWithTree(session);
+  if (!result.Ok() || picture.FileName.empty()) return result;
+  if (!result.Reconciled) {
+    session.ShowMessage("No reconciled tree was made, so " + picture.FileName + " was not written.");
+    return result;
+  }
+  TCommandResult drawn = LinkedDrawing()->ReconciledPicture(
+      session, *result.Reconciled, session.ActiveDocument()->Main()->Labels, picture);
+  return drawn.Ok() ? std::move(result) : std::move(drawn);
+}
+
+TCommandResult RunPicture(TSession& session, const TCliCommand& command) {
+  if (LinkedDrawing() == nullptr) return Refusal(kNoDrawing);
+  return LinkedDrawing()->TreePicture(session, std::get<TPictureOptions>(command));
+}
+
+TCommandResult RunPrint(TSession& session, const TCliCommand& command) {
+  if (LinkedDrawing() == nullptr) return Refusal(kNoDrawing);
+  return LinkedDrawing()->PrintAll(session, std::get<TPrintOptions>(command));
 }
 
 TCommandResult RunBuffer(TSession& session, const TCliCommand& command) {
@@ -445,7 +595,13 @@ constexpr TUsage<1> kBlock{"block N|NAME"};
 constexpr TUsage<1> kTree{"tree N"};
 constexpr TUsage<1> kShow{"show [from=N] [to=M] [compress] [inactive]"};
 constexpr TUsage<1> kExport{"export FILE [format=nexus|trees|hennig86|phylip|freqpars]"};
-constexpr TUsage<1> kStatistics{"statistics"};
+constexpr TUsage<1> kPicture{
+    "picture FILE [tree=N] [style=rectangle|slant] [font=FACE] [size=PT] [bold] [italic] [width=1|2|3]"};
+constexpr TUsage<1> kPrint{
+    "print FILE.pdf [columns=C] [rows=R] [numbers=yes|no] [style=rectangle|slant] [font=FACE] [size=PT] "
+    "[bold] "
+    "[italic] [width=1|2|3]"};
+constexpr TUsage<1> kStatistics{"statistics [picture=FILE]"};
 constexpr TUsage<1> kDuplicates{"duplicates"};
 constexpr TUsage<1> kSelect{"select all|RANGES"};
 constexpr TUsage<1> kOrder{"order input|left|right|llr"};
@@ -456,13 +612,13 @@ constexpr TUsage<1> kCompareTree{"compare-tree N [partitions] [triplets] [quarte
 constexpr TUsage<1> kConsensus{"consensus [strict] [majority] [semistrict] [nelson] [adams] [save=FILE]"};
 constexpr TUsage<1> kDistances{
     "distances partitions|agreement|nni|triplets|quartets [variant=dra|drs|dus] [value=d|s|sd|sja|all] "
-    "[histogram=FILE]"};
+    "[histogram=FILE] [picture=FILE]"};
 constexpr TUsage<1> kCompareWith{
     "compare-with N [measure=partitions|agreement|nni|triplets|quartets] [value=d|s|sd|sja] "
     "[variant=dra|drs|dus] "
-    "[pairs] [histogram=no|FILE]"};
-constexpr TUsage<1> kReconcile{"reconcile"};
-constexpr TUsage<1> kMapAll{"map-all [blocks=all|current]"};
+    "[pairs] [histogram=no|FILE] [picture=FILE]"};
+constexpr TUsage<1> kReconcile{"reconcile [picture=FILE] [thickness=1|2|5]"};
+constexpr TUsage<1> kMapAll{"map-all [blocks=all|current] [picture=FILE]"};
 constexpr TUsage<1> kPruneEachLeaf{"prune-each-leaf"};
 constexpr TUsage<1> kMapOptions{"map-options [absence=missing|absent] [widespread=yes|no]"};
 constexpr TUsage<1> kSearch{
@@ -481,7 +637,9 @@ const TCliCommandEntry kCommands[] = {
     {"tree", kTree, ParseTree, RunTree},
     {"show", kShow, ParseShow, RunAs<TShowOptions, ShowTrees>},
     {"export", kExport, ParseExport, RunAs<TExportOptions, ExportActiveTrees>},
-    {"statistics", kStatistics, ParseStatistics, RunPlain<ShowStatistics>},
+    {"picture", kPicture, ParsePicture, RunPicture},
+    {"print", kPrint, ParsePrint, RunPrint},
+    {"statistics", kStatistics, ParseStatistics, RunStatistics},
     {"duplicates", kDuplicates, ParseDuplicates, RunPlain<RemoveDuplicateTrees>},
     {"select", kSelect, ParseSelect, RunAs<TSelectOptions, SelectActiveTrees>},
     {"order", kOrder, ParseOrder, RunAs<TOrderOptions, ChooseOrder>},
@@ -492,8 +650,8 @@ const TCliCommandEntry kCommands[] = {
     {"consensus", kConsensus, ParseConsensus, RunAs<TConsensusOptions, ComputeConsensus>},
     {"distances", kDistances, ParseDistances, RunDistances},
     {"compare-with", kCompareWith, ParseCompareWith, RunCompareWith},
-    {"reconcile", kReconcile, ParseReconcile, RunPlain<ReconcileWithTree>},
-    {"map-all", kMapAll, ParseMapAll, RunAs<TMapAllOptions, MapOntoAll>},
+    {"reconcile", kReconcile, ParseReconcile, RunReconcile},
+    {"map-all", kMapAll, ParseMapAll, RunMapAll},
     {"prune-each-leaf", kPruneEachLeaf, ParsePruneEachLeaf, RunPlain<PruneEachAssociateLeaf>},
     {"map-options", kMapOptions, ParseMapOptions, RunAs<TMapOptionsChoice, ChooseMapOptions>},
     {"search", kSearch, ParseSearch, RunAs<TSearchOptions, HeuristicSearch>},

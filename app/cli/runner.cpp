@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/cli/ascii_output.h"
 #include "app/cli/cli_front_end.h"
 #include "app/cli/command_table.h"
+#include "app/cli/drawing.h"
 #include "app/cli/terminal_text.h"
 #include "app/commands/session.h"
 #include "output/display_buffer.h"
@@ -110,6 +112,12 @@ int CliMain(const std::vector<std::string>& arguments, std::FILE* in, std::FILE*
   if (!script.Error.empty()) {
     PrintUsageError(err, script.Error);
     return kExitUsage;
+  }
+  // A script that draws runs whole, in one session, in the program that links the drawing library.
+  if (LinkedDrawing() == nullptr &&
+      std::any_of(script.Commands.begin(), script.Commands.end(),
+                  [](const TScriptCommand& command) { return CommandDraws(command.Command); })) {
+    return RunInDrawingProgram(options, text, out, err);
   }
 
   const bool interactive = ::isatty(::fileno(err)) != 0;

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "app/cli/ascii_output.h"
+#include "app/cli/command_line.h"
+#include "app/cli/drawing.h"
 #include "app/cli/runner.h"
 #include "app/cli/terminal_progress.h"
 #include "app/cli/terminal_text.h"
+#include "app/commands/session.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/progress.h"
@@ -203,10 +206,10 @@ TEST_F(CliTest, MissingFileFailsWithStatusOneAndStopsTheRun) {
 }
 
 TEST_F(CliTest, UnknownCommandIsAUsageErrorAndNothingRuns) {
-  const TRun run = Run({"-e", "open primates.nex; print trees.pdf"});
+  const TRun run = Run({"-e", "open primates.nex; plot trees.pdf"});
   EXPECT_EQ(run.status, kExitUsage);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err.rfind("trevisk-cli: line 1: unknown command \"print\"\nusage: trevisk-cli", 0), 0u)
+  EXPECT_EQ(run.err.rfind("trevisk-cli: line 1: unknown command \"plot\"\nusage: trevisk-cli", 0), 0u)
       << run.err;
 }
 
@@ -271,7 +274,8 @@ TEST_F(CliTest, IoErrorsNameTheSystemsReasonOnStandardError) {
   const TRun buffer = Run({"-e", "buffer save no/such/folder/b.out"});
   EXPECT_EQ(buffer.status, kExitFailed);
   EXPECT_EQ(buffer.err,
-            "trevisk-cli: line 1: buffer save no/such/folder/b.out: Disk write error. (No such file or directory)\n");
+            "trevisk-cli: line 1: buffer save no/such/folder/b.out: Disk write error. (No such file or "
+            "directory)\n");
 }
 
 TEST_F(CliTest, CancelPressedBetweenCommandsStopsTheRun) {
@@ -338,7 +342,8 @@ TEST_F(CliTest, OpenUsesTheStreamOfTheLastSaveUnlessQuickIsNo) {
   DisplayBuffer().Init("TREVISK 2.0");
   const TRun damaged = Run({"-e", "open primates.nex; show to=1"});
   EXPECT_EQ(damaged.status, kExitOk) << damaged.err;
-  EXPECT_NE(damaged.out.find("   (Quick open of stream PRIMATES.TVS)\nError reading stream\n"), std::string::npos);
+  EXPECT_NE(damaged.out.find("   (Quick open of stream PRIMATES.TVS)\nError reading stream\n"),
+            std::string::npos);
   EXPECT_EQ(damaged.out.substr(damaged.out.find("COMMAND: Trees Show")),
             text.out.substr(text.out.find("COMMAND: Trees Show")));
   EXPECT_EQ(damaged.err, "");
@@ -407,6 +412,53 @@ TEST_F(CliTest, ProgramExitStatusesFollowTheOutcome) {
   EXPECT_NE(usage.err.find("usage: trevisk-cli"), std::string::npos);
   EXPECT_EQ(RunProgram(folder_, {"--ascii", "-e", "open primates.nex; show"}).out.find("\xE2\x94"),
             std::string::npos);
+}
+
+// A script that draws runs whole in trevisk-cli-pictures, the same front end with Qt: the report is
+// the one trevisk-cli writes without the pictures, and the pictures are there.
+TEST_F(CliTest, ScriptsThatDrawRunInThePictureProgram) {
+#ifndef TREVISK_DRAWS
+  GTEST_SKIP() << "built without Qt, so without trevisk-cli-pictures";
+#endif
+  EXPECT_NE(DrawingProgram(), "");
+  const TRun plain = RunProgram(
+      folder_, {"--echo", "plain.out", "-e", "open gophers.nex; show to=1; block lice; reconcile"});
+  ASSERT_EQ(plain.status, kExitOk) << plain.err;
+  const TRun drawing = RunProgram(
+      folder_, {"--echo", "echo.out", "-e",
+                "open gophers.nex; show to=1; picture tree.svg; block lice; reconcile picture=lice.pdf"});
+  EXPECT_EQ(drawing.status, kExitOk) << drawing.err;
+  EXPECT_EQ(drawing.err, "");
+  EXPECT_EQ(drawing.out, plain.out);
+  EXPECT_EQ(ReadText(folder_ / "echo.out"), ReadText(folder_ / "plain.out"));
+  EXPECT_NE(ReadText(folder_ / "tree.svg").find("<svg"), std::string::npos);
+  EXPECT_EQ(ReadText(folder_ / "lice.pdf").substr(0, 5), "%PDF-");
+
+  // In process, as from the program: the script goes to the picture program from standard input.
+  const TRun fromInput = Run({"-"}, "open primates.nex\nprint all.pdf columns=2 rows=2\n");
+  EXPECT_EQ(fromInput.status, kExitOk) << fromInput.err;
+  EXPECT_NE(fromInput.out.find("COMMAND: File Open PRIMATES.NEX"), std::string::npos);
+  EXPECT_EQ(ReadText(folder_ / "all.pdf").substr(0, 5), "%PDF-");
+
+  const TRun failed = RunProgram(folder_, {"-e", "open primates.nex; picture missing/tree.wmf"});
+  EXPECT_EQ(failed.status, kExitFailed);
+  EXPECT_EQ(failed.err.rfind("trevisk-cli: line 1: picture missing/tree.wmf: Unable to create metafile.", 0),
+            0u)
+      << failed.err;
+}
+
+// A program without the drawing library refuses the commands that draw when they reach it.
+TEST_F(CliTest, WithoutTheDrawingLibraryCommandsThatDrawAreRefused) {
+  EXPECT_EQ(LinkedDrawing(), nullptr);
+  TSession session;
+  for (const char* text :
+       {"picture a.pdf", "print a.pdf", "statistics picture=a.svg", "reconcile picture=a.png"}) {
+    const TScriptParse parse = ParseScript(text);
+    ASSERT_EQ(parse.Commands.size(), 1u) << parse.Error;
+    const TCommandResult result = RunCommand(session, parse.Commands.front());
+    EXPECT_EQ(result.Outcome, TOutcome::Refused) << text;
+    EXPECT_EQ(result.Message, "this program does not draw (trevisk-cli-pictures does)") << text;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/cli/command_table.h"
+#include "app/cli/drawing.h"
 #include "compare/consensus_run.h"
 
 namespace {
@@ -282,8 +283,8 @@ TEST(CommandLine, ComparisonCommandsBuildTheDialogsMasksAndFlags) {
 TEST(CommandLine, MappingCommandsTakeTheDialogsChoices) {
   EXPECT_TRUE(std::holds_alternative<TReconcileCommand>(Only("reconcile")));
   EXPECT_TRUE(std::holds_alternative<TPruneEachLeafCommand>(Only("prune-each-leaf")));
-  EXPECT_TRUE(std::get<TMapAllOptions>(Only("map-all")).AllBlocks);
-  EXPECT_FALSE(std::get<TMapAllOptions>(Only("map-all blocks=current")).AllBlocks);
+  EXPECT_TRUE(std::get<TMapAllCommand>(Only("map-all")).Options.AllBlocks);
+  EXPECT_FALSE(std::get<TMapAllCommand>(Only("map-all blocks=current")).Options.AllBlocks);
 
   const TMapOptionsChoice unchanged = std::get<TMapOptionsChoice>(Only("map-options"));
   EXPECT_FALSE(unchanged.AbsenceIsMissing.has_value());
@@ -306,6 +307,60 @@ TEST(CommandLine, MappingCommandsTakeTheDialogsChoices) {
   const TSearchOptions none = std::get<TSearchOptions>(Only("search swap=none criterion=losses"));
   EXPECT_EQ(none.Swapping, TSwapping::None);
   EXPECT_EQ(none.Criterion, TSearchCriterion::Losses);
+}
+
+// The print preview's initial values, and what draws: picture, print, and picture= on the
+// commands whose histograms or reconciled tree the program prints.
+TEST(CommandLine, DrawingCommandsTakeThePreviewsChoices) {
+  const TPictureOptions plain = std::get<TPictureOptions>(Only("picture tree.pdf"));
+  EXPECT_EQ(plain.FileName, "tree.pdf");
+  EXPECT_FALSE(plain.Tree.has_value());
+  EXPECT_FALSE(plain.Style.Slanted);
+  EXPECT_EQ(plain.Style.Face, "");
+  EXPECT_EQ(plain.Style.Size, 6);
+  EXPECT_FALSE(plain.Style.Bold);
+  EXPECT_FALSE(plain.Style.Italic);
+  EXPECT_EQ(plain.Style.LineWidth, 1);
+  EXPECT_TRUE(plain.ShowNumbers);
+  const TPictureOptions styled = std::get<TPictureOptions>(
+      Only("picture T.WMF tree=3 style=slant font=\"DejaVu Serif\" size=10 bold italic width=2"));
+  EXPECT_EQ(styled.Tree, 3);
+  EXPECT_TRUE(styled.Style.Slanted);
+  EXPECT_EQ(styled.Style.Face, "DejaVu Serif");
+  EXPECT_EQ(styled.Style.Size, 10);
+  EXPECT_TRUE(styled.Style.Bold);
+  EXPECT_TRUE(styled.Style.Italic);
+  EXPECT_EQ(styled.Style.LineWidth, 2);
+
+  const TPrintOptions print = std::get<TPrintOptions>(Only("print all.pdf"));
+  EXPECT_EQ(print.Columns, 1);
+  EXPECT_EQ(print.Rows, 1);
+  EXPECT_TRUE(print.ShowNumbers);
+  const TPrintOptions grid =
+      std::get<TPrintOptions>(Only("print all.PDF columns=4 rows=3 numbers=no width=3"));
+  EXPECT_EQ(grid.Columns, 4);
+  EXPECT_EQ(grid.Rows, 3);
+  EXPECT_FALSE(grid.ShowNumbers);
+  EXPECT_EQ(grid.Style.LineWidth, 3);
+
+  EXPECT_EQ(std::get<TStatisticsCommand>(Only("statistics picture=s.svg")).PictureFile, "s.svg");
+  EXPECT_EQ(std::get<TDistancesCommand>(Only("distances partitions picture=d.png")).PictureFile, "d.png");
+  EXPECT_EQ(std::get<TCompareWithCommand>(Only("compare-with 1 picture=c.pdf")).PictureFile, "c.pdf");
+  EXPECT_EQ(std::get<TMapAllCommand>(Only("map-all picture=m.wmf")).PictureFile, "m.wmf");
+  const TReconcileCommand reconcile = std::get<TReconcileCommand>(Only("reconcile picture=r.pdf"));
+  EXPECT_EQ(reconcile.Picture.FileName, "r.pdf");
+  EXPECT_EQ(reconcile.Picture.Thickness, 2);
+  EXPECT_EQ(std::get<TReconcileCommand>(Only("reconcile picture=r.pdf thickness=5")).Picture.Thickness, 5);
+
+  for (const char* draws :
+       {"picture a.png", "print a.pdf", "statistics picture=a.png", "reconcile picture=a.png",
+        "distances partitions picture=a.png", "compare-with 1 picture=a.png", "map-all picture=a.png"}) {
+    EXPECT_TRUE(CommandDraws(Only(draws))) << draws;
+  }
+  for (const char* plainCommand : {"statistics", "reconcile", "distances partitions", "compare-with 1",
+                                   "map-all", "generate random", "show"}) {
+    EXPECT_FALSE(CommandDraws(Only(plainCommand))) << plainCommand;
+  }
 }
 
 TEST(CommandLine, UsageErrorsNameTheLineAndTheProblem) {
@@ -369,6 +424,17 @@ TEST(CommandLine, UsageErrorsNameTheLineAndTheProblem) {
       {"map-options widespread=maybe", "widespread=maybe is not one of yes|no"},
       {"search swap=tbr", "swap=tbr is not one of nni|spr|none"},
       {"reconcile 2", "\"reconcile\" does not take \"2\""},
+      {"picture", "\"picture\" needs a FILE"},
+      {"picture tree.jpg", "tree.jpg: a picture is a .wmf, .svg, .pdf or .png file"},
+      {"picture tree.pdf width=4", "width=4 is out of range (1 to 3)"},
+      {"picture tree.pdf style=round", "style=round is not one of rectangle|slant"},
+      {"picture tree.pdf columns=2", "\"picture\" does not take columns="},
+      {"print trees.png", "trees.png: print writes a .pdf file"},
+      {"print trees.pdf columns=11", "columns=11 is out of range (1 to 10)"},
+      {"print trees.pdf numbers=maybe", "numbers=maybe is not one of yes|no"},
+      {"statistics picture=s.txt", "s.txt: a picture is a .wmf, .svg, .pdf or .png file"},
+      {"reconcile thickness=5", "\"reconcile\" does not take thickness="},
+      {"reconcile picture=r.pdf thickness=3", "thickness=3 is not one of 1|2|5"},
   };
   for (const auto& [script, error] : cases) {
     const TScriptParse parse = ParseScript(script);
