@@ -103,13 +103,13 @@ void ResetErrorInfo() {
 
 void SetErrorCode(int code) { ErrorInfo().Code = static_cast<int16_t>(code); }
 
-void SetErrorPosition(int code, std::string_view token, int line, int column, int32_t tokenStart,
+void SetErrorPosition(int code, std::string_view token, int32_t line, int32_t column, int32_t tokenStart,
                       int32_t position) {
   TErrorInfo& info = ErrorInfo();
   info.Code = static_cast<int16_t>(code);
   info.Token = Utf8Cut(token, kMaxToken);
-  info.Line = static_cast<int16_t>(line);
-  info.Column = static_cast<int16_t>(column);
+  info.Line = line;
+  info.Column = column;
   info.TokenStart = tokenStart;
   info.Position = position;
 }

@@ -90,8 +90,8 @@ enum : int16_t {
 
 struct TErrorInfo {
   int16_t Code = 0;
-  int16_t Line = 0;
-  int16_t Column = 0;
+  int32_t Line = 0;  // 32 bits: files of more than 32 767 lines are read
+  int32_t Column = 0;
   int32_t TokenStart = 0;
   int32_t Position = 0;
   std::string Token;    // at most 80 bytes (cut at a UTF-8 character boundary)
@@ -104,7 +104,7 @@ TErrorInfo& ErrorInfo();
 void ResetErrorInfo();
 void SetErrorCode(int code);
 // Code, offending token and input position (the tokenizer's counters).
-void SetErrorPosition(int code, std::string_view token, int line, int column, int32_t tokenStart,
+void SetErrorPosition(int code, std::string_view token, int32_t line, int32_t column, int32_t tokenStart,
                       int32_t position);
 bool HasError();
 bool IsUserInterrupt();

@@ -39,8 +39,8 @@ struct TCommandResult {
   // Failed: the error message as the program words it; Refused: why.
   std::string Message;
   // Failed while reading a file: where the offending token is (0 when unknown).
-  int16_t Line = 0;
-  int16_t Column = 0;
+  int32_t Line = 0;
+  int32_t Column = 0;
 
   unsigned Changes = 0;
   int Document = 0;  // the document the changes concern (0: none)

@@ -448,11 +448,18 @@ TEST(Input, SkipLineMovesToTheNextLine) {
   }
 }
 
-TEST(Input, ColumnSaturatesOnAHugeLine) {
+TEST(Input, ColumnsPast32767AreCounted) {
   TNexusInput input(std::string(40000, 'a'));
   while (!input.AtEnd()) input.ReadChar();
-  EXPECT_EQ(input.Column(), INT16_MAX);
+  EXPECT_EQ(input.Column(), 40000);
   EXPECT_EQ(input.Position(), 39999);
+}
+
+TEST(Input, LinesPast32767AreCounted) {
+  TNexusInput input(std::string(40003, '\n') + "x");
+  while (input.CurrentChar() != 'x') input.ReadChar();
+  EXPECT_EQ(input.Line(), 40004);
+  EXPECT_EQ(input.Column(), 1);
 }
 
 class InputFile : public testing::Test {

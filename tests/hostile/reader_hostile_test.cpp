@@ -97,6 +97,14 @@ TEST_F(ReaderHostileTest, NulAndCtrlZEndTheFileWhereverTheyStand) {
   }
 }
 
+TEST_F(ReaderHostileTest, AnErrorPastLine32767IsReportedAtItsLineAndColumn) {
+  const std::string text = "#NEXUS\nBEGIN TREES;\n" + std::string(40001, '\n') + std::string(40000, ' ') + "TREE t = (a,b)=;\n";
+  Read(text);
+  EXPECT_EQ(ErrorInfo().Code, kErrSyntax);
+  EXPECT_EQ(ErrorInfo().Line, 40004);
+  EXPECT_GT(ErrorInfo().Column, 40000);
+}
+
 TEST_F(ReaderHostileTest, NulInsideTheOutputCommentLeavesTheNotesAlone) {
   std::string text = kEveryClass;
   text.insert(text.find("output comment") + 3, 1, '\0');
