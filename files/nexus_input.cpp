@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "output/error_info.h"
+
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
@@ -14,6 +16,13 @@ T SaturatedAdd(T value, int delta) {
 }
 
 }  // namespace
+
+bool RefuseNul(const TNexusInput& input) {
+  if (!input.SawNul()) return true;
+  if (HasError() && ErrorInfo().Position < input.NulPosition()) return true;
+  SetErrorPosition(kErrNulByte, "", input.NulLine(), input.NulColumn(), input.NulPosition(), input.NulPosition());
+  return false;
+}
 
 TNexusInput::TNexusInput() = default;
 
@@ -44,6 +53,7 @@ void TNexusInput::Close() {
   next_ = end_ = 0;
   failed_ = true;
   current_ = 0;
+  nul_seen_ = false;
 }
 
 // The first byte is read without moving `Position`, so that `Position` is the offset of
@@ -64,6 +74,15 @@ void TNexusInput::Start() {
   ++next_;
   current_ = static_cast<uint8_t>(b);
   Count(current_);
+  if (current_ == 0) NoteNul();
+}
+
+void TNexusInput::NoteNul() {
+  if (nul_seen_) return;
+  nul_seen_ = true;
+  nul_line_ = line_;
+  nul_column_ = column_;
+  nul_position_ = position_;
 }
 
 // The current byte stays in the buffer, so that FromCurrent shows it after a refill too.
@@ -118,6 +137,7 @@ uint8_t TNexusInput::ReadCharSlow() {
   current_ = static_cast<uint8_t>(b);
   position_ = SaturatedAdd(position_, 1);
   Count(current_);
+  if (current_ == 0) NoteNul();
   return current_;
 }
 

@@ -10,7 +10,8 @@
 // Line ends: a carriage return that is followed by a line feed is delivered as it is (the tokenizer
 // drops it); a carriage return followed by anything else (old Mac text) is delivered as a line feed, so
 // that LF, CR LF and CR all end a line. A read past the end, or after a read error, returns 0 and leaves
-// the counters as they are; a NUL byte in the text also reads as 0, so `AtEnd` holds for both.
+// the counters as they are; a NUL byte in the text also reads as 0, so `AtEnd` holds for both, and
+// the input remembers where the first NUL stood (no text file holds one: the readers refuse it).
 #pragma once
 
 #include <algorithm>
@@ -20,6 +21,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TNexusInput;
+
+// A NUL byte the input has read is the error of the reading, at the NUL's place, unless an error
+// was found before the NUL was read. False when the NUL error was recorded.
+bool RefuseNul(const TNexusInput& input);
 
 class TNexusInput {
  public:
@@ -87,6 +94,11 @@ class TNexusInput {
   // following line. The counters follow these reads, so that later errors give their true place.
   void SkipLine();
   bool AtEnd() const { return current_ == 0; }
+  // A NUL byte has been read; its place (the counters as they stood at it).
+  bool SawNul() const { return nul_seen_; }
+  int32_t NulLine() const { return nul_line_; }
+  int32_t NulColumn() const { return nul_column_; }
+  int32_t NulPosition() const { return nul_position_; }
 
   uint8_t CurrentChar() const { return current_; }
   int32_t Line() const { return line_; }
@@ -109,6 +121,7 @@ class TNexusInput {
   // feed; -1 past the end.
   int ByteAt(std::size_t index);
   void Count(uint8_t c);
+  void NoteNul();
 
   std::unique_ptr<std::FILE, FileCloser> file_;
   std::vector<char> buffer_;
@@ -120,4 +133,8 @@ class TNexusInput {
   int32_t column_ = 1;
   int32_t token_start_ = 0;
   int32_t position_ = 0;
+  bool nul_seen_ = false;
+  int32_t nul_line_ = 0;
+  int32_t nul_column_ = 0;
+  int32_t nul_position_ = 0;
 };

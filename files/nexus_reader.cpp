@@ -462,6 +462,7 @@ void ReadDocument(TTreeFile& document, TNexusInput& input, const TTreeReadOption
   try {
     TNexusReader reader(document, input, options);
     reader.Run();
+    RefuseNul(input);
   } catch (const std::bad_alloc&) {
     SetErrorCode(kErrNoMemory);
   }

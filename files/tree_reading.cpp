@@ -48,12 +48,14 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions
     lexer = &importer->TreeLexer();
     if (!importer->CheckFormat()) {
       RecordAt(kErrImportFormat, *lexer);
+      RefuseNul(importer->Input);
       return false;
     }
     // Preamble failures are all 37 but for the translation table, whose code says more.
     const int16_t code = importer->ReadPreamble(profile);
     if (code != 0) {
       RecordAt(code == kErrImportTranslation ? code : int16_t{kErrImportPreamble}, *lexer);
+      RefuseNul(importer->Input);
       return false;
     }
     std::string notes = importer->TakeNotes();
@@ -123,7 +125,7 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions
   }
   profile.Selection.Init(profile.LeafCount);
   profile.StoredTreeCount = static_cast<int16_t>(profile.TreeCount());
-  if (code == 0) return true;
-  RecordAt(code, *lexer);
-  return false;
+  if (code != 0) RecordAt(code, *lexer);
+  if (importer != nullptr && !RefuseNul(importer->Input)) return false;
+  return code == 0;
 }

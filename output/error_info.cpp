@@ -87,6 +87,7 @@ constexpr std::pair<int, const char*> kMessages[] = {
     {kErrFileNotOpenForOutput, " File %s not open for output."},
     {kErrInvalidNumber, " Invalid numeric format."},
     {kErrUndocumented, " Undocumented error."},
+    {kErrNulByte, " NUL byte in the file: it is no text file."},
 };
 
 }  // namespace

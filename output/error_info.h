@@ -86,6 +86,8 @@ enum : int16_t {
   kErrFileNotOpenForOutput = 105,
   kErrInvalidNumber = 106,
   kErrUndocumented = 150,
+  // Refusals of today's tree files, after the table of old.
+  kErrNulByte = 151,
 };
 
 struct TErrorInfo {

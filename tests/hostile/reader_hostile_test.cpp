@@ -76,7 +76,9 @@ TEST_F(ReaderHostileTest, AFileCutShortAnywhereIsRefusedInsideWhatIsThere) {
   }
 }
 
-TEST_F(ReaderHostileTest, NulAndCtrlZEndTheFileWhereverTheyStand) {
+// Ctrl-Z ends the file wherever it stands; a NUL is no text at all and is refused at its place
+// once the reader has read it (a NUL after the last END is never read).
+TEST_F(ReaderHostileTest, CtrlZEndsTheFileAndNulIsRefusedWhereverTheyStand) {
   // The final END is read before anything after it.
   const std::size_t complete = kEveryClass.rfind("END;") + 3;
   for (const char end : {'\0', '\x1a'}) {
@@ -85,16 +87,34 @@ TEST_F(ReaderHostileTest, NulAndCtrlZEndTheFileWhereverTheyStand) {
       text.insert(at, 1, end);
       Read(text);
       const std::string where = "byte " + std::to_string(static_cast<int>(end)) + " at " + std::to_string(at);
-      if (at >= complete) {
+      if (at > complete || (at == complete && end != '\0')) {
         EXPECT_EQ(ErrorInfo().Code, 0) << where;
         continue;
       }
       ASSERT_TRUE(IsDocumentedRefusal(text)) << where;
-      // Outside quotes and comments it is the end of the file, inside them it breaks the token:
-      // either way nothing after it is read.
+      if (end == '\0') {
+        EXPECT_EQ(ErrorInfo().Code, kErrNulByte) << where;
+        EXPECT_EQ(ErrorInfo().Position, static_cast<int32_t>(at)) << where;
+        // A carriage return not followed by a line feed ends a line too.
+        int line = 1;
+        for (std::size_t i = 0; i < at; ++i) line += text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n');
+        EXPECT_EQ(ErrorInfo().Line, line) << where;
+      }
+      // Nothing after it is read.
       EXPECT_LE(ErrorInfo().Position, static_cast<int32_t>(at) + 1) << where;
     }
   }
+}
+
+TEST_F(ReaderHostileTest, ADistributionBlockAfterANulIsNotDroppedSilently) {
+  std::string text = Example("gophers.nex");
+  const std::size_t at = text.find("BEGIN DISTRIBUTION");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, 1, '\0');
+  Read(text);
+  EXPECT_EQ(ErrorInfo().Code, kErrNulByte);
+  EXPECT_EQ(ErrorInfo().Position, static_cast<int32_t>(at));
+  EXPECT_GT(ErrorInfo().Column, 0);
 }
 
 TEST_F(ReaderHostileTest, AnErrorPastLine32767IsReportedAtItsLineAndColumn) {
@@ -105,12 +125,13 @@ TEST_F(ReaderHostileTest, AnErrorPastLine32767IsReportedAtItsLineAndColumn) {
   EXPECT_GT(ErrorInfo().Column, 40000);
 }
 
-TEST_F(ReaderHostileTest, NulInsideTheOutputCommentLeavesTheNotesAlone) {
+TEST_F(ReaderHostileTest, NulInsideTheOutputCommentIsRefusedAtItsPlace) {
   std::string text = kEveryClass;
   text.insert(text.find("output comment") + 3, 1, '\0');
   Read(text);
-  EXPECT_EQ(ErrorInfo().Code, kErrSyntax);
+  EXPECT_EQ(ErrorInfo().Code, kErrNulByte);
   EXPECT_EQ(ErrorInfo().Line, 6);
+  EXPECT_EQ(ErrorInfo().Column, 9);  // [!an out then the NUL
 }
 
 // Bytes 128..255 are letters to the tokenizer, valid UTF-8 or not; labels keep them as they are.

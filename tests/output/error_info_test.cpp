@@ -92,6 +92,7 @@ const std::vector<std::pair<int, std::string>> kTable = {
     {105, " File %s not open for output."},
     {106, " Invalid numeric format."},
     {150, " Undocumented error."},
+    {151, " NUL byte in the file: it is no text file."},
 };
 
 std::string Substituted(const std::string& text, const std::string& token) {
@@ -122,7 +123,7 @@ TEST_F(ErrorInfoTest, OnlyTheCodesOfTheTableHaveMessages) {
 }
 
 TEST_F(ErrorInfoTest, ACodeWithoutMessageIsUndocumented) {
-  for (int code : {2, 3, 5, 9, 44, 45, 49, 57, 88, 98, 107, 149, 151, 999, -1, 32767}) {
+  for (int code : {2, 3, 5, 9, 44, 45, 49, 57, 88, 98, 107, 149, 160, 999, -1, 32767}) {
     SetErrorPosition(code, "TOKEN", 1, 1, 0, 0);
     EXPECT_EQ(ErrorMessage(), "Undocumented error.") << code;
   }
