@@ -1,7 +1,9 @@
 #include "files/nexus_input.h"
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "output/error_info.h"
 
@@ -24,6 +26,13 @@ bool RefuseNul(const TNexusInput& input) {
   return false;
 }
 
+int CheckTextFile(const std::string& fileName) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(fileName, ec);
+  if (ec || !std::filesystem::exists(status)) return kErrFileNotFound;
+  return std::filesystem::is_regular_file(status) ? kErrNone : kErrNotRegularFile;
+}
+
 TNexusInput::TNexusInput() = default;
 
 TNexusInput::TNexusInput(std::string_view text) : buffer_(text.begin(), text.end()), end_(text.size()) {
@@ -37,6 +46,7 @@ TNexusInput::~TNexusInput() = default;
 
 bool TNexusInput::Open(const std::string& fileName) {
   Close();
+  if (CheckTextFile(fileName) != kErrNone) return false;
   std::FILE* file = std::fopen(fileName.c_str(), "rb");
   if (file == nullptr) return false;
   file_.reset(file);

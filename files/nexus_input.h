@@ -28,6 +28,10 @@ class TNexusInput;
 // was found before the NUL was read. False when the NUL error was recorded.
 bool RefuseNul(const TNexusInput& input);
 
+// Whether a file can be read as text: 0, kErrFileNotFound, or kErrNotRegularFile for a folder, a
+// FIFO, a device or a socket (a FIFO would block the reading for ever).
+int CheckTextFile(const std::string& fileName);
+
 class TNexusInput {
  public:
   static constexpr int kMaxPeek = 8;
@@ -40,8 +44,8 @@ class TNexusInput {
   TNexusInput& operator=(TNexusInput&&) noexcept;
   ~TNexusInput();
 
-  // Opens the file for reading and reads its first byte; false when it cannot be opened (the input
-  // is then at its end).
+  // Opens the file for reading and reads its first byte; false when it cannot be opened or is no
+  // regular file (the input is then at its end).
   [[nodiscard]] bool Open(const std::string& fileName);
   void Close();
 

@@ -476,9 +476,11 @@ void ReadFile(TTreeFile& document, const std::string& fileName, const TTreeReadO
   ResetErrorInfo();
   document.FileName = fileName;
   TNexusInput input;
-  if (!input.Open(fileName)) {
-    SetErrorPosition(kErrFileNotFound, fileName, 0, 0, 0, 0);
-    document.Error = kErrFileNotFound;
+  int code = CheckTextFile(fileName);
+  if (code == kErrNone && !input.Open(fileName)) code = kErrFileNotFound;
+  if (code != kErrNone) {
+    SetErrorPosition(code, fileName, 0, 0, 0, 0);
+    document.Error = static_cast<int16_t>(code);
     return;
   }
   ReadDocument(document, input, options);

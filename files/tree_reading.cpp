@@ -41,8 +41,10 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions
       SetErrorPosition(kErrImportFormat, profile.ImportFile, 0, 0, 0, 0);
       return false;
     }
-    if (!importer->Open(profile.ImportFile)) {
-      SetErrorPosition(kErrFileNotFound, profile.ImportFile, 0, 0, 0, 0);
+    int openCode = CheckTextFile(profile.ImportFile);
+    if (openCode == kErrNone && !importer->Open(profile.ImportFile)) openCode = kErrFileNotFound;
+    if (openCode != kErrNone) {
+      SetErrorPosition(openCode, profile.ImportFile, 0, 0, 0, 0);
       return false;
     }
     lexer = &importer->TreeLexer();

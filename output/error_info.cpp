@@ -88,6 +88,7 @@ constexpr std::pair<int, const char*> kMessages[] = {
     {kErrInvalidNumber, " Invalid numeric format."},
     {kErrUndocumented, " Undocumented error."},
     {kErrNulByte, " NUL byte in the file: it is no text file."},
+    {kErrNotRegularFile, " %s is not a regular file."},
 };
 
 }  // namespace

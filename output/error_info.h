@@ -88,6 +88,7 @@ enum : int16_t {
   kErrUndocumented = 150,
   // Refusals of today's tree files, after the table of old.
   kErrNulByte = 151,
+  kErrNotRegularFile = 152,
 };
 
 struct TErrorInfo {

@@ -4,10 +4,13 @@
 // and never crash.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
 #include "core/tree.h"
+#include "files/import.h"
 #include "files/nexus_reader.h"
 #include "files/nexus_writer.h"
 #include "files/tree_file.h"
@@ -43,6 +46,28 @@ class ReaderHostileTest : public HostileTest {
 
   TTreeFile document_;
 };
+
+// A FIFO would block the reading for ever, a folder gives nothing to read: both are refused before
+// anything is opened, by File Open and by File Import alike.
+TEST_F(ReaderHostileTest, WhatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+  const std::string fifo = Path("f.nex");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, folder_.string()}) {
+    ResetErrorInfo();
+    TTreeFile document;
+    ReadFile(document, name);
+    EXPECT_EQ(ErrorInfo().Code, kErrNotRegularFile) << name;
+    EXPECT_EQ(ErrorMessage(), " " + name + " is not a regular file.");
+    ResetErrorInfo();
+    TTreeFile imported;
+    ImportFile(imported, name, ftPhylip);
+    EXPECT_EQ(ErrorInfo().Code, kErrNotRegularFile) << name;
+  }
+  ResetErrorInfo();
+  TTreeFile missing;
+  ReadFile(missing, Path("missing.nex"));
+  EXPECT_EQ(ErrorInfo().Code, kErrFileNotFound);
+}
 
 TEST_F(ReaderHostileTest, TheBaseFileReads) {
   Read(kEveryClass);

@@ -93,6 +93,7 @@ const std::vector<std::pair<int, std::string>> kTable = {
     {106, " Invalid numeric format."},
     {150, " Undocumented error."},
     {151, " NUL byte in the file: it is no text file."},
+    {152, " %s is not a regular file."},
 };
 
 std::string Substituted(const std::string& text, const std::string& token) {
