@@ -834,8 +834,8 @@ class THennigTreeParser : public TTreeParser {
   bool AtEndOfTrees() override { return lexer_.Kind() == tkSemicolon; }
 
  protected:
-  // States: 0 an item, 2 after a leaf, 3 after a blank, 4 at a `)`, 5 after a `)`. After `)` no
-  // blank may follow: `((2 3) 0 1)` is a syntax error.
+  // States: 0 an item, 2 after a leaf, 3 after a blank, 4 at a `)`, 5 after a `)`. A group is
+  // followed by its siblings as a leaf is, with or without a blank: `((0 1)2 3)`, `(0 (1 2) (3 4))`.
   bool Parse(TLabelTable& labels) override {
     int state = 0;
     for (;;) {
@@ -894,12 +894,15 @@ class THennigTreeParser : public TTreeParser {
           }
           break;
         default:
-          if (kind == tkLeftParen) {
+          if (kind == tkLeftParen || kind == tkWord || kind == tkNumber) {
             state = 3;
           } else if (kind == tkRightParen) {
             state = 4;
           } else if (kind == tkSemicolon || kind == tkAsterisk) {
             return Finish(labels);
+          } else if (kind == tkSpace) {
+            lexer_.NextToken();
+            state = 3;
           } else {
             return FailToken();
           }
