@@ -197,6 +197,9 @@ void TNexusLexer::Init(TNexusInput& input) {
   kind_ = tkWord;
   in_output_comment_ = false;
   output_length_ = 0;
+  line_start_ = 0;
+  line_dropped_ = false;
+  comments_cut_ = false;
   TakeChFromInput();
 }
 
@@ -263,11 +266,17 @@ void TNexusLexer::NextToken() {
         Advance();
         break;
       case CommentTab:
-        if (in_output_comment_) PadToTabStop();
+        if (in_output_comment_) {
+          if (token_.Length() >= kOutputChunk) FlushOutputChunk(false);
+          PadToTabStop();
+        }
         Advance();
         break;
       case CommentChar:
-        if (in_output_comment_) AppendCh();
+        if (in_output_comment_) {
+          if (token_.Length() >= kOutputChunk) FlushOutputChunk(false);
+          AppendCh();
+        }
         Advance();
         break;
     }
@@ -377,12 +386,26 @@ TTokenKind TNexusLexer::DecideKind() const {
   return tkWord;
 }
 
-void TNexusLexer::FlushOutputLine() {
-  token_.Append('\n');
+void TNexusLexer::FlushOutputLine() { FlushOutputChunk(true); }
+
+// A line goes to the display buffer piece by piece as the token buffer fills, and to the
+// accumulator whole or not at all: a line that does not fit is taken back and the notes are cut.
+void TNexusLexer::FlushOutputChunk(bool lineEnd) {
+  if (lineEnd) token_.Append('\n');
   Output().Put(token_.View());
-  const int length = token_.Length();
-  if (output_length_ + length <= kMaxOutputComments) {
-    for (char c : token_.View()) output_comments_[output_length_++] = c;
+  if (!line_dropped_) {
+    const int length = token_.Length();
+    if (output_length_ + length <= kMaxOutputComments) {
+      for (char c : token_.View()) output_comments_[output_length_++] = c;
+    } else {
+      output_length_ = line_start_;
+      line_dropped_ = true;
+      comments_cut_ = true;
+    }
+  }
+  if (lineEnd) {
+    line_start_ = output_length_;
+    line_dropped_ = false;
   }
   token_.Clear();
 }
@@ -396,7 +419,11 @@ std::string TNexusLexer::TokenTextUpper() const { return AsciiUpper(token_.View(
 
 std::string TNexusLexer::TakeOutputComments() {
   std::string text(output_comments_.data(), static_cast<std::size_t>(output_length_));
+  if (comments_cut_) text += kNotesCutLine;
   output_length_ = 0;
+  line_start_ = 0;
+  line_dropped_ = false;
+  comments_cut_ = false;
   return text;
 }
 

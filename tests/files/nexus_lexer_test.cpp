@@ -242,10 +242,35 @@ TEST(OutputComments, AccumulatorKeepsAtMost1023Bytes) {
   for (int i = 0; i < 10; ++i) expected += line99 + "\n";
   expected += std::string(22, 'F') + "\n";
   const std::string notes = lexer.TakeOutputComments();
-  EXPECT_EQ(notes.size(), 1023u);
-  EXPECT_EQ(notes, expected);
+  EXPECT_EQ(notes, expected + std::string(TNexusLexer::kNotesCutLine));
   EXPECT_NE(shown.find(std::string(24, 'L') + "\n"), std::string::npos);
   EXPECT_NE(shown.find("y\n"), std::string::npos);
+}
+
+TEST(OutputComments, NotesThatFitAreNotMarkedCut) {
+  TNexusInput input("[!" + std::string(1022, 'x') + "]");
+  TNexusLexer lexer(input);
+  TokensOf(lexer);
+  EXPECT_EQ(lexer.TakeOutputComments(), std::string(1022, 'x') + "\n");
+}
+
+// Another program may write a comment line of any length: it is shown whole, and kept whole in the
+// notes while it fits; tab stops count from the line's start across the pieces it is passed in.
+TEST(OutputComments, LinesLongerThanATokenAreReadWhole) {
+  for (const std::size_t length : {253u, 254u, 255u, 600u, 1022u}) {
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
+    TNexusInput input("[!" + line + "\tz]word");
+    TNexusLexer lexer(input);
+    std::vector<TTok> tokens;
+    const std::string shown = DisplayedDuring([&] { tokens = TokensOf(lexer); });
+    const std::string padded = line + std::string(8 - length % 8, ' ') + "z\n";
+    EXPECT_EQ(shown, padded) << length;
+    ASSERT_EQ(tokens.size(), 1u) << length;
+    EXPECT_EQ(tokens.front().text, "word") << length;
+    EXPECT_EQ(lexer.TakeOutputComments(), padded.size() <= 1023 ? padded : std::string(TNexusLexer::kNotesCutLine))
+        << length;
+  }
 }
 
 TEST(OutputComments, InitForgetsTheAccumulator) {

@@ -11,6 +11,7 @@
 
 #include "core/tree.h"
 #include "files/import.h"
+#include "files/nexus_lexer.h"
 #include "files/nexus_reader.h"
 #include "files/nexus_writer.h"
 #include "files/tree_file.h"
@@ -211,13 +212,27 @@ TEST_F(ReaderHostileTest, ATenMegabyteTokenIsASyntaxErrorAtItsStart) {
       {"number", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=" + huge + ";\nEND;\n", kErrExpectingNumber},
       {"quoted label", "#NEXUS\nBEGIN TREES;\nTREE t = ('" + huge + "',b);\nEND;\n", kErrSyntax},
       {"command word", "#NEXUS\nBEGIN " + std::string(huge.size(), 'T') + ";\n", kErrSyntax},
-      {"output comment", "#NEXUS\n[!" + huge + "]\nBEGIN TREES;\nTREE t = (a,b);\nEND;\n", kErrSyntax},
   };
   for (const Case& c : cases) {
     Read(c.text);
     ASSERT_TRUE(IsDocumentedRefusal(c.text)) << c.what;
     EXPECT_EQ(ErrorInfo().Code, c.code) << c.what;
     EXPECT_LT(ErrorInfo().Position, ErrorInfo().TokenStart + 300) << c.what;
+  }
+}
+
+// An output comment of any length is read (another program may write one); the notes keep what
+// fits and say that they were cut.
+TEST_F(ReaderHostileTest, OutputCommentsOfAnyLengthAreRead) {
+  for (const std::size_t length : {std::size_t{254}, std::size_t{10 * 1024 * 1024}}) {
+    Read("#NEXUS\n[!" + std::string(length, '7') + "]\nBEGIN TREES;\nTREE t = (a,b);\nEND;\n");
+    ASSERT_EQ(ErrorInfo().Code, 0) << length << ": " << ErrorMessage();
+    const std::string& notes = document_.Main()->Notes;
+    if (length < 1023) {
+      EXPECT_EQ(notes, std::string(length, '7') + "\n");
+    } else {
+      EXPECT_EQ(notes, std::string(TNexusLexer::kNotesCutLine));
+    }
   }
 }
 
