@@ -114,6 +114,8 @@ class TNexusReader {
   TTreeFile& document_;
   TNexusParser parser_;
   TTreeReadOptions options_;
+  // Output comments read outside DISTRIBUTION blocks before the TREES block: the main profile's.
+  std::string main_notes_;
 };
 
 void TNexusReader::Run() {
@@ -295,7 +297,7 @@ bool TNexusReader::ReadTreesBlock() {
 bool TNexusReader::ReadTreesAfterBlock(int16_t command) {
   TProfile& profile = *document_.Main();
   if (profile.FileType == ftHennig86) profile.SetFlags(pfRooted, false);
-  profile.Notes = Lexer().TakeOutputComments();
+  profile.Notes = std::move(main_notes_) + Lexer().TakeOutputComments();
   if (command == cmdRandom || command == cmdAll) {
     profile.Generation = TGeneration{};
     profile.Generation.LeafTotal = profile.LeafCount;
@@ -378,8 +380,11 @@ bool TNexusReader::ReadImport(TProfile& profile) {
   return true;
 }
 
+// The output comments inside a DISTRIBUTION block, up to its END, are that block's notes, as Save
+// writes them there.
 bool TNexusReader::ReadDistributionBlock(int number) {
   ProgressText(piBlock, "DISTRIBUTION");
+  main_notes_ += Lexer().TakeOutputComments();
   document_.SetFlags(dfDistribution, true);
   TProfile* profile = document_.AddProfile();
   if (profile == nullptr) return Fail(kErrNoMemory);
@@ -410,7 +415,9 @@ bool TNexusReader::ReadDistribution(TProfile& profile, int number) {
   // The command that opens the first tree; which one it is does not matter here.
   parser_.ReadCommand();
   if (!Ok()) return false;
-  return ReadTrees(document_, &parser_, options_);
+  const bool read = ReadTrees(document_, &parser_, options_);
+  profile.Notes = Lexer().TakeOutputComments();
+  return read;
 }
 
 // RANGE assoc : host host ... , assoc : host ... ;  The last associate's range may be empty and

@@ -487,7 +487,6 @@ std::vector<std::string> TreesOf(const TProfile& profile) {
 TEST_F(NexusWriterTest, SavedDocumentReadsBackAsTheSameDocument) {
   TTreeFile original;
   FillSaveDocument(original);
-  original.Profile(1)->Notes.clear();
   const std::string text = Save(original);
   TTreeFile copy;
   ReadNexusText(copy, text, original.FileName);
@@ -505,12 +504,13 @@ TEST_F(NexusWriterTest, SavedDocumentReadsBackAsTheSameDocument) {
   EXPECT_EQ(genes.Title, "Bob's genes");
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(genes.Ranges[k], original.Profile(1)->Ranges[k]) << k;
   EXPECT_EQ(copy.Main()->Notes, "Main notes)\n");
+  // A DISTRIBUTION block's notes stay with it.
+  EXPECT_EQ(genes.Notes, "gene notes\n");
 }
 
 TEST_F(NexusWriterTest, SavingWhatWasReadGivesTheSameText) {
   TTreeFile original;
   FillSaveDocument(original);
-  original.Profile(1)->Notes.clear();
   const std::string first = Save(original);
   TTreeFile copy;
   ReadNexusText(copy, first, original.FileName);
