@@ -98,6 +98,8 @@ enum class TAction : uint8_t {
   CommentLine,    // flush an output comment's line, skip the line feed
   CommentTab,     // pad an output comment to the next tab stop, skip the tab
   CommentChar,    // take inside an output comment, else skip
+  CommentFirst,   // note the first byte of a plain comment and skip it
+  CommentOpen,    // a `[` inside a comment opens a nested one
 };
 
 struct TStep {
@@ -154,14 +156,16 @@ constexpr std::array<TRow, kStateCount> kSteps{{
     Row({Stop, stDone}, {{ccDigit, {Take, stFraction}},
                          {ccLetter, {Exponent, stExponentMark}},
                          {ccLineFeed, {Skip, stDone}}}),
-    // stComment
+    // stComment (CommentEnd stays in the comment while a nested one is open)
     Row({CommentChar, stComment}, {{ccRightBracket, {CommentEnd, stStart}},
+                                   {ccLeftBracket, {CommentOpen, stComment}},
                                    {ccEnd, {Stop, stBroken}},
                                    {ccNul, {Stop, stBroken}},
                                    {ccLineFeed, {CommentLine, stComment}},
                                    {ccTab, {CommentTab, stComment}}}),
     // stCommentStart: the first byte of a comment is dropped
-    Row({Skip, stComment}, {{ccRightBracket, {Skip, stStart}},
+    Row({CommentFirst, stComment}, {{ccRightBracket, {Skip, stStart}},
+                            {ccLeftBracket, {CommentOpen, stComment}},
                             {ccLineFeed, {Skip, stCommentStart}},
                             {ccBang, {OutputComment, stComment}},
                             {ccEnd, {Stop, stBroken}},
@@ -224,6 +228,9 @@ uint8_t TNexusLexer::Advance() { return Step(); }
 void TNexusLexer::NextToken() {
   token_.Empty();
   in_output_comment_ = false;
+  rooting_mark_ = 0;
+  comment_size_ = 0;
+  comment_depth_ = 0;
   input_->MarkTokenStart();
   TakeChFromInput();
   uint8_t state = ReadPlainToken();
@@ -256,9 +263,34 @@ void TNexusLexer::NextToken() {
         Advance();
         break;
       case CommentEnd:
+        if (comment_depth_ > 0) {
+          --comment_depth_;
+          if (in_output_comment_) AppendCh();
+          state = stComment;
+          Advance();
+          break;
+        }
         if (in_output_comment_) FlushOutputLine();
+        if (!in_output_comment_ && comment_size_ == 2 && comment_head_[0] == '&') {
+          const char mark = static_cast<char>(comment_head_[1] & ~0x20);
+          if (mark == 'U' || mark == 'R') rooting_mark_ = mark;
+        }
         token_.Clear();
         in_output_comment_ = false;
+        Advance();
+        break;
+      case CommentFirst:
+        comment_head_[0] = ch_;
+        comment_size_ = 1;
+        Advance();
+        break;
+      case CommentOpen:
+        ++comment_depth_;
+        comment_size_ = 3;  // no rooting mark
+        if (in_output_comment_) {
+          if (token_.Length() >= kOutputChunk) FlushOutputChunk(false);
+          AppendCh();
+        }
         Advance();
         break;
       case CommentLine:
@@ -276,6 +308,8 @@ void TNexusLexer::NextToken() {
         if (in_output_comment_) {
           if (token_.Length() >= kOutputChunk) FlushOutputChunk(false);
           AppendCh();
+        } else if (comment_size_ < 3) {
+          comment_head_[comment_size_++] = ch_;
         }
         Advance();
         break;
@@ -349,10 +383,16 @@ uint8_t TNexusLexer::ReadPlainToken() {
   }
 }
 
+// A rooting mark before the blanks still marks the token after them.
 void TNexusLexer::NextNonBlank() {
+  NextToken();
+  if (kind_ != tkSpace) return;
+  char mark = rooting_mark_;
   do {
     NextToken();
+    if (rooting_mark_ != 0) mark = rooting_mark_;
   } while (kind_ == tkSpace);
+  rooting_mark_ = mark;
 }
 
 // An `e` belongs to a number only after a digit and before a digit or a signed digit, so that

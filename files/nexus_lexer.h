@@ -8,7 +8,9 @@
 // digits, and an exponent (`e` or `E`, an optional sign, digits) that belongs to the number only when
 // the number has a digit and a digit, or a sign and a digit, follows the `e` (two bytes of look-ahead
 // in the input). Quoted tokens end at the closing quote or at the end of their line, `''` standing for
-// one quote. Comments `[...]` do not nest; output comments `[!...]` of any length are written line
+// one quote. Comments `[...]` nest (`[a [b] c]` is one comment); a plain comment `[&U]` or `[&R]`
+// (either case) just before a token is that token's `RootingMark`. Output comments `[!...]` of any
+// length are written line
 // by line to the display buffer and kept for `TakeOutputComments` (whole lines, while they fit in
 // 1023 bytes; notes that did not fit end with `kNotesCutLine`). Ctrl-Z and NUL end the file outside
 // quotes and comments and break the token inside them; a token that reaches 254 bytes is broken too.
@@ -63,6 +65,9 @@ class TNexusLexer {
   void NextNonBlank();
 
   TTokenKind Kind() const { return kind_; }
+  // 'U' or 'R' when a `[&U]` or `[&R]` comment stood between the previous token and this one
+  // (NextNonBlank: the previous non-blank token), else 0.
+  char RootingMark() const { return rooting_mark_; }
   const TLineBuffer& Token() const { return token_; }
   std::string_view TokenView() const { return token_.View(); }
   // The token as written (quotes removed, a doubled quote reduced to one).
@@ -113,4 +118,8 @@ class TNexusLexer {
   int line_start_ = 0;         // where the accumulator's current line begins
   bool line_dropped_ = false;  // the current line did not fit
   bool comments_cut_ = false;
+  char rooting_mark_ = 0;
+  std::array<uint8_t, 3> comment_head_{};  // the first bytes of the plain comment being read
+  uint8_t comment_size_ = 0;
+  int comment_depth_ = 0;  // comments open inside the one being read
 };

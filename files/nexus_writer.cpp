@@ -25,8 +25,9 @@ std::string SavedStamp() {
   return DateText(now) + " " + TimeText(now);
 }
 
-// Notes go into an output comment, which the first "]" ends and in which NUL and Ctrl-Z end the
-// input; those characters would turn the rest of the notes into commands. A "]" becomes ")", NUL
+// Notes go into an output comment, which the first "]" ends (a "[" opens a nested comment that
+// takes the next "]"), and in which NUL and Ctrl-Z end the input; those characters would turn the
+// rest of the notes into commands. A "]" becomes ")", a "[" "(", NUL
 // and Ctrl-Z a blank, and one final line end is dropped because the reader ends the comment's
 // last line itself. The reader also breaks on a comment line of 254 characters, counting a tab as
 // the blanks up to the next multiple of 8 (imported notes may hold a line of tabs): tabs are
@@ -58,7 +59,7 @@ std::string CommentText(std::string_view notes) {
       column += blanks;
       continue;
     }
-    text += c == ']' ? ')' : (c == '\0' || c == '\x1A') ? ' ' : c;
+    text += c == ']' ? ')' : c == '[' ? '(' : (c == '\0' || c == '\x1A') ? ' ' : c;
     ++column;
   }
   return text;

@@ -98,7 +98,10 @@ const std::vector<TTokenCase> kTokenCases = {
     {"comment between words", "A[x]B", {{tkWord, "A"}, {tkWord, "B"}}},
     {"empty comment", "[]a", {{tkWord, "a"}}},
     {"comment over lines", "[a\nb\n]c", {{tkWord, "c"}}},
-    {"comments do not nest", "[a[b]c]", {{tkWord, "c"}, {tkOther, "]"}}},
+    {"comments nest", "[a[b]c]d", {{tkWord, "d"}}},
+    {"a nested comment first", "[[b]c]d", {{tkWord, "d"}}},
+    {"comments nest deeply", "[a[b[c]d]e]f g", {{tkWord, "f"}, kSpace, {tkWord, "g"}}},
+    {"a nested comment open at the end", "[a[b]c", {{tkBroken, ""}}},
     {"comment open at the end of the file", "a [x", {{tkWord, "a"}, kSpace, {tkBroken, ""}}},
     {"comment start at the end of the file", "[", {{tkBroken, ""}}},
     {"output comment open at the end of the file", "[!ab", {{tkBroken, "ab"}}},
@@ -270,6 +273,30 @@ TEST(OutputComments, LinesLongerThanATokenAreReadWhole) {
     EXPECT_EQ(tokens.front().text, "word") << length;
     EXPECT_EQ(lexer.TakeOutputComments(), padded.size() <= 1023 ? padded : std::string(TNexusLexer::kNotesCutLine))
         << length;
+  }
+}
+
+TEST(OutputComments, NestedCommentsStayInTheOutputComment) {
+  TNexusInput input("[!a [b] c]x");
+  TNexusLexer lexer(input);
+  TokensOf(lexer);
+  EXPECT_EQ(lexer.TakeOutputComments(), "a [b] c\n");
+}
+
+TEST(Lexer, RootingCommentsMarkTheNextToken) {
+  struct TCase {
+    std::string text;
+    char mark;
+  };
+  const std::vector<TCase> cases = {{"[&U] (", 'U'}, {"[&R](", 'R'},     {"[&u](", 'U'},   {"[&r] [x] (", 'R'},
+                                    {"[&W 1] (", 0}, {"[&Unrooted] (", 0}, {"[ &U] (", 0}, {"[U] (", 0},
+                                    {"[!&U] (", 0},  {"(", 0},           {"[&U [x]] (", 0}};
+  for (const TCase& c : cases) {
+    TNexusInput input(c.text);
+    TNexusLexer lexer(input);
+    lexer.NextNonBlank();
+    EXPECT_EQ(lexer.Kind(), tkLeftParen) << c.text;
+    EXPECT_EQ(lexer.RootingMark(), c.mark) << c.text;
   }
 }
 
