@@ -592,12 +592,34 @@ bool TTreeParser::CheckComplete() {
   return true;
 }
 
+// The name is every token up to the `=` (programs write `1`, `1a`, `STATE_0`, `gen.10000`); blanks
+// inside it are kept as one. A `[&U]` or `[&R]` before or after the `=` gives the tree's rooting,
+// the command (TREE or UTREE) gives it otherwise.
 bool TTreeParser::ReadHeader() {
   if (lexer_.Kind() == tkAsterisk) Next();
-  if (lexer_.Kind() != tkWord) return Fail(kErrExpectingTreeName);
-  Next();
+  TreeName.clear();
+  char mark = 0;
+  for (;;) {
+    const TTokenKind kind = lexer_.Kind();
+    if (kind == tkEquals || kind == tkSemicolon || kind == tkEndOfFile || kind == tkBroken || kind == tkLeftParen) break;
+    if (kind == tkSpace) {
+      lexer_.NextToken();
+      if (lexer_.RootingMark() != 0) mark = lexer_.RootingMark();
+      if (lexer_.Kind() != tkSpace && lexer_.Kind() != tkEquals && !TreeName.empty()) TreeName += ' ';
+      continue;
+    }
+    if (TreeName.size() + lexer_.TokenView().size() > kMaxTreeName) return Fail(kErrExpectingTreeName);
+    TreeName += lexer_.TokenView();
+    lexer_.NextToken();
+    if (lexer_.RootingMark() != 0) mark = lexer_.RootingMark();
+  }
+  if (TreeName.empty()) return Fail(kErrExpectingTreeName);
   if (lexer_.Kind() != tkEquals) return Fail(kErrExpectingEquals);
   Next();
+  if (lexer_.RootingMark() != 0) mark = lexer_.RootingMark();
+  RootingMarked = mark != 0;
+  TreeRooted = mark == 'U' ? false : mark == 'R' ? true : CommandRooted;
+  if (ExpectRooted >= 0 && TreeRooted != (ExpectRooted == 1)) return Fail(kErrMixedRooting);
   return true;
 }
 

@@ -243,8 +243,8 @@ TEST_F(ImportTest, TodaysProgramsFilesRead) {
     EXPECT_EQ(AllTrees(main), (std::vector<std::string>{"(Homo_sapiens,Pan,(Hylobates,(Gorilla,Pongo)))",
                                                         "(Homo_sapiens,(Pan,Gorilla),(Pongo,Hylobates))",
                                                         "(Homo_sapiens,Hylobates,(Pongo,(Pan,Gorilla)))"}));
-    // [&U] is a comment: the trees come with TREE and so count as rooted, with a basal trichotomy.
-    EXPECT_TRUE(main.HasAll(pfRooted));
+    // [&U] makes the trees unrooted, as UTREE would.
+    EXPECT_FALSE(main.HasAny(pfRooted));
     EXPECT_FALSE(main.HasAny(pfFullyResolved));
   }
 }

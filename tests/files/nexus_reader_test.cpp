@@ -73,7 +73,7 @@ TEST_F(NexusReaderTest, EveryReaderErrorIsReportedWithItsPlaceAndToken) {
       {"second TAXA", kTaxa + "BEGIN TAXA;\n", 21, 7, 0, "TAXA"},
       {"not BEGIN", kTaxa + "TREE t = (A,B);\n", 51, 6, 5, "TREE"},
       {"TREES with only END", "#NEXUS\nBEGIN TREES;\nEND;\n", 36, 4, 0, ";"},
-      {"tree name is a number", "#NEXUS\nBEGIN TREES;\nTREE 1 = (A,B);\nEND;\n", 36, 3, 7, "1"},
+      {"tree without a name", "#NEXUS\nBEGIN TREES;\nTREE = (A,B);\nEND;\n", 36, 3, 7, "="},
       {"no equals", "#NEXUS\nBEGIN TREES;\nTREE t (A,B);\nEND;\n", 31, 3, 9, "("},
       {"TRANSLATE without TAXA", "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 ant, 2 bee;\n", 46, 3, 16, "ant"},
       {"leaf gap", WithTrees("TREE t = (A,(B,D));\n"), 73, 8, 0, ";"},

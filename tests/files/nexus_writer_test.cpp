@@ -183,7 +183,7 @@ TEST_F(NexusWriterTest, GivenNotesReplaceTheProfilesAndTreesBlocksHaveNone) {
   profile.Notes = "profile notes";
   const std::string given = "given [1] notes";
   const std::string nexus = Export(profile, exNexus, &given);
-  EXPECT_NE(nexus.find("BEGIN TREES;\n\n[!\ngiven [1) notes\n]\n   TRANSLATE\n"), std::string::npos) << nexus;
+  EXPECT_NE(nexus.find("BEGIN TREES;\n\n[!\ngiven (1) notes\n]\n   TRANSLATE\n"), std::string::npos) << nexus;
   EXPECT_EQ(nexus.find("profile notes"), std::string::npos);
   EXPECT_EQ(Export(profile, exTreesBlockTranslate, &given).find("[!"), std::string::npos);
 }

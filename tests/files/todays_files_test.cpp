@@ -1,0 +1,111 @@
+// Tree files as today's programs write them (MrBayes, BEAST, PAUP, Mesquite, RAxML, IQ-TREE,
+// DendroPy): one fixture per NEXUS convention, with what it reads or the error it gives, and the
+// round trip of each through Save.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/tree.h"
+#include "files/import.h"
+#include "files/nexus_reader.h"
+#include "files/nexus_writer.h"
+#include "files/tree_file.h"
+#include "output/error_info.h"
+#include "output/text_sink.h"
+#include "profile/profile.h"
+#include "tests/test_support.h"
+
+namespace {
+
+std::string TreeText(const TProfile& profile, int i) {
+  TTree tree;
+  if (!profile.Trees.Decode(i, tree)) return "(no tree)";
+  TStringSink sink;
+  tree.WriteNewick(sink, profile.Labels);
+  return sink.Text();
+}
+
+std::vector<std::string> TreesOf(const TProfile& profile) {
+  std::vector<std::string> trees;
+  for (int i = 1; i <= profile.TreeCount(); ++i) trees.push_back(TreeText(profile, i));
+  return trees;
+}
+
+std::vector<std::string> LabelsOf(const TProfile& profile) {
+  std::vector<std::string> labels;
+  for (int i = 1; i <= profile.Labels.LabelCount; ++i) labels.push_back(profile.Labels.LabelText(i));
+  return labels;
+}
+
+const std::string kTaxa = "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=4;\nTAXLABELS A B C D;\nEND;\n";
+
+std::string WithTrees(const std::string& trees) { return kTaxa + "BEGIN TREES;\n" + trees + "END;\n"; }
+
+struct TConventionCase {
+  const char* what;
+  std::string text;
+  // What it reads (when `code` is 0).
+  std::vector<std::string> trees = {};
+  bool rooted = true;
+  std::vector<std::string> labels = {};
+  // Or the error it gives.
+  int code = 0;
+  int line = 0;
+  int column = 0;
+  std::string token = {};
+};
+
+class TodaysFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
+};
+
+TEST_F(TodaysFilesTest, EachConventionReadsOrIsRefusedAtItsPlace) {
+  const std::vector<TConventionCase> cases = {
+      // Rooting comments
+      {"[&U] makes a tree unrooted", WithTrees("TREE a = [&U] (A,B,(C,D));\n"), {"(A,B,(C,D))"}, false},
+      {"[&R] makes a tree rooted", WithTrees("TREE a = [&R] ((A,B),(C,D));\n"), {"((A,B),(C,D))"}, true},
+      {"[&u] in lower case", WithTrees("TREE a = [&u] (A,B,(C,D));\n"), {"(A,B,(C,D))"}, false},
+      {"[&R] after UTREE", WithTrees("UTREE a = [&R] ((A,B),(C,D));\n"), {"((A,B),(C,D))"}, true},
+      {"[&U] before the =", WithTrees("TREE a [&U] = (A,B,(C,D));\n"), {"(A,B,(C,D))"}, false},
+      {"[&U] beside other comments", WithTrees("TREE a = [&lnP=-12.5] [&U] (A,B,(C,D));\n"), {"(A,B,(C,D))"}, false},
+      {"unrooted trees of both commands",
+       WithTrees("UTREE a = (A,B,(C,D));\nTREE b = [&U] (A,C,(B,D));\n"), {"(A,B,(C,D))", "(A,C,(B,D))"}, false},
+      {"without a mark the command decides", WithTrees("TREE a = ((A,B),(C,D));\n"), {"((A,B),(C,D))"}, true},
+      {"[&U] then [&R] is a mix", WithTrees("TREE a = [&U] (A,B,(C,D));\nTREE b = [&R] ((A,B),(C,D));\n"),
+       {}, true, {}, 34, 8, 16, "("},
+      {"[&U] then TREE is a mix", WithTrees("TREE a = [&U] (A,B,(C,D));\nTREE b = ((A,B),(C,D));\n"),
+       {}, true, {}, 34, 8, 5, "TREE"},
+      {"UTREE then TREE is a mix", WithTrees("UTREE a = (A,B,(C,D));\nTREE b = ((A,B),(C,D));\n"),
+       {}, true, {}, 34, 8, 5, "TREE"},
+      // Tree names
+      {"a number as the name", WithTrees("TREE 1 = ((A,B),(C,D));\n"), {"((A,B),(C,D))"}},
+      {"a name that begins with a digit", WithTrees("TREE 1a = ((A,B),(C,D));\n"), {"((A,B),(C,D))"}},
+      {"MrBayes and BEAST names", WithTrees("TREE gen.10000 = ((A,B),(C,D));\nTREE STATE_0 = ((A,C),(B,D));\n"),
+       {"((A,B),(C,D))", "((A,C),(B,D))"}},
+      {"no name", WithTrees("TREE = ((A,B),(C,D));\n"), {}, true, {}, 36, 7, 7, "="},
+  };
+  for (const TConventionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetErrorInfo();
+    TTreeFile document;
+    ReadNexusText(document, c.text, "/nonexistent/today.nex");
+    if (c.code != 0) {
+      EXPECT_EQ(ErrorInfo().Code, c.code) << ErrorMessage();
+      EXPECT_EQ(ErrorInfo().Line, c.line);
+      EXPECT_EQ(ErrorInfo().Column, c.column);
+      EXPECT_EQ(ErrorInfo().Token, c.token);
+      continue;
+    }
+    ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage() << " at line " << ErrorInfo().Line << ", token "
+                                   << ErrorInfo().Token;
+    const TProfile& main = *document.Main();
+    EXPECT_EQ(TreesOf(main), c.trees);
+    EXPECT_EQ(main.HasAll(pfRooted), c.rooted);
+    if (!c.labels.empty()) EXPECT_EQ(LabelsOf(main), c.labels);
+  }
+}
+
+}  // namespace
