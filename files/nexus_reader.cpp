@@ -109,6 +109,8 @@ class TNexusReader {
   // `= n ;` for a count of labels: 52 outside 0..100.
   bool ReadCount(int16_t& count);
   bool ReadDistributionBlocks();
+  // ReadBegin, passing over every block the reader does not read (`skipped` set when it did).
+  bool ReadBeginSkipping(bool* skipped = nullptr);
   void ChooseShownProfile();
 
   TTreeFile& document_;
@@ -116,15 +118,18 @@ class TNexusReader {
   TTreeReadOptions options_;
   // Output comments read outside DISTRIBUTION blocks before the TREES block: the main profile's.
   std::string main_notes_;
+  // The last ReadBeginSkipping met the end of the file where a block could begin.
+  bool ended_between_blocks_ = false;
 };
 
+// Blocks other than TAXA, TREES and DISTRIBUTION are skipped wherever they stand, known or not
+// (SETS, MRBAYES, FIGTREE, PAUP, ...): only the blocks the program reads are read.
 void TNexusReader::Run() {
   if (!parser_.CheckHeader()) {
     Fail(kErrNotNexus);
     return;
   }
-  parser_.ReadBegin();
-  if (!Ok()) return;
+  if (!ReadBeginSkipping()) return;
   switch (parser_.Block()) {
     case blkTaxa:
       if (!ReadTaxaBlock()) return;
@@ -132,52 +137,66 @@ void TNexusReader::Run() {
     case blkTrees:
       if (ReadTreesBlock()) ChooseShownProfile();
       return;
-    case blkDistribution:
-      FailBlock(kErrUnknownBlock);
-      return;
     default:
-      FailBlock(kErrExpectingTaxa);
+      FailBlock(kErrUnknownBlock);  // DISTRIBUTION may not come first
       return;
   }
-  parser_.ReadBegin();
-  if (!Ok()) return;
-  bool skipped = false;
-  for (;;) {
-    const int16_t block = parser_.Block();
-    if (block == blkTrees) {
-      if (ReadTreesBlock()) ChooseShownProfile();
-      return;
+  // A TAXA block after a skipped block is skipped in turn.
+  for (bool skipped = false;;) {
+    if (!ReadBeginSkipping(&skipped)) return;
+    switch (parser_.Block()) {
+      case blkTrees:
+        if (ReadTreesBlock()) ChooseShownProfile();
+        return;
+      case blkDistribution:
+        if (ReadDistributionBlocks()) ChooseShownProfile();
+        return;
+      default:
+        if (!skipped) {
+          FailBlock(kErrSecondTaxa);
+          return;
+        }
+        ProgressText(piBlock, "[TAXA]");
+        parser_.SkipBlock();
+        if (!Ok()) return;
     }
-    if (block == blkDistribution) {
-      if (ReadDistributionBlocks()) ChooseShownProfile();
-      return;
-    }
-    if (!IsSkippedBlock(block) && !(skipped && block == blkTaxa)) {
-      FailBlock(kErrUnknownBlock);
-      return;
-    }
-    ProgressText(piBlock, JoinText("[", BlockName(block), "]"));
-    parser_.SkipBlock();
-    if (!Ok()) return;
-    parser_.ReadBegin();
-    if (!Ok()) return;
-    skipped = true;
   }
 }
 
-// Only the end of the file right after a DISTRIBUTION block ends a file without TREES.
+bool TNexusReader::ReadBeginSkipping(bool* skipped) {
+  ended_between_blocks_ = false;
+  for (;;) {
+    parser_.ReadBegin();
+    ended_between_blocks_ = parser_.Error() == kErrUnexpectedEof && Lexer().Kind() == tkEndOfFile;
+    if (parser_.Error() == kErrUnknownBlock) {
+      ProgressText(piBlock, JoinText("[", AsciiUpper(Lexer().TokenView()), "]"));
+      parser_.SetError(kErrNone);
+    } else if (!Ok()) {
+      return false;
+    } else if (IsSkippedBlock(parser_.Block())) {
+      ProgressText(piBlock, JoinText("[", BlockName(parser_.Block()), "]"));
+    } else {
+      return true;
+    }
+    if (skipped != nullptr) *skipped = true;
+    parser_.SkipBlock();
+    if (!Ok()) return false;
+  }
+}
+
+// Only the end of the file after a DISTRIBUTION block (and blocks skipped after it) ends a file
+// without TREES.
 bool TNexusReader::ReadDistributionBlocks() {
   for (int number = 1;; ++number) {
     if (number > kMaxDistributionBlocks) return FailBlock(kErrTooManyDistributions);
     if (!ReadDistributionBlock(number)) return false;
-    parser_.ReadBegin();
-    if (parser_.Error() == kErrUnexpectedEof && Lexer().Kind() == tkEndOfFile) {
-      parser_.SetError(0);
+    if (!ReadBeginSkipping()) {
+      if (!ended_between_blocks_) return false;
+      ResetErrorInfo();
       return true;
     }
-    if (!Ok()) return false;
     if (parser_.Block() == blkTrees) return ReadTreesBlock();
-    if (parser_.Block() != blkDistribution) return FailBlock(kErrUnknownBlock);
+    if (parser_.Block() != blkDistribution) return FailBlock(kErrSecondTaxa);
   }
 }
 
@@ -210,8 +229,13 @@ bool TNexusReader::ReadTaxaBlock() {
     if (!Ok()) return false;
     switch (parser_.Command()) {
       case cmdTitle: {
-        std::string title = parser_.ReadEqualsWord(false);
-        if (!Ok()) return false;
+        // Mesquite writes `TITLE name;` without the `=`.
+        Lexer().NextNonBlank();
+        if (Lexer().Kind() == tkEquals) Lexer().NextNonBlank();
+        if (Lexer().Kind() != tkWord && Lexer().Kind() != tkNumber) return Fail(kErrExpectingQuoted);
+        std::string title = Lexer().TokenText();
+        Lexer().NextNonBlank();
+        if (Lexer().Kind() != tkSemicolon) return Fail(kErrExpectingSemicolon);
         profile->Title = CutTitle(std::move(title));
         break;
       }
@@ -230,6 +254,11 @@ bool TNexusReader::ReadTaxaBlock() {
         // A second list would number its labels from 1 again over the first one's.
         if (profile->Labels.HasLabels()) return Fail(kErrUsedTwice);
         if (!ReadTaxLabels(*profile)) return false;
+        break;
+      case cmdLink:
+      case cmdBlockId:
+        parser_.SkipToSemicolon();
+        if (!Ok()) return false;
         break;
       case cmdEnd:
         return true;
@@ -279,6 +308,12 @@ bool TNexusReader::ReadTreesBlock() {
         break;
       case cmdImport:
         if (!ReadImport(*profile)) return false;
+        break;
+      case cmdTitle:
+      case cmdLink:
+      case cmdBlockId:
+        parser_.SkipToSemicolon();
+        if (!Ok()) return false;
         break;
       case cmdUTree:
         profile->SetFlags(pfRooted, false);

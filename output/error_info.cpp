@@ -89,6 +89,7 @@ constexpr std::pair<int, const char*> kMessages[] = {
     {kErrUndocumented, " Undocumented error."},
     {kErrNulByte, " NUL byte in the file: it is no text file."},
     {kErrNotRegularFile, " %s is not a regular file."},
+    {kErrSecondTaxa, " Block %s: a file may hold only one TAXA block."},
 };
 
 }  // namespace

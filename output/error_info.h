@@ -89,6 +89,7 @@ enum : int16_t {
   // Refusals of today's tree files, after the table of old.
   kErrNulByte = 151,
   kErrNotRegularFile = 152,
+  kErrSecondTaxa = 153,
 };
 
 struct TErrorInfo {

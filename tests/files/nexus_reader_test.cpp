@@ -68,9 +68,10 @@ TEST_F(NexusReaderTest, EveryReaderErrorIsReportedWithItsPlaceAndToken) {
       {"TAXA then end of file", kTaxa, 10, 6, 0, "\x1a"},
       {"TAXA, NOTES, end of file", kTaxa + "BEGIN NOTES;\nEND;\n", 10, 8, 0, "\x1a"},
       {"DISTRIBUTION first", "#NEXUS\nBEGIN DISTRIBUTION;\n", 21, 3, 0, "DISTRIBUTION"},
-      {"NOTES first", "#NEXUS\nBEGIN NOTES;\nEND;\n", 70, 3, 0, "NOTES"},
-      {"unknown block", "#NEXUS\nBEGIN SETS;\nEND;\n", 21, 2, 11, "SETS"},
-      {"second TAXA", kTaxa + "BEGIN TAXA;\n", 21, 7, 0, "TAXA"},
+      {"NOTES first, then the end of the file", "#NEXUS\nBEGIN NOTES;\nEND;\n", 10, 4, 0, "\x1a"},
+      {"unknown block, then the end of the file", "#NEXUS\nBEGIN SETS;\nEND;\n", 10, 4, 0, "\x1a"},
+      {"unknown block cut short", "#NEXUS\nBEGIN SETS;\nCHARSET x = 1-3;\n", 10, 4, 0, "\x1a"},
+      {"second TAXA", kTaxa + "BEGIN TAXA;\n", 153, 7, 0, "TAXA"},
       {"not BEGIN", kTaxa + "TREE t = (A,B);\n", 51, 6, 5, "TREE"},
       {"TREES with only END", "#NEXUS\nBEGIN TREES;\nEND;\n", 36, 4, 0, ";"},
       {"tree without a name", "#NEXUS\nBEGIN TREES;\nTREE = (A,B);\nEND;\n", 36, 3, 7, "="},
@@ -122,8 +123,8 @@ TEST_F(NexusReaderTest, EveryReaderErrorIsReportedWithItsPlaceAndToken) {
       {"UTREE after a DISTRIBUTION tree",
        kTaxa + Distribution("x: A, y: B", "TREE t = (x,y);\nUTREE u = (x,y);\n"), 34, 10, 6, "UTREE"},
       {"eleventh DISTRIBUTION", eleven, 53, 57, 0, "DISTRIBUTION"},
-      {"NOTES after DISTRIBUTION", kTaxa + Distribution("x: A, y: B", "TREE t = (x,y);\n") + "BEGIN NOTES;\nEND;\n", 21,
-       12, 0, "NOTES"},
+      {"NOTES after DISTRIBUTION, cut short", kTaxa + Distribution("x: A, y: B", "TREE t = (x,y);\n") + "BEGIN NOTES;\n",
+       10, 12, 0, "\x1a"},
       {"IMPORT of a missing file", WithTrees("IMPORT FILE = nothere.tre;\n"), 30, 7, 26, "nothere.tre"},
       {"IMPORT of an unknown format", WithTrees("IMPORT FILETYPE = FOO FILE = x;\n"), 24, 7, 22, "FOO"},
       {"IMPORT FILETYPE without FILE", WithTrees("IMPORT FILETYPE = PHYLIP TREE t = (A,B,C,D);\n"), 39, 7, 30,
@@ -352,9 +353,10 @@ TEST_F(NexusReaderTest, SkippedBlocksAreShownBracketedAndPassedOver) {
 
 TEST_F(NexusReaderTest, SkippedBlockFixtureWithNotesAndExponents) {
   ReadFile(document, TREVISK_TEST_DATA "/files/data/skipped_blocks.nex");
-  // The file has no TAXA block, so its first block must be TAXA or TREES.
-  EXPECT_EQ(ErrorInfo().Code, 70);
-  EXPECT_EQ(ErrorInfo().Token, "PAUP");
+  // Blocks before the first TAXA or TREES block are skipped too.
+  ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
+  EXPECT_EQ(document.Main()->TreeCount(), 1);
+  EXPECT_EQ(document.Main()->Notes, "Sample notes\n");
 }
 
 TEST_F(NexusReaderTest, CancelStopsAfterTheCurrentTree) {

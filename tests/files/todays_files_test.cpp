@@ -86,6 +86,26 @@ TEST_F(TodaysFilesTest, EachConventionReadsOrIsRefusedAtItsPlace) {
       {"MrBayes and BEAST names", WithTrees("TREE gen.10000 = ((A,B),(C,D));\nTREE STATE_0 = ((A,C),(B,D));\n"),
        {"((A,B),(C,D))", "((A,C),(B,D))"}},
       {"no name", WithTrees("TREE = ((A,B),(C,D));\n"), {}, true, {}, 36, 7, 7, "="},
+      // Blocks the program does not read
+      {"SETS, PAUP and MRBAYES before TAXA",
+       "#NEXUS\nBEGIN SETS;\nTAXSET x = 1-2;\nEND;\nBEGIN PAUP;\nhsearch;\nEND;\nBEGIN MRBAYES;\nmcmc ngen=10;\nEND;\n" +
+           WithTrees("TREE a = ((A,B),(C,D));\n").substr(7),
+       {"((A,B),(C,D))"}},
+      {"FIGTREE and DISTANCES between TAXA and TREES",
+       kTaxa + "BEGIN DISTANCES;\nMATRIX A 0 B 1;\nEND;\nBEGIN FIGTREE;\nset appearance.x=1;\nEND;\n" +
+           "BEGIN TREES;\nTREE a = ((A,B),(C,D));\nEND;\n",
+       {"((A,B),(C,D))"}},
+      {"UNALIGNED after a DISTRIBUTION block",
+       kTaxa + "BEGIN DISTRIBUTION;\nNTAX=2;\nRANGE x: A, y: B;\nTREE t = (x,y);\nEND;\nBEGIN UNALIGNED;\nMATRIX x ACGT;\nEND;\n" +
+           "BEGIN TREES;\nTREE a = ((A,B),(C,D));\nEND;\n",
+       {"((A,B),(C,D))"}},
+      {"an unknown block cut short", "#NEXUS\nBEGIN SETS;\nTAXSET x = 1-2;\n", {}, true, {}, 10, 4, 0, "\x1a"},
+      {"a second TAXA block", kTaxa + "BEGIN TAXA;\nDIMENSIONS NTAX=4;\nEND;\n", {}, true, {}, 153, 7, 0, "TAXA"},
+      // Mesquite
+      {"TITLE, LINK and BLOCKID in TAXA and TREES",
+       "#NEXUS\nBEGIN TAXA;\nTITLE Taxa;\nBLOCKID WM114;\nDIMENSIONS NTAX=4;\nTAXLABELS A B C D;\nEND;\n"
+       "BEGIN TREES;\nTITLE 'Trees from Mesquite';\nLINK Taxa = Taxa;\nBLOCKID WM115;\nTREE a = ((A,B),(C,D));\nEND;\n",
+       {"((A,B),(C,D))"}},
   };
   for (const TConventionCase& c : cases) {
     SCOPED_TRACE(c.what);

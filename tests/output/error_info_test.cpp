@@ -94,6 +94,7 @@ const std::vector<std::pair<int, std::string>> kTable = {
     {150, " Undocumented error."},
     {151, " NUL byte in the file: it is no text file."},
     {152, " %s is not a regular file."},
+    {153, " Block %s: a file may hold only one TAXA block."},
 };
 
 std::string Substituted(const std::string& text, const std::string& token) {
