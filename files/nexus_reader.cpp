@@ -211,7 +211,8 @@ void TNexusReader::ChooseShownProfile() {
 bool TNexusReader::ReadCount(int16_t& count) {
   const double n = parser_.ReadEqualsNumber();
   if (!Ok()) return false;
-  if (!(n >= 0 && n < TLabelTable::kMaxLabels + 1)) return Fail(kErrOutOfRange);
+  if (n >= TLabelTable::kMaxLabels + 1) return Fail(kErrTooManyTaxa);
+  if (!(n >= 0)) return Fail(kErrOutOfRange);
   count = static_cast<int16_t>(std::trunc(n));
   Lexer().NextNonBlank();
   if (Lexer().Kind() != tkSemicolon) return Fail(kErrExpectingSemicolon);
@@ -349,25 +350,40 @@ bool TNexusReader::ReadTreesAfterBlock(int16_t command) {
   return ReadTrees(document_, &parser_, options_);
 }
 
+// Without a TAXA block (MrBayes .t and .con.tre files, and our own TREES block exports) the table's
+// labels are the taxa, numbered as its pairs.
 bool TNexusReader::ReadTranslate(TProfile& profile) {
   TLabelTable& labels = profile.Labels;
   // A second table would number its keys from 1 again over the first one's.
   if (labels.HasTranslation != 0) return Fail(kErrUsedTwice);
+  const bool defines = !labels.HasLabels();
   int pairs = 0;
   for (;;) {
     const std::string key = parser_.ReadName();
     if (!Ok()) return false;
     ++pairs;
+    if (pairs > TLabelTable::kMaxLabels) return Fail(kErrTooManyLeaves);
     const int r = labels.AddToken(key, pairs);
     if (r == -1) return Fail(kErrLabelHashOverflow);
     if (r == -2) return Fail(kErrNoMemory);
     if (r != 0) return Fail(kErrDuplicateLabel);
     const std::string label = parser_.ReadName();
     if (!Ok()) return false;
+    if (defines) {
+      const int added = labels.AddLabel(label, pairs);
+      if (added == -1) return Fail(kErrLabelHashOverflow);
+      if (added == -2) return Fail(kErrNoMemory);
+      if (added != 0) return Fail(kErrDuplicateLabel);
+    }
     if (labels.MapToken(pairs, label) == 0) return Fail(kErrUnknownLabel);
     Lexer().NextNonBlank();
     if (Lexer().Kind() == tkSemicolon) break;
-    if (Lexer().Kind() != tkComma) return Fail(pairs < profile.LeafCount ? kErrExpectingComma : kErrExpectingSemicolon);
+    const bool more = defines ? pairs < TLabelTable::kMaxLabels : pairs < profile.LeafCount;
+    if (Lexer().Kind() != tkComma) return Fail(more ? kErrExpectingComma : kErrExpectingSemicolon);
+  }
+  if (defines) {
+    profile.LeafCount = static_cast<int16_t>(pairs);
+    labels.SetHasLabels();
   }
   if (pairs != profile.LeafCount) return Fail(kErrTranslation);
   labels.SetHasTranslation();

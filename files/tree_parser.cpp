@@ -12,6 +12,13 @@
 #include "output/error_info.h"
 #include "profile/profile.h"
 
+// Beside a translation table, a word that is no key of it may still be a label (files that
+// translate some leaves and name others).
+int LeafOfWord(const TLabelTable& labels, std::string_view word) {
+  const int leaf = labels.Lookup(word);
+  return leaf == 0 && labels.HasTranslation != 0 ? labels.FindLabel(word) : leaf;
+}
+
 bool ParseWholeNumber(std::string_view text, int& value) {
   const char* const end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -196,7 +203,7 @@ double PlainLengthValue(std::string_view text) {
 // word through the label table, a number by its position among the labels; 0 when it names none.
 // The usual leaf numbers (one to three digits) are read without a conversion.
 [[gnu::always_inline]] inline int LeafNumberOf(const TLabelTable& labels, std::string_view text, bool word) {
-  if (word) return labels.Lookup(text);
+  if (word) return LeafOfWord(labels, text);
   int n = 0;
   bool digits = text.size() <= 3;
   for (std::size_t i = 0; digits && i < text.size(); ++i) {
@@ -357,7 +364,7 @@ class TTreeParser::TNodeSink {
 };
 
 int TLeafWordCache::Find(const TLabelTable& labels, std::string_view word) {
-  if (word.size() > kLongest) return labels.Lookup(word);
+  if (word.size() > kLongest) return LeafOfWord(labels, word);
   if (table_ != &labels || label_count_ != labels.LabelCount || translation_ != labels.HasTranslation) {
     entries_.fill(TEntry{});
     table_ = &labels;
@@ -369,7 +376,7 @@ int TLeafWordCache::Find(const TLabelTable& labels, std::string_view word) {
   const uint64_t mixed = (bytes[0] ^ (bytes[1] * 0x9E3779B97F4A7C15u) ^ word.size()) * 0xFF51AFD7ED558CCDu;
   TEntry& entry = entries_[static_cast<std::size_t>(mixed >> 56)];
   if (entry.size == word.size() && entry.bytes == bytes) return entry.leaf;
-  const int leaf = labels.Lookup(word);
+  const int leaf = LeafOfWord(labels, word);
   if (leaf > 0 && leaf <= kMaxLeaves) {
     entry = TEntry{bytes, static_cast<uint8_t>(word.size()), static_cast<uint8_t>(leaf)};
   }
@@ -559,6 +566,7 @@ bool TTreeParser::PlaceLeaf(int n) {
   if (n < 1 || n > kMaxLeaves) return Fail(kErrInvalidLeafNumber);
   if (LeavesSeen.Contains(n)) return Fail(kErrDuplicateLabel);
   if (Tree.Stack.IsEmpty() && Tree.Root != nullptr) return Fail(kErrMissingLeftParenthesis);
+  if (Tree.LeafCount >= kMaxLeaves) return Fail(kErrTooManyLeaves);
   if (Tree.LeafCount + Tree.InternalCount >= kMaxNodes) return Fail(kErrTreeStackOverflow);
   TNode* const node = Tree.NewNode();
   if (node == nullptr) return Fail(kErrNoMemory);
@@ -576,6 +584,7 @@ bool TTreeParser::PlaceLeaf(int n) {
 }
 
 bool TTreeParser::AddNewLabel(TLabelTable& labels, std::string_view text, int n) {
+  if (n > TLabelTable::kMaxLabels) return Fail(kErrTooManyLeaves);
   const int r = labels.AddLabel(text, n);
   if (r == 0) return true;
   if (r == -1) return Fail(kErrLabelHashOverflow);
@@ -639,6 +648,7 @@ bool TTreeParser::ReadLeafText(TLabelTable& labels, std::string_view text, bool 
   }
   if (word) {
     n = Tree.LeafCount + 1;
+    if (n > TLabelTable::kMaxLabels) return Fail(kErrTooManyLeaves);
   } else if (!ParseWholeNumber(text, n) || n < 1 || n > TLabelTable::kMaxLabels) {
     return Fail(kErrInvalidLeafNumber);
   }

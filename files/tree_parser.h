@@ -237,6 +237,9 @@ class TTreeParser {
   TLeafWordCache words_;
 };
 
+// The leaf a word of a NEXUS tree names: through the translation table, else among the labels.
+int LeafOfWord(const TLabelTable& labels, std::string_view word);
+
 // Whole-token integers and reals of tree files; false unless the whole text is the number.
 bool ParseWholeNumber(std::string_view text, int& value);
 bool ParseReal(std::string_view text, double& value);

@@ -66,10 +66,9 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions
       RefuseNul(importer->Input);
       return false;
     }
-    // Preamble failures are all 37 but for the translation table, whose code says more.
     const int16_t code = importer->ReadPreamble(profile);
     if (code != 0) {
-      RecordAt(code == kErrImportTranslation ? code : int16_t{kErrImportPreamble}, *lexer);
+      RecordAt(code, *lexer);
       RefuseNul(importer->Input);
       return false;
     }

@@ -90,6 +90,9 @@ constexpr std::pair<int, const char*> kMessages[] = {
     {kErrNulByte, " NUL byte in the file: it is no text file."},
     {kErrNotRegularFile, " %s is not a regular file."},
     {kErrSecondTaxa, " Block %s: a file may hold only one TAXA block."},
+    {kErrTooManyLeaves, " More than 100 leaves at %s: at most 100 leaves are supported."},
+    {kErrTooManyTaxa, " NTAX = %s: at most 100 leaves are supported"},
+    {kErrNoTreesBlock, " The file holds no TREES block."},
 };
 
 }  // namespace

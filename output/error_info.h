@@ -90,6 +90,9 @@ enum : int16_t {
   kErrNulByte = 151,
   kErrNotRegularFile = 152,
   kErrSecondTaxa = 153,
+  kErrTooManyLeaves = 154,
+  kErrTooManyTaxa = 155,
+  kErrNoTreesBlock = 156,
 };
 
 struct TErrorInfo {

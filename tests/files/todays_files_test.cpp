@@ -42,6 +42,18 @@ const std::string kTaxa = "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=4;\nTAXLABELS A 
 
 std::string WithTrees(const std::string& trees) { return kTaxa + "BEGIN TREES;\n" + trees + "END;\n"; }
 
+std::string Leaves(int n) {
+  std::string list;
+  for (int i = 1; i <= n; ++i) list += (i > 1 ? ",L" : "L") + std::to_string(i);
+  return list;
+}
+
+std::string Pairs(int n) {
+  std::string list;
+  for (int i = 1; i <= n; ++i) list += (i > 1 ? ", " : "") + std::to_string(i) + " L" + std::to_string(i);
+  return list;
+}
+
 struct TConventionCase {
   const char* what;
   std::string text;
@@ -101,6 +113,20 @@ TEST_F(TodaysFilesTest, EachConventionReadsOrIsRefusedAtItsPlace) {
        {"((A,B),(C,D))"}},
       {"an unknown block cut short", "#NEXUS\nBEGIN SETS;\nTAXSET x = 1-2;\n", {}, true, {}, 10, 4, 0, "\x1a"},
       {"a second TAXA block", kTaxa + "BEGIN TAXA;\nDIMENSIONS NTAX=4;\nEND;\n", {}, true, {}, 153, 7, 0, "TAXA"},
+      // TRANSLATE without TAXA, and labels beside TRANSLATE
+      {"TRANSLATE without TAXA defines the taxa",
+       "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 ant, 2 bee, 3 cow, 4 'd og';\nTREE a = [&U] (1,2,(3,4));\nEND;\n",
+       {"(ant,bee,(cow,'d og'))"}, false, {"ant", "bee", "cow", "d og"}},
+      {"TRANSLATE without TAXA, a label twice", "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 ant, 2 ant;\n", {}, true, {}, 33, 3,
+       23, "ant"},
+      {"labels beside TRANSLATE", WithTrees("TRANSLATE a A, b B, c C, d D;\nTREE t = ((a,B),(c,D));\n"),
+       {"((A,B),(C,D))"}},
+      // Refusals that name their reason
+      {"NTAX beyond 100", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=193;\n", {}, true, {}, 155, 3, 20, "193"},
+      {"a tree of 101 leaves", "#NEXUS\nBEGIN TREES;\nTREE t = (" + Leaves(101) + ");\nEND;\n", {}, true, {}, 154, 3,
+       static_cast<int>(11 + Leaves(101).size()), "L101"},
+      {"a translation of 101 leaves", "#NEXUS\nBEGIN TREES;\nTRANSLATE " + Pairs(101) + ";\n", {}, true, {}, 154, 3,
+       static_cast<int>(11 + Pairs(101).find("101 L101") + 3), "101"},
       // Mesquite
       {"TITLE, LINK and BLOCKID in TAXA and TREES",
        "#NEXUS\nBEGIN TAXA;\nTITLE Taxa;\nBLOCKID WM114;\nDIMENSIONS NTAX=4;\nTAXLABELS A B C D;\nEND;\n"

@@ -256,8 +256,7 @@ TEST_F(ReaderHostileTest, NestingBeyondTheNodeStackOverflowsIt) {
     Read(text);
     ASSERT_TRUE(IsDocumentedRefusal(text)) << depth;
     // 199 levels already need more than the 100 leaves a tree may have.
-    EXPECT_TRUE(ErrorInfo().Code == kErrTreeStackOverflow || ErrorInfo().Code == kErrInvalidLeafNumber ||
-                ErrorInfo().Code == kErrLabelHashOverflow)
+    EXPECT_TRUE(ErrorInfo().Code == kErrTreeStackOverflow || ErrorInfo().Code == kErrTooManyLeaves)
         << depth << ": " << ErrorMessage();
   }
 }
@@ -367,7 +366,7 @@ TEST_F(ReaderHostileTest, DistributionRangesNamingMissingHostsAreRefused) {
       {distribution("2", "x : nobody, y : 1"), 46},
       {distribution("2", "x : , y : 1"), 87},
       {distribution("1", "x : 1, y : 2"), 11},
-      {distribution("65538", "x : 1, y : 2, z : 3"), 52},
+      {distribution("65538", "x : 1, y : 2, z : 3"), kErrTooManyTaxa},
       {"#NEXUS\nBEGIN DISTRIBUTION;\nNTAX=2;\nRANGE x : 1, y : 2;\nTREE t = (x,y);\nEND;\n", 21},
   };
   for (const auto& [text, code] : cases) {

@@ -95,6 +95,9 @@ const std::vector<std::pair<int, std::string>> kTable = {
     {151, " NUL byte in the file: it is no text file."},
     {152, " %s is not a regular file."},
     {153, " Block %s: a file may hold only one TAXA block."},
+    {154, " More than 100 leaves at %s: at most 100 leaves are supported."},
+    {155, " NTAX = %s: at most 100 leaves are supported"},
+    {156, " The file holds no TREES block."},
 };
 
 std::string Substituted(const std::string& text, const std::string& token) {
