@@ -137,17 +137,19 @@ bool AppendGeneration(std::string& line, const TProfile& profile) {
   } else {
     Put(sink, line);
     TTree tree;
-    const char* statement = profile.HasAll(pfRooted) || !ownBlock ? "\tTREE " : "\tUTREE ";
+    // Unrooted trees are written as TREE with [&U], which every program of today reads (ape and
+    // DendroPy read no tree from UTREE); this reader takes both.
+    const bool unrooted = ownBlock && !profile.HasAll(pfRooted);
     for (int i = 1; i <= profile.TreeCount(); ++i) {
       if (!profile.GetTree(i, tree, false)) return false;
-      line += statement;
+      line += "\tTREE ";
       if (tree.Name.empty()) {
         line += 'T';
         line += std::to_string(i);
       } else {
         line += tree.Name;
       }
-      line += '=';
+      line += unrooted ? "=[&U] " : "=";
       Put(sink, line);
       tree.WriteNumbered(sink);
       sink.Put(";\n");
@@ -275,14 +277,14 @@ class TNexusWriter : public TTreeWriter {
   }
   void StartTree(const TTree& tree) {
     ++TreeNumber;
-    Line += tree.HasAll(tfRooted) ? "   TREE " : "   UTREE ";
+    Line += "   TREE ";
     if (tree.Name.empty()) {
       Line += 'T';
       Line += std::to_string(TreeNumber);
     } else {
       Line += tree.Name;
     }
-    Line += " = ";
+    Line += tree.HasAll(tfRooted) ? " = " : " = [&U] ";
     Put(F, Line);
   }
 

@@ -166,13 +166,13 @@ TEST_F(NexusWriterTest, EveryExportFormatWritesItsExactLayout) {
   }
 }
 
-TEST_F(NexusWriterTest, UnrootedTreesExportAsUtreeAndPhylipWithABasalTrichotomy) {
+TEST_F(NexusWriterTest, UnrootedTreesExportAsTreeWithUAndPhylipWithABasalTrichotomy) {
   TProfile profile;
   Fill(profile, {"A", "B", "C", "D"}, {"(1,(2,(3,4)))"}, false);
   EXPECT_EQ(Export(profile, exTreesBlock),
             "#NEXUS\n\nBEGIN TREES; [Treefile saved " + std::string(kStamp) +
                 "]\n"
-                "   UTREE T1 = (A,(B,(C,D)));\n"
+                "   TREE T1 = [&U] (A,(B,(C,D)));\n"
                 "ENDBLOCK;\n");
   EXPECT_EQ(Export(profile, exPhylip), "(A,B,(C,D));\n");
 }
@@ -268,10 +268,10 @@ TEST_F(NexusWriterTest, SaveWritesTaxaThenEachDistributionWithItsTreesThenTheTre
   EXPECT_FALSE(document.HasAny(dfWriteNexus));
 }
 
-TEST_F(NexusWriterTest, SavedUnrootedTreesAreUtreesAndAMainProfileWithoutTreesHasNoTreesBlock) {
+TEST_F(NexusWriterTest, SavedUnrootedTreesAreMarkedUAndAMainProfileWithoutTreesHasNoTreesBlock) {
   TTreeFile unrooted;
   Fill(*unrooted.AddProfile(), {"A", "B", "C", "D"}, {"(1,(2,(3,4)))"}, false);
-  EXPECT_NE(Save(unrooted).find("\t;\n\tUTREE T1=(1,(2,(3,4)));\nENDBLOCK;\n"), std::string::npos);
+  EXPECT_NE(Save(unrooted).find("\t;\n\tTREE T1=[&U] (1,(2,(3,4)));\nENDBLOCK;\n"), std::string::npos);
 
   TTreeFile taxaOnly;
   Fill(*taxaOnly.AddProfile(), {"A", "B", "C", "D"}, {});
