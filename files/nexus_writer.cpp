@@ -149,7 +149,7 @@ bool AppendGeneration(std::string& line, const TProfile& profile) {
       } else {
         line += tree.Name;
       }
-      line += unrooted ? "=[&U] " : "=";
+      line += unrooted ? " = [&U] " : "=";
       Put(sink, line);
       tree.WriteNumbered(sink);
       sink.Put(";\n");

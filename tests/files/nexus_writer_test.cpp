@@ -271,7 +271,7 @@ TEST_F(NexusWriterTest, SaveWritesTaxaThenEachDistributionWithItsTreesThenTheTre
 TEST_F(NexusWriterTest, SavedUnrootedTreesAreMarkedUAndAMainProfileWithoutTreesHasNoTreesBlock) {
   TTreeFile unrooted;
   Fill(*unrooted.AddProfile(), {"A", "B", "C", "D"}, {"(1,(2,(3,4)))"}, false);
-  EXPECT_NE(Save(unrooted).find("\t;\n\tTREE T1=[&U] (1,(2,(3,4)));\nENDBLOCK;\n"), std::string::npos);
+  EXPECT_NE(Save(unrooted).find("\t;\n\tTREE T1 = [&U] (1,(2,(3,4)));\nENDBLOCK;\n"), std::string::npos);
 
   TTreeFile taxaOnly;
   Fill(*taxaOnly.AddProfile(), {"A", "B", "C", "D"}, {});
