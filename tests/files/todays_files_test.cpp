@@ -150,7 +150,18 @@ TEST_F(TodaysFilesTest, EachConventionReadsOrIsRefusedAtItsPlace) {
     const TProfile& main = *document.Main();
     EXPECT_EQ(TreesOf(main), c.trees);
     EXPECT_EQ(main.HasAll(pfRooted), c.rooted);
-    if (!c.labels.empty()) EXPECT_EQ(LabelsOf(main), c.labels);
+    if (!c.labels.empty()) {
+      EXPECT_EQ(LabelsOf(main), c.labels);
+    }
+    // Saved and read again, the file gives the same trees, labels and rooting.
+    document.FileName = ::testing::TempDir() + "/trevisk_today_saved.nex";
+    ASSERT_TRUE(SaveNexus(document)) << ErrorMessage();
+    TTreeFile again;
+    ReadFile(again, document.FileName);
+    ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage() << "\n" << ReadText(document.FileName);
+    EXPECT_EQ(TreesOf(*again.Main()), TreesOf(main));
+    EXPECT_EQ(LabelsOf(*again.Main()), LabelsOf(main));
+    EXPECT_EQ(again.Main()->HasAll(pfRooted), main.HasAll(pfRooted));
   }
 }
 

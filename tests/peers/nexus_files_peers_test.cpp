@@ -185,7 +185,9 @@ class NexusFilesPeersTest : public ::testing::TestWithParam<bool> {
       EXPECT_EQ(trees[i].splits, SplitsOf(Clusters(kTrees[i]))) << i << "\n" << output;
       // DendroPy: False for [&U], None for a tree without a mark (the program writes rooted trees
       // without one).
-      if (checkRooting) EXPECT_EQ(trees[i].rooted != "False", rooted) << i << "\n" << output;
+      if (checkRooting) {
+        EXPECT_EQ(trees[i].rooted != "False", rooted) << i << "\n" << output;
+      }
     }
   }
 
