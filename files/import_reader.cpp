@@ -28,6 +28,25 @@ bool ReadCount(TNexusLexer& lexer, int low, int high, int& value) {
 
 bool IsName(const TNexusLexer& lexer) { return lexer.Kind() == tkWord || lexer.Kind() == tkNumber; }
 
+// The NEXUS reader's code for a token that is not what a preamble expects.
+int16_t TokenError(const TNexusLexer& lexer) {
+  return lexer.Kind() == tkEndOfFile ? int16_t{kErrUnexpectedEof} : int16_t{kErrSyntax};
+}
+
+// The code of a count read by ReadCount that failed: no number, a count of more than 100 leaves,
+// or another number out of range.
+int16_t CountError(const TNexusLexer& lexer, bool leaves) {
+  if (lexer.Kind() != tkNumber) return lexer.Kind() == tkEndOfFile ? int16_t{kErrUnexpectedEof} : int16_t{kErrExpectingNumber};
+  int value = 0;
+  if (!ParseWholeNumber(lexer.TokenView(), value)) return kErrNumericFormat;
+  return leaves && value > TLabelTable::kMaxLabels ? int16_t{kErrTooManyTaxa} : int16_t{kErrOutOfRange};
+}
+
+// The code of a label that AddLabel refused.
+int16_t LabelError(int added) {
+  return added == -2 ? int16_t{kErrNoMemory} : added == -1 ? int16_t{kErrLabelHashOverflow} : int16_t{kErrDuplicateLabel};
+}
+
 // A NEXUS file whose first block is TREES; its TRANSLATE command may define the labels.
 class TNexusImportReader : public TImportReader {
  public:
@@ -38,10 +57,17 @@ class TNexusImportReader : public TImportReader {
     return parser_.CheckHeader();
   }
 
+  // The first TREES block, whatever blocks stand before it.
   int16_t ReadPreamble(TProfile& profile) override {
-    parser_.ReadBegin();
-    if (parser_.Error() != 0) return parser_.Error();
-    if (parser_.Block() != blkTrees) return kErrExpectingTrees;
+    for (;;) {
+      parser_.ReadBegin();
+      if (parser_.Error() == kErrUnexpectedEof && parser_.Lexer().Kind() == tkEndOfFile) return kErrNoTreesBlock;
+      if (parser_.Error() == kErrUnknownBlock) parser_.SetError(kErrNone);
+      else if (parser_.Error() != 0) return parser_.Error();
+      else if (parser_.Block() == blkTrees) break;
+      parser_.SkipBlock();
+      if (parser_.Error() != 0) return parser_.Error();
+    }
     for (;;) {
       parser_.ReadCommand();
       if (parser_.Error() != 0) return parser_.Error();
@@ -51,8 +77,11 @@ class TNexusImportReader : public TImportReader {
       } else if (command == cmdTree || command == cmdUTree) {
         if (command == cmdUTree) profile.SetFlags(pfRooted, false);
         break;
+      } else if (command == cmdTitle || command == cmdLink || command == cmdBlockId) {
+        parser_.SkipToSemicolon();
+        if (parser_.Error() != 0) return parser_.Error();
       } else {
-        return kErrUnknownCommand;
+        return kErrCommandMisused;
       }
     }
     Notes = parser_.Lexer().TakeOutputComments();
@@ -138,11 +167,11 @@ class THennigImportReader : public TLexerImportReader {
   int16_t ReadPreamble(TProfile& profile) override {
     TLabelTable& labels = profile.Labels;
     if (keyword_ == "XREAD") {
-      if (!ReadMatrix(profile)) return kErrImportPreamble;
+      if (const int16_t code = ReadMatrix(profile); code != 0) return code;
     } else if (labels.HasLabels()) {
       for (int i = 1; i <= labels.LabelCount; ++i) {
         if (labels.AddToken(std::to_string(i - 1), i) != 0 || labels.MapToken(i, labels.LabelText(i)) == 0) {
-          return kErrImportPreamble;
+          return kErrTranslation;
         }
       }
       labels.SetHasTranslation();
@@ -158,34 +187,38 @@ class THennigImportReader : public TLexerImportReader {
   }
 
  private:
-  bool ReadMatrix(TProfile& profile) {
+  // 0, or the code of what failed.
+  int16_t ReadMatrix(TProfile& profile) {
     TLabelTable& labels = profile.Labels;
     lexer_.NextNonBlank();
     int characters = 0;
     int taxa = 0;
     const bool titled = lexer_.Kind() == tkWord;
-    if (!titled && !(lexer_.Kind() == tkNumber && ParseWholeNumber(lexer_.TokenView(), characters))) return false;
-    if (titled && !ReadCount(lexer_, 0, INT32_MAX, characters)) return false;
-    if (characters < 0 || !ReadCount(lexer_, 1, TLabelTable::kMaxLabels, taxa)) return false;
+    if (!titled && !(lexer_.Kind() == tkNumber && ParseWholeNumber(lexer_.TokenView(), characters))) {
+      return CountError(lexer_, false);
+    }
+    if (titled && !ReadCount(lexer_, 0, INT32_MAX, characters)) return CountError(lexer_, false);
+    if (characters < 0) return kErrOutOfRange;
+    if (!ReadCount(lexer_, 1, TLabelTable::kMaxLabels, taxa)) return CountError(lexer_, true);
     profile.LeafCount = static_cast<int16_t>(taxa);
     for (int i = 1; i <= taxa; ++i) {
       lexer_.NextNonBlank();
-      if (!IsName(lexer_)) return false;
+      if (!IsName(lexer_)) return TokenError(lexer_);
       const std::string label = lexer_.TokenText();
-      if (labels.AddLabel(label, i) != 0) return false;
-      if (labels.AddToken(std::to_string(i - 1), i) != 0 || labels.MapToken(i, label) == 0) return false;
-      if (!SkipCharacters(characters)) return false;
+      if (const int added = labels.AddLabel(label, i); added != 0) return LabelError(added);
+      if (labels.AddToken(std::to_string(i - 1), i) != 0 || labels.MapToken(i, label) == 0) return kErrTranslation;
+      if (!SkipCharacters(characters)) return kErrUnexpectedEof;
     }
     labels.SetHasLabels();
     labels.SetHasTranslation();
     for (;;) {
       lexer_.NextToken();
-      if (lexer_.Kind() == tkEndOfFile || lexer_.Kind() == tkBroken) return false;
+      if (lexer_.Kind() == tkEndOfFile || lexer_.Kind() == tkBroken) return TokenError(lexer_);
       if (lexer_.Kind() != tkWord) continue;
-      if (lexer_.TokenTextUpper() == "TREAD") return true;
+      if (lexer_.TokenTextUpper() == "TREAD") return 0;
       do {
         lexer_.NextToken();
-        if (lexer_.Kind() == tkEndOfFile || lexer_.Kind() == tkBroken) return false;
+        if (lexer_.Kind() == tkEndOfFile || lexer_.Kind() == tkBroken) return TokenError(lexer_);
       } while (lexer_.Kind() != tkSemicolon);
     }
   }
@@ -223,11 +256,13 @@ class TContreeImportReader : public TLexerImportReader {
   }
 
   int16_t ReadPreamble(TProfile& profile) override {
-    if (count_ < 1 || count_ > TLabelTable::kMaxLabels) return kErrImportPreamble;
+    if (count_ > TLabelTable::kMaxLabels) return kErrTooManyTaxa;
+    if (count_ < 1) return kErrOutOfRange;
     profile.LeafCount = static_cast<int16_t>(count_);
     for (int i = 1; i <= count_; ++i) {
       lexer_.NextNonBlank();
-      if (lexer_.Kind() != tkWord || profile.Labels.AddLabel(lexer_.TokenView(), i) != 0) return kErrImportPreamble;
+      if (lexer_.Kind() != tkWord) return TokenError(lexer_);
+      if (const int added = profile.Labels.AddLabel(lexer_.TokenView(), i); added != 0) return LabelError(added);
     }
     profile.Labels.SetHasLabels();
     return 0;
@@ -253,19 +288,20 @@ class TOldImportReader : public TLexerImportReader {
       SkipRestOfLine(Input);
       for (;;) {
         const uint8_t c = Input.CurrentChar();
-        if (c == 0) return kErrImportPreamble;
+        if (c == 0) return kErrUnexpectedEof;
         if (c == ' ' || (c >= '0' && c <= '9')) break;
         Input.SkipLine();
       }
     }
     int trees = 0;
     int leaves = 0;
-    if (!ReadCount(lexer_, 1, TTreeList::kMaxTrees, trees)) return kErrImportPreamble;
-    if (!ReadCount(lexer_, 1, TLabelTable::kMaxLabels, leaves)) return kErrImportPreamble;
+    if (!ReadCount(lexer_, 1, TTreeList::kMaxTrees, trees)) return CountError(lexer_, false);
+    if (!ReadCount(lexer_, 1, TLabelTable::kMaxLabels, leaves)) return CountError(lexer_, true);
     SkipRestOfLine(Input);
     for (int i = 1; i <= leaves; ++i) {
       lexer_.NextNonBlank();
-      if (!IsName(lexer_) || profile.Labels.AddLabel(lexer_.TokenView(), i) != 0) return kErrImportPreamble;
+      if (!IsName(lexer_)) return TokenError(lexer_);
+      if (const int added = profile.Labels.AddLabel(lexer_.TokenView(), i); added != 0) return LabelError(added);
       SkipRestOfLine(Input);
     }
     profile.Labels.SetHasLabels();

@@ -20,7 +20,8 @@ class TImportReader {
   // Opens the file; false when it cannot be read.
   [[nodiscard]] bool Open(const std::string& fileName) { return Input.Open(fileName); }
   virtual bool CheckFormat() = 0;
-  // Fills the profile's LeafCount and Labels (and `TreeTotal`). 0, or the code of what failed.
+  // Fills the profile's LeafCount and Labels (and `TreeTotal`). 0, or the code of what failed, as
+  // the NEXUS reader would give it (a duplicate label 33, the end of the file 10, ...).
   virtual int16_t ReadPreamble(TProfile& profile) = 0;
   virtual TNexusLexer& TreeLexer() = 0;
   // NEXUS only: reads the next command; true at TREE or UTREE (`TreeCommand` tells which), false

@@ -13,7 +13,7 @@ struct TKeyword {
   Id id;
 };
 
-constexpr std::array<TKeyword<TCommandId>, 50> kCommands{{
+constexpr std::array<TKeyword<TCommandId>, 52> kCommands{{
     {"LEAFLABELS", cmdLeafLabels},
     {"TRANSLATE", cmdTranslate},
     {"TREE", cmdTree},
@@ -62,6 +62,8 @@ constexpr std::array<TKeyword<TCommandId>, 50> kCommands{{
     {"TRANSPOSE", cmdTranspose},
     {"RESPECTCASE_CMD", cmdRespectCase},
     {"NCHAR", cmdNChar},
+    {"LINK", cmdLink},
+    {"BLOCKID", cmdBlockId},
 }};
 
 constexpr std::array<TKeyword<TBlockId>, 10> kBlocks{{

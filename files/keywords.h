@@ -55,6 +55,9 @@ enum TCommandId : int16_t {
   cmdTranspose = 65,
   cmdRespectCase = 66,
   cmdNChar = 67,
+  // Mesquite's, skipped in TAXA and TREES blocks.
+  cmdLink = 68,
+  cmdBlockId = 69,
 };
 
 // Values of `TNexusParser::Block`. Blocks from blkNotes on are known only so that they can be skipped.

@@ -1,7 +1,11 @@
 #include "files/nexus_input.h"
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
+
+#include "output/error_info.h"
 
 namespace {
 
@@ -14,6 +18,20 @@ T SaturatedAdd(T value, int delta) {
 }
 
 }  // namespace
+
+bool RefuseNul(const TNexusInput& input) {
+  if (!input.SawNul()) return true;
+  if (HasError() && ErrorInfo().Position < input.NulPosition()) return true;
+  SetErrorPosition(kErrNulByte, "", input.NulLine(), input.NulColumn(), input.NulPosition(), input.NulPosition());
+  return false;
+}
+
+int CheckTextFile(const std::string& fileName) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(fileName, ec);
+  if (ec || !std::filesystem::exists(status)) return kErrFileNotFound;
+  return std::filesystem::is_regular_file(status) ? kErrNone : kErrNotRegularFile;
+}
 
 TNexusInput::TNexusInput() = default;
 
@@ -28,6 +46,7 @@ TNexusInput::~TNexusInput() = default;
 
 bool TNexusInput::Open(const std::string& fileName) {
   Close();
+  if (CheckTextFile(fileName) != kErrNone) return false;
   std::FILE* file = std::fopen(fileName.c_str(), "rb");
   if (file == nullptr) return false;
   file_.reset(file);
@@ -44,6 +63,7 @@ void TNexusInput::Close() {
   next_ = end_ = 0;
   failed_ = true;
   current_ = 0;
+  nul_seen_ = false;
 }
 
 // The first byte is read without moving `Position`, so that `Position` is the offset of
@@ -64,6 +84,15 @@ void TNexusInput::Start() {
   ++next_;
   current_ = static_cast<uint8_t>(b);
   Count(current_);
+  if (current_ == 0) NoteNul();
+}
+
+void TNexusInput::NoteNul() {
+  if (nul_seen_) return;
+  nul_seen_ = true;
+  nul_line_ = line_;
+  nul_column_ = column_;
+  nul_position_ = position_;
 }
 
 // The current byte stays in the buffer, so that FromCurrent shows it after a refill too.
@@ -118,6 +147,7 @@ uint8_t TNexusInput::ReadCharSlow() {
   current_ = static_cast<uint8_t>(b);
   position_ = SaturatedAdd(position_, 1);
   Count(current_);
+  if (current_ == 0) NoteNul();
   return current_;
 }
 

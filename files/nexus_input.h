@@ -4,12 +4,14 @@
 // Counters: `Position` is the offset of `CurrentChar` in the text (the byte read when the input was
 // opened has offset 0); `Line` and `Column` give the place of `CurrentChar` (a line feed sets the
 // column to 0 and begins the next line, a carriage return sets the column to 0, a tab moves the column
-// to the next multiple of 8, any other byte adds 1). The counters saturate instead of wrapping.
+// to the next multiple of 8, any other byte adds 1). The counters are 32-bit and saturate instead of
+// wrapping.
 //
 // Line ends: a carriage return that is followed by a line feed is delivered as it is (the tokenizer
 // drops it); a carriage return followed by anything else (old Mac text) is delivered as a line feed, so
 // that LF, CR LF and CR all end a line. A read past the end, or after a read error, returns 0 and leaves
-// the counters as they are; a NUL byte in the text also reads as 0, so `AtEnd` holds for both.
+// the counters as they are; a NUL byte in the text also reads as 0, so `AtEnd` holds for both, and
+// the input remembers where the first NUL stood (no text file holds one: the readers refuse it).
 #pragma once
 
 #include <algorithm>
@@ -19,6 +21,16 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TNexusInput;
+
+// A NUL byte the input has read is the error of the reading, at the NUL's place, unless an error
+// was found before the NUL was read. False when the NUL error was recorded.
+bool RefuseNul(const TNexusInput& input);
+
+// Whether a file can be read as text: 0, kErrFileNotFound, or kErrNotRegularFile for a folder, a
+// FIFO, a device or a socket (a FIFO would block the reading for ever).
+int CheckTextFile(const std::string& fileName);
 
 class TNexusInput {
  public:
@@ -32,8 +44,8 @@ class TNexusInput {
   TNexusInput& operator=(TNexusInput&&) noexcept;
   ~TNexusInput();
 
-  // Opens the file for reading and reads its first byte; false when it cannot be opened (the input
-  // is then at its end).
+  // Opens the file for reading and reads its first byte; false when it cannot be opened or is no
+  // regular file (the input is then at its end).
   [[nodiscard]] bool Open(const std::string& fileName);
   void Close();
 
@@ -41,7 +53,7 @@ class TNexusInput {
   // Inline for the common byte (printable, buffered, counters far from saturation); the rest
   // takes the full path.
   uint8_t ReadChar() {
-    if (!failed_ && next_ < end_ && column_ < kFastLimit16 && position_ < kFastLimit32) {
+    if (!failed_ && next_ < end_ && column_ < kFastLimit && position_ < kFastLimit) {
       const auto b = static_cast<uint8_t>(buffer_[next_]);
       if (b >= ' ') {
         ++next_;
@@ -80,16 +92,21 @@ class TNexusInput {
     current_ = static_cast<uint8_t>(buffer_[next_ - 1]);
     const auto step = static_cast<int64_t>(n);
     position_ = static_cast<int32_t>(std::min<int64_t>(position_ + step, INT32_MAX));
-    column_ = static_cast<int16_t>(std::min<int64_t>(column_ + step, INT16_MAX));
+    column_ = static_cast<int32_t>(std::min<int64_t>(column_ + step, INT32_MAX));
   }
   // Reads up to and including the next line feed (or to the end) and then the first byte of the
   // following line. The counters follow these reads, so that later errors give their true place.
   void SkipLine();
   bool AtEnd() const { return current_ == 0; }
+  // A NUL byte has been read; its place (the counters as they stood at it).
+  bool SawNul() const { return nul_seen_; }
+  int32_t NulLine() const { return nul_line_; }
+  int32_t NulColumn() const { return nul_column_; }
+  int32_t NulPosition() const { return nul_position_; }
 
   uint8_t CurrentChar() const { return current_; }
-  int16_t Line() const { return line_; }
-  int16_t Column() const { return column_; }
+  int32_t Line() const { return line_; }
+  int32_t Column() const { return column_; }
   int32_t TokenStart() const { return token_start_; }
   int32_t Position() const { return position_; }
 
@@ -98,8 +115,7 @@ class TNexusInput {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
 
-  static constexpr int16_t kFastLimit16 = INT16_MAX - 1;
-  static constexpr int32_t kFastLimit32 = INT32_MAX - 1;
+  static constexpr int32_t kFastLimit = INT32_MAX - 1;
 
   uint8_t ReadCharSlow();
   void Start();
@@ -109,6 +125,7 @@ class TNexusInput {
   // feed; -1 past the end.
   int ByteAt(std::size_t index);
   void Count(uint8_t c);
+  void NoteNul();
 
   std::unique_ptr<std::FILE, FileCloser> file_;
   std::vector<char> buffer_;
@@ -116,8 +133,12 @@ class TNexusInput {
   std::size_t end_ = 0;   // end of the valid bytes in buffer_
   bool failed_ = true;    // end passed or read error: every read returns 0
   uint8_t current_ = 0;
-  int16_t line_ = 1;
-  int16_t column_ = 1;
+  int32_t line_ = 1;
+  int32_t column_ = 1;
   int32_t token_start_ = 0;
   int32_t position_ = 0;
+  bool nul_seen_ = false;
+  int32_t nul_line_ = 0;
+  int32_t nul_column_ = 0;
+  int32_t nul_position_ = 0;
 };

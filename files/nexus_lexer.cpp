@@ -98,6 +98,8 @@ enum class TAction : uint8_t {
   CommentLine,    // flush an output comment's line, skip the line feed
   CommentTab,     // pad an output comment to the next tab stop, skip the tab
   CommentChar,    // take inside an output comment, else skip
+  CommentFirst,   // note the first byte of a plain comment and skip it
+  CommentOpen,    // a `[` inside a comment opens a nested one
 };
 
 struct TStep {
@@ -154,14 +156,16 @@ constexpr std::array<TRow, kStateCount> kSteps{{
     Row({Stop, stDone}, {{ccDigit, {Take, stFraction}},
                          {ccLetter, {Exponent, stExponentMark}},
                          {ccLineFeed, {Skip, stDone}}}),
-    // stComment
+    // stComment (CommentEnd stays in the comment while a nested one is open)
     Row({CommentChar, stComment}, {{ccRightBracket, {CommentEnd, stStart}},
+                                   {ccLeftBracket, {CommentOpen, stComment}},
                                    {ccEnd, {Stop, stBroken}},
                                    {ccNul, {Stop, stBroken}},
                                    {ccLineFeed, {CommentLine, stComment}},
                                    {ccTab, {CommentTab, stComment}}}),
     // stCommentStart: the first byte of a comment is dropped
-    Row({Skip, stComment}, {{ccRightBracket, {Skip, stStart}},
+    Row({CommentFirst, stComment}, {{ccRightBracket, {Skip, stStart}},
+                            {ccLeftBracket, {CommentOpen, stComment}},
                             {ccLineFeed, {Skip, stCommentStart}},
                             {ccBang, {OutputComment, stComment}},
                             {ccEnd, {Stop, stBroken}},
@@ -197,6 +201,9 @@ void TNexusLexer::Init(TNexusInput& input) {
   kind_ = tkWord;
   in_output_comment_ = false;
   output_length_ = 0;
+  line_start_ = 0;
+  line_dropped_ = false;
+  comments_cut_ = false;
   TakeChFromInput();
 }
 
@@ -221,6 +228,9 @@ uint8_t TNexusLexer::Advance() { return Step(); }
 void TNexusLexer::NextToken() {
   token_.Empty();
   in_output_comment_ = false;
+  rooting_mark_ = 0;
+  comment_size_ = 0;
+  comment_depth_ = 0;
   input_->MarkTokenStart();
   TakeChFromInput();
   uint8_t state = ReadPlainToken();
@@ -253,9 +263,34 @@ void TNexusLexer::NextToken() {
         Advance();
         break;
       case CommentEnd:
+        if (comment_depth_ > 0) {
+          --comment_depth_;
+          if (in_output_comment_) AppendCh();
+          state = stComment;
+          Advance();
+          break;
+        }
         if (in_output_comment_) FlushOutputLine();
+        if (!in_output_comment_ && comment_size_ == 2 && comment_head_[0] == '&') {
+          const char mark = static_cast<char>(comment_head_[1] & ~0x20);
+          if (mark == 'U' || mark == 'R') rooting_mark_ = mark;
+        }
         token_.Clear();
         in_output_comment_ = false;
+        Advance();
+        break;
+      case CommentFirst:
+        comment_head_[0] = ch_;
+        comment_size_ = 1;
+        Advance();
+        break;
+      case CommentOpen:
+        ++comment_depth_;
+        comment_size_ = 3;  // no rooting mark
+        if (in_output_comment_) {
+          if (token_.Length() >= kOutputChunk) FlushOutputChunk(false);
+          AppendCh();
+        }
         Advance();
         break;
       case CommentLine:
@@ -263,11 +298,19 @@ void TNexusLexer::NextToken() {
         Advance();
         break;
       case CommentTab:
-        if (in_output_comment_) PadToTabStop();
+        if (in_output_comment_) {
+          if (token_.Length() >= kOutputChunk) FlushOutputChunk(false);
+          PadToTabStop();
+        }
         Advance();
         break;
       case CommentChar:
-        if (in_output_comment_) AppendCh();
+        if (in_output_comment_) {
+          if (token_.Length() >= kOutputChunk) FlushOutputChunk(false);
+          AppendCh();
+        } else if (comment_size_ < 3) {
+          comment_head_[comment_size_++] = ch_;
+        }
         Advance();
         break;
     }
@@ -340,10 +383,16 @@ uint8_t TNexusLexer::ReadPlainToken() {
   }
 }
 
+// A rooting mark before the blanks still marks the token after them.
 void TNexusLexer::NextNonBlank() {
+  NextToken();
+  if (kind_ != tkSpace) return;
+  char mark = rooting_mark_;
   do {
     NextToken();
+    if (rooting_mark_ != 0) mark = rooting_mark_;
   } while (kind_ == tkSpace);
+  rooting_mark_ = mark;
 }
 
 // An `e` belongs to a number only after a digit and before a digit or a signed digit, so that
@@ -377,12 +426,26 @@ TTokenKind TNexusLexer::DecideKind() const {
   return tkWord;
 }
 
-void TNexusLexer::FlushOutputLine() {
-  token_.Append('\n');
+void TNexusLexer::FlushOutputLine() { FlushOutputChunk(true); }
+
+// A line goes to the display buffer piece by piece as the token buffer fills, and to the
+// accumulator whole or not at all: a line that does not fit is taken back and the notes are cut.
+void TNexusLexer::FlushOutputChunk(bool lineEnd) {
+  if (lineEnd) token_.Append('\n');
   Output().Put(token_.View());
-  const int length = token_.Length();
-  if (output_length_ + length <= kMaxOutputComments) {
-    for (char c : token_.View()) output_comments_[output_length_++] = c;
+  if (!line_dropped_) {
+    const int length = token_.Length();
+    if (output_length_ + length <= kMaxOutputComments) {
+      for (char c : token_.View()) output_comments_[output_length_++] = c;
+    } else {
+      output_length_ = line_start_;
+      line_dropped_ = true;
+      comments_cut_ = true;
+    }
+  }
+  if (lineEnd) {
+    line_start_ = output_length_;
+    line_dropped_ = false;
   }
   token_.Clear();
 }
@@ -396,7 +459,11 @@ std::string TNexusLexer::TokenTextUpper() const { return AsciiUpper(token_.View(
 
 std::string TNexusLexer::TakeOutputComments() {
   std::string text(output_comments_.data(), static_cast<std::size_t>(output_length_));
+  if (comments_cut_) text += kNotesCutLine;
   output_length_ = 0;
+  line_start_ = 0;
+  line_dropped_ = false;
+  comments_cut_ = false;
   return text;
 }
 

@@ -8,9 +8,12 @@
 // digits, and an exponent (`e` or `E`, an optional sign, digits) that belongs to the number only when
 // the number has a digit and a digit, or a sign and a digit, follows the `e` (two bytes of look-ahead
 // in the input). Quoted tokens end at the closing quote or at the end of their line, `''` standing for
-// one quote. Comments `[...]` do not nest; output comments `[!...]` are written line by line to the
-// display buffer and kept for `TakeOutputComments`. Ctrl-Z and NUL end the file outside quotes and
-// comments and break the token inside them; a token that reaches 254 bytes is broken too.
+// one quote. Comments `[...]` nest (`[a [b] c]` is one comment); a plain comment `[&U]` or `[&R]`
+// (either case) just before a token is that token's `RootingMark`. Output comments `[!...]` of any
+// length are written line
+// by line to the display buffer and kept for `TakeOutputComments` (whole lines, while they fit in
+// 1023 bytes; notes that did not fit end with `kNotesCutLine`). Ctrl-Z and NUL end the file outside
+// quotes and comments and break the token inside them; a token that reaches 254 bytes is broken too.
 //
 // The input's `TokenStart` is set to the token's first byte (or its opening quote), past the line
 // breaks, tabs and comments before it. Nothing is allocated per token: the token lives in a fixed
@@ -48,6 +51,8 @@ class TNexusLexer {
  public:
   static constexpr int kMaxOutputComments = 1023;
   static constexpr uint8_t kCtrlZ = 26;
+  // The last line of notes whose output comments were longer than the accumulator.
+  static constexpr std::string_view kNotesCutLine = "(notes cut: more than 1024 characters)\n";
 
   // Binds the input (not owned; it must outlive the lexer).
   explicit TNexusLexer(TNexusInput& input);
@@ -60,6 +65,9 @@ class TNexusLexer {
   void NextNonBlank();
 
   TTokenKind Kind() const { return kind_; }
+  // 'U' or 'R' when a `[&U]` or `[&R]` comment stood between the previous token and this one
+  // (NextNonBlank: the previous non-blank token), else 0.
+  char RootingMark() const { return rooting_mark_; }
   const TLineBuffer& Token() const { return token_; }
   std::string_view TokenView() const { return token_.View(); }
   // The token as written (quotes removed, a doubled quote reduced to one).
@@ -92,6 +100,10 @@ class TNexusLexer {
   void AppendCh() { token_.Append(static_cast<char>(ch_)); }
   bool ExponentFollows();
   void FlushOutputLine();
+  void FlushOutputChunk(bool lineEnd);
+  // An output comment's line is passed on in pieces of this many bytes (a multiple of 8, so that
+  // tab stops stay where they are), below the token buffer's limit.
+  static constexpr int kOutputChunk = 248;
   void PadToTabStop();
   TTokenKind DecideKind() const;
 
@@ -103,4 +115,11 @@ class TNexusLexer {
   bool in_output_comment_ = false;
   std::array<char, kMaxOutputComments> output_comments_{};
   int output_length_ = 0;
+  int line_start_ = 0;         // where the accumulator's current line begins
+  bool line_dropped_ = false;  // the current line did not fit
+  bool comments_cut_ = false;
+  char rooting_mark_ = 0;
+  std::array<uint8_t, 3> comment_head_{};  // the first bytes of the plain comment being read
+  uint8_t comment_size_ = 0;
+  int comment_depth_ = 0;  // comments open inside the one being read
 };

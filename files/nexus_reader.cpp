@@ -109,20 +109,27 @@ class TNexusReader {
   // `= n ;` for a count of labels: 52 outside 0..100.
   bool ReadCount(int16_t& count);
   bool ReadDistributionBlocks();
+  // ReadBegin, passing over every block the reader does not read (`skipped` set when it did).
+  bool ReadBeginSkipping(bool* skipped = nullptr);
   void ChooseShownProfile();
 
   TTreeFile& document_;
   TNexusParser parser_;
   TTreeReadOptions options_;
+  // Output comments read outside DISTRIBUTION blocks before the TREES block: the main profile's.
+  std::string main_notes_;
+  // The last ReadBeginSkipping met the end of the file where a block could begin.
+  bool ended_between_blocks_ = false;
 };
 
+// Blocks other than TAXA, TREES and DISTRIBUTION are skipped wherever they stand, known or not
+// (SETS, MRBAYES, FIGTREE, PAUP, ...): only the blocks the program reads are read.
 void TNexusReader::Run() {
   if (!parser_.CheckHeader()) {
     Fail(kErrNotNexus);
     return;
   }
-  parser_.ReadBegin();
-  if (!Ok()) return;
+  if (!ReadBeginSkipping()) return;
   switch (parser_.Block()) {
     case blkTaxa:
       if (!ReadTaxaBlock()) return;
@@ -130,52 +137,66 @@ void TNexusReader::Run() {
     case blkTrees:
       if (ReadTreesBlock()) ChooseShownProfile();
       return;
-    case blkDistribution:
-      FailBlock(kErrUnknownBlock);
-      return;
     default:
-      FailBlock(kErrExpectingTaxa);
+      FailBlock(kErrUnknownBlock);  // DISTRIBUTION may not come first
       return;
   }
-  parser_.ReadBegin();
-  if (!Ok()) return;
-  bool skipped = false;
-  for (;;) {
-    const int16_t block = parser_.Block();
-    if (block == blkTrees) {
-      if (ReadTreesBlock()) ChooseShownProfile();
-      return;
+  // A TAXA block after a skipped block is skipped in turn.
+  for (bool skipped = false;;) {
+    if (!ReadBeginSkipping(&skipped)) return;
+    switch (parser_.Block()) {
+      case blkTrees:
+        if (ReadTreesBlock()) ChooseShownProfile();
+        return;
+      case blkDistribution:
+        if (ReadDistributionBlocks()) ChooseShownProfile();
+        return;
+      default:
+        if (!skipped) {
+          FailBlock(kErrSecondTaxa);
+          return;
+        }
+        ProgressText(piBlock, "[TAXA]");
+        parser_.SkipBlock();
+        if (!Ok()) return;
     }
-    if (block == blkDistribution) {
-      if (ReadDistributionBlocks()) ChooseShownProfile();
-      return;
-    }
-    if (!IsSkippedBlock(block) && !(skipped && block == blkTaxa)) {
-      FailBlock(kErrUnknownBlock);
-      return;
-    }
-    ProgressText(piBlock, JoinText("[", BlockName(block), "]"));
-    parser_.SkipBlock();
-    if (!Ok()) return;
-    parser_.ReadBegin();
-    if (!Ok()) return;
-    skipped = true;
   }
 }
 
-// Only the end of the file right after a DISTRIBUTION block ends a file without TREES.
+bool TNexusReader::ReadBeginSkipping(bool* skipped) {
+  ended_between_blocks_ = false;
+  for (;;) {
+    parser_.ReadBegin();
+    ended_between_blocks_ = parser_.Error() == kErrUnexpectedEof && Lexer().Kind() == tkEndOfFile;
+    if (parser_.Error() == kErrUnknownBlock) {
+      ProgressText(piBlock, JoinText("[", AsciiUpper(Lexer().TokenView()), "]"));
+      parser_.SetError(kErrNone);
+    } else if (!Ok()) {
+      return false;
+    } else if (IsSkippedBlock(parser_.Block())) {
+      ProgressText(piBlock, JoinText("[", BlockName(parser_.Block()), "]"));
+    } else {
+      return true;
+    }
+    if (skipped != nullptr) *skipped = true;
+    parser_.SkipBlock();
+    if (!Ok()) return false;
+  }
+}
+
+// Only the end of the file after a DISTRIBUTION block (and blocks skipped after it) ends a file
+// without TREES.
 bool TNexusReader::ReadDistributionBlocks() {
   for (int number = 1;; ++number) {
     if (number > kMaxDistributionBlocks) return FailBlock(kErrTooManyDistributions);
     if (!ReadDistributionBlock(number)) return false;
-    parser_.ReadBegin();
-    if (parser_.Error() == kErrUnexpectedEof && Lexer().Kind() == tkEndOfFile) {
-      parser_.SetError(0);
+    if (!ReadBeginSkipping()) {
+      if (!ended_between_blocks_) return false;
+      ResetErrorInfo();
       return true;
     }
-    if (!Ok()) return false;
     if (parser_.Block() == blkTrees) return ReadTreesBlock();
-    if (parser_.Block() != blkDistribution) return FailBlock(kErrUnknownBlock);
+    if (parser_.Block() != blkDistribution) return FailBlock(kErrSecondTaxa);
   }
 }
 
@@ -190,7 +211,8 @@ void TNexusReader::ChooseShownProfile() {
 bool TNexusReader::ReadCount(int16_t& count) {
   const double n = parser_.ReadEqualsNumber();
   if (!Ok()) return false;
-  if (!(n >= 0 && n < TLabelTable::kMaxLabels + 1)) return Fail(kErrOutOfRange);
+  if (n >= TLabelTable::kMaxLabels + 1) return Fail(kErrTooManyTaxa);
+  if (!(n >= 0)) return Fail(kErrOutOfRange);
   count = static_cast<int16_t>(std::trunc(n));
   Lexer().NextNonBlank();
   if (Lexer().Kind() != tkSemicolon) return Fail(kErrExpectingSemicolon);
@@ -208,8 +230,13 @@ bool TNexusReader::ReadTaxaBlock() {
     if (!Ok()) return false;
     switch (parser_.Command()) {
       case cmdTitle: {
-        std::string title = parser_.ReadEqualsWord(false);
-        if (!Ok()) return false;
+        // Mesquite writes `TITLE name;` without the `=`.
+        Lexer().NextNonBlank();
+        if (Lexer().Kind() == tkEquals) Lexer().NextNonBlank();
+        if (Lexer().Kind() != tkWord && Lexer().Kind() != tkNumber) return Fail(kErrExpectingQuoted);
+        std::string title = Lexer().TokenText();
+        Lexer().NextNonBlank();
+        if (Lexer().Kind() != tkSemicolon) return Fail(kErrExpectingSemicolon);
         profile->Title = CutTitle(std::move(title));
         break;
       }
@@ -230,6 +257,11 @@ bool TNexusReader::ReadTaxaBlock() {
         // A second list would number its labels from 1 again over the first one's.
         if (profile->Labels.HasLabels()) return Fail(kErrUsedTwice);
         if (!ReadTaxLabels(*profile)) return false;
+        break;
+      case cmdLink:
+      case cmdBlockId:
+        parser_.SkipToSemicolon();
+        if (!Ok()) return false;
         break;
       case cmdEnd:
         return true;
@@ -280,6 +312,12 @@ bool TNexusReader::ReadTreesBlock() {
       case cmdImport:
         if (!ReadImport(*profile)) return false;
         break;
+      case cmdTitle:
+      case cmdLink:
+      case cmdBlockId:
+        parser_.SkipToSemicolon();
+        if (!Ok()) return false;
+        break;
       case cmdUTree:
         profile->SetFlags(pfRooted, false);
         return ReadTreesAfterBlock(command);
@@ -297,7 +335,7 @@ bool TNexusReader::ReadTreesBlock() {
 bool TNexusReader::ReadTreesAfterBlock(int16_t command) {
   TProfile& profile = *document_.Main();
   if (profile.FileType == ftHennig86) profile.SetFlags(pfRooted, false);
-  profile.Notes = Lexer().TakeOutputComments();
+  profile.Notes = std::move(main_notes_) + Lexer().TakeOutputComments();
   if (command == cmdRandom || command == cmdAll) {
     profile.Generation = TGeneration{};
     profile.Generation.LeafTotal = profile.LeafCount;
@@ -314,26 +352,40 @@ bool TNexusReader::ReadTreesAfterBlock(int16_t command) {
   return ReadTrees(document_, &parser_, options_);
 }
 
+// Without a TAXA block (MrBayes .t and .con.tre files, and our own TREES block exports) the table's
+// labels are the taxa, numbered as its pairs.
 bool TNexusReader::ReadTranslate(TProfile& profile) {
   TLabelTable& labels = profile.Labels;
   // A second table would number its keys from 1 again over the first one's.
   if (labels.HasTranslation != 0) return Fail(kErrUsedTwice);
+  const bool defines = !labels.HasLabels();
   int pairs = 0;
   for (;;) {
     const std::string key = parser_.ReadName();
     if (!Ok()) return false;
     ++pairs;
+    if (pairs > TLabelTable::kMaxLabels) return Fail(kErrTooManyLeaves);
     const int r = labels.AddToken(key, pairs);
     if (r == -1) return Fail(kErrLabelHashOverflow);
     if (r == -2) return Fail(kErrNoMemory);
     if (r != 0) return Fail(kErrDuplicateLabel);
     const std::string label = parser_.ReadName();
     if (!Ok()) return false;
+    if (defines) {
+      const int added = labels.AddLabel(label, pairs);
+      if (added == -1) return Fail(kErrLabelHashOverflow);
+      if (added == -2) return Fail(kErrNoMemory);
+      if (added != 0) return Fail(kErrDuplicateLabel);
+    }
     if (labels.MapToken(pairs, label) == 0) return Fail(kErrUnknownLabel);
     Lexer().NextNonBlank();
     if (Lexer().Kind() == tkSemicolon) break;
-    if (Lexer().Kind() != tkComma)
-      return Fail(pairs < profile.LeafCount ? kErrExpectingComma : kErrExpectingSemicolon);
+    const bool more = defines ? pairs < TLabelTable::kMaxLabels : pairs < profile.LeafCount;
+    if (Lexer().Kind() != tkComma) return Fail(more ? kErrExpectingComma : kErrExpectingSemicolon);
+  }
+  if (defines) {
+    profile.LeafCount = static_cast<int16_t>(pairs);
+    labels.SetHasLabels();
   }
   if (pairs != profile.LeafCount) return Fail(kErrTranslation);
   labels.SetHasTranslation();
@@ -381,8 +433,11 @@ bool TNexusReader::ReadImport(TProfile& profile) {
   return true;
 }
 
+// The output comments inside a DISTRIBUTION block, up to its END, are that block's notes, as Save
+// writes them there.
 bool TNexusReader::ReadDistributionBlock(int number) {
   ProgressText(piBlock, "DISTRIBUTION");
+  main_notes_ += Lexer().TakeOutputComments();
   document_.SetFlags(dfDistribution, true);
   TProfile* profile = document_.AddProfile();
   if (profile == nullptr) return Fail(kErrNoMemory);
@@ -413,7 +468,9 @@ bool TNexusReader::ReadDistribution(TProfile& profile, int number) {
   // The command that opens the first tree; which one it is does not matter here.
   parser_.ReadCommand();
   if (!Ok()) return false;
-  return ReadTrees(document_, &parser_, options_);
+  const bool read = ReadTrees(document_, &parser_, options_);
+  profile.Notes = Lexer().TakeOutputComments();
+  return read;
 }
 
 // RANGE assoc : host host ... , assoc : host ... ;  The last associate's range may be empty and
@@ -465,6 +522,7 @@ void ReadDocument(TTreeFile& document, TNexusInput& input, const TTreeReadOption
   try {
     TNexusReader reader(document, input, options);
     reader.Run();
+    RefuseNul(input);
   } catch (const std::bad_alloc&) {
     SetErrorCode(kErrNoMemory);
   }
@@ -478,9 +536,11 @@ void ReadFile(TTreeFile& document, const std::string& fileName, const TTreeReadO
   ResetErrorInfo();
   document.FileName = fileName;
   TNexusInput input;
-  if (!input.Open(fileName)) {
-    SetErrorPosition(kErrFileNotFound, fileName, 0, 0, 0, 0);
-    document.Error = kErrFileNotFound;
+  int code = CheckTextFile(fileName);
+  if (code == kErrNone && !input.Open(fileName)) code = kErrFileNotFound;
+  if (code != kErrNone) {
+    SetErrorPosition(code, fileName, 0, 0, 0, 0);
+    document.Error = static_cast<int16_t>(code);
     return;
   }
   ReadDocument(document, input, options);

@@ -25,8 +25,9 @@ std::string SavedStamp() {
   return DateText(now) + " " + TimeText(now);
 }
 
-// Notes go into an output comment, which the first "]" ends and in which NUL and Ctrl-Z end the
-// input; those characters would turn the rest of the notes into commands. A "]" becomes ")", NUL
+// Notes go into an output comment, which the first "]" ends (a "[" opens a nested comment that
+// takes the next "]"), and in which NUL and Ctrl-Z end the input; those characters would turn the
+// rest of the notes into commands. A "]" becomes ")", a "[" "(", NUL
 // and Ctrl-Z a blank, and one final line end is dropped because the reader ends the comment's
 // last line itself. The reader also breaks on a comment line of 254 characters, counting a tab as
 // the blanks up to the next multiple of 8 (imported notes may hold a line of tabs): tabs are
@@ -58,7 +59,7 @@ std::string CommentText(std::string_view notes) {
       column += blanks;
       continue;
     }
-    text += c == ']' ? ')' : (c == '\0' || c == '\x1A') ? ' ' : c;
+    text += c == ']' ? ')' : c == '[' ? '(' : (c == '\0' || c == '\x1A') ? ' ' : c;
     ++column;
   }
   return text;
@@ -136,17 +137,19 @@ bool AppendGeneration(std::string& line, const TProfile& profile) {
   } else {
     Put(sink, line);
     TTree tree;
-    const char* statement = profile.HasAll(pfRooted) || !ownBlock ? "\tTREE " : "\tUTREE ";
+    // Unrooted trees are written as TREE with [&U], which every program of today reads (ape and
+    // DendroPy read no tree from UTREE); this reader takes both.
+    const bool unrooted = ownBlock && !profile.HasAll(pfRooted);
     for (int i = 1; i <= profile.TreeCount(); ++i) {
       if (!profile.GetTree(i, tree, false)) return false;
-      line += statement;
+      line += "\tTREE ";
       if (tree.Name.empty()) {
         line += 'T';
         line += std::to_string(i);
       } else {
         line += tree.Name;
       }
-      line += '=';
+      line += unrooted ? " = [&U] " : "=";
       Put(sink, line);
       tree.WriteNumbered(sink);
       sink.Put(";\n");
@@ -274,14 +277,14 @@ class TNexusWriter : public TTreeWriter {
   }
   void StartTree(const TTree& tree) {
     ++TreeNumber;
-    Line += tree.HasAll(tfRooted) ? "   TREE " : "   UTREE ";
+    Line += "   TREE ";
     if (tree.Name.empty()) {
       Line += 'T';
       Line += std::to_string(TreeNumber);
     } else {
       Line += tree.Name;
     }
-    Line += " = ";
+    Line += tree.HasAll(tfRooted) ? " = " : " = [&U] ";
     Put(F, Line);
   }
 

@@ -12,6 +12,13 @@
 #include "output/error_info.h"
 #include "profile/profile.h"
 
+// Beside a translation table, a word that is no key of it may still be a label (files that
+// translate some leaves and name others).
+int LeafOfWord(const TLabelTable& labels, std::string_view word) {
+  const int leaf = labels.Lookup(word);
+  return leaf == 0 && labels.HasTranslation != 0 ? labels.FindLabel(word) : leaf;
+}
+
 bool ParseWholeNumber(std::string_view text, int& value) {
   const char* const end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -196,7 +203,7 @@ double PlainLengthValue(std::string_view text) {
 // word through the label table, a number by its position among the labels; 0 when it names none.
 // The usual leaf numbers (one to three digits) are read without a conversion.
 [[gnu::always_inline]] inline int LeafNumberOf(const TLabelTable& labels, std::string_view text, bool word) {
-  if (word) return labels.Lookup(text);
+  if (word) return LeafOfWord(labels, text);
   int n = 0;
   bool digits = text.size() <= 3;
   for (std::size_t i = 0; digits && i < text.size(); ++i) {
@@ -357,7 +364,7 @@ class TTreeParser::TNodeSink {
 };
 
 int TLeafWordCache::Find(const TLabelTable& labels, std::string_view word) {
-  if (word.size() > kLongest) return labels.Lookup(word);
+  if (word.size() > kLongest) return LeafOfWord(labels, word);
   if (table_ != &labels || label_count_ != labels.LabelCount || translation_ != labels.HasTranslation) {
     entries_.fill(TEntry{});
     table_ = &labels;
@@ -369,7 +376,7 @@ int TLeafWordCache::Find(const TLabelTable& labels, std::string_view word) {
   const uint64_t mixed = (bytes[0] ^ (bytes[1] * 0x9E3779B97F4A7C15u) ^ word.size()) * 0xFF51AFD7ED558CCDu;
   TEntry& entry = entries_[static_cast<std::size_t>(mixed >> 56)];
   if (entry.size == word.size() && entry.bytes == bytes) return entry.leaf;
-  const int leaf = labels.Lookup(word);
+  const int leaf = LeafOfWord(labels, word);
   if (leaf > 0 && leaf <= kMaxLeaves) {
     entry = TEntry{bytes, static_cast<uint8_t>(word.size()), static_cast<uint8_t>(leaf)};
   }
@@ -559,6 +566,7 @@ bool TTreeParser::PlaceLeaf(int n) {
   if (n < 1 || n > kMaxLeaves) return Fail(kErrInvalidLeafNumber);
   if (LeavesSeen.Contains(n)) return Fail(kErrDuplicateLabel);
   if (Tree.Stack.IsEmpty() && Tree.Root != nullptr) return Fail(kErrMissingLeftParenthesis);
+  if (Tree.LeafCount >= kMaxLeaves) return Fail(kErrTooManyLeaves);
   if (Tree.LeafCount + Tree.InternalCount >= kMaxNodes) return Fail(kErrTreeStackOverflow);
   TNode* const node = Tree.NewNode();
   if (node == nullptr) return Fail(kErrNoMemory);
@@ -576,6 +584,7 @@ bool TTreeParser::PlaceLeaf(int n) {
 }
 
 bool TTreeParser::AddNewLabel(TLabelTable& labels, std::string_view text, int n) {
+  if (n > TLabelTable::kMaxLabels) return Fail(kErrTooManyLeaves);
   const int r = labels.AddLabel(text, n);
   if (r == 0) return true;
   if (r == -1) return Fail(kErrLabelHashOverflow);
@@ -592,12 +601,34 @@ bool TTreeParser::CheckComplete() {
   return true;
 }
 
+// The name is every token up to the `=` (programs write `1`, `1a`, `STATE_0`, `gen.10000`); blanks
+// inside it are kept as one. A `[&U]` or `[&R]` before or after the `=` gives the tree's rooting,
+// the command (TREE or UTREE) gives it otherwise.
 bool TTreeParser::ReadHeader() {
   if (lexer_.Kind() == tkAsterisk) Next();
-  if (lexer_.Kind() != tkWord) return Fail(kErrExpectingTreeName);
-  Next();
+  TreeName.clear();
+  char mark = 0;
+  for (;;) {
+    const TTokenKind kind = lexer_.Kind();
+    if (kind == tkEquals || kind == tkSemicolon || kind == tkEndOfFile || kind == tkBroken || kind == tkLeftParen) break;
+    if (kind == tkSpace) {
+      lexer_.NextToken();
+      if (lexer_.RootingMark() != 0) mark = lexer_.RootingMark();
+      if (lexer_.Kind() != tkSpace && lexer_.Kind() != tkEquals && !TreeName.empty()) TreeName += ' ';
+      continue;
+    }
+    if (TreeName.size() + lexer_.TokenView().size() > kMaxTreeName) return Fail(kErrExpectingTreeName);
+    TreeName += lexer_.TokenView();
+    lexer_.NextToken();
+    if (lexer_.RootingMark() != 0) mark = lexer_.RootingMark();
+  }
+  if (TreeName.empty()) return Fail(kErrExpectingTreeName);
   if (lexer_.Kind() != tkEquals) return Fail(kErrExpectingEquals);
   Next();
+  if (lexer_.RootingMark() != 0) mark = lexer_.RootingMark();
+  RootingMarked = mark != 0;
+  TreeRooted = mark == 'U' ? false : mark == 'R' ? true : CommandRooted;
+  if (ExpectRooted >= 0 && TreeRooted != (ExpectRooted == 1)) return Fail(kErrMixedRooting);
   return true;
 }
 
@@ -617,6 +648,7 @@ bool TTreeParser::ReadLeafText(TLabelTable& labels, std::string_view text, bool 
   }
   if (word) {
     n = Tree.LeafCount + 1;
+    if (n > TLabelTable::kMaxLabels) return Fail(kErrTooManyLeaves);
   } else if (!ParseWholeNumber(text, n) || n < 1 || n > TLabelTable::kMaxLabels) {
     return Fail(kErrInvalidLeafNumber);
   }
@@ -834,8 +866,8 @@ class THennigTreeParser : public TTreeParser {
   bool AtEndOfTrees() override { return lexer_.Kind() == tkSemicolon; }
 
  protected:
-  // States: 0 an item, 2 after a leaf, 3 after a blank, 4 at a `)`, 5 after a `)`. After `)` no
-  // blank may follow: `((2 3) 0 1)` is a syntax error.
+  // States: 0 an item, 2 after a leaf, 3 after a blank, 4 at a `)`, 5 after a `)`. A group is
+  // followed by its siblings as a leaf is, with or without a blank: `((0 1)2 3)`, `(0 (1 2) (3 4))`.
   bool Parse(TLabelTable& labels) override {
     int state = 0;
     for (;;) {
@@ -894,12 +926,15 @@ class THennigTreeParser : public TTreeParser {
           }
           break;
         default:
-          if (kind == tkLeftParen) {
+          if (kind == tkLeftParen || kind == tkWord || kind == tkNumber) {
             state = 3;
           } else if (kind == tkRightParen) {
             state = 4;
           } else if (kind == tkSemicolon || kind == tkAsterisk) {
             return Finish(labels);
+          } else if (kind == tkSpace) {
+            lexer_.NextToken();
+            state = 3;
           } else {
             return FailToken();
           }

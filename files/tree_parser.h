@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/leaf_set.h"
@@ -152,6 +153,16 @@ class TTreeParser {
   // Plain descriptions are read straight into their parent vectors. Off, every tree is built in
   // `Tree`; the results are the same.
   bool ScanWholeTrees = true;
+  // NEXUS trees: the name the last tree was read with (every token up to its `=`).
+  std::string TreeName;
+  // Rooting of NEXUS trees: the command's (TREE rooted, UTREE unrooted), what the trees so far
+  // have (-1 before the first, else 0 or 1; a tree of the other rooting is error 34), and the last
+  // tree's, from a `[&U]` or `[&R]` after its name when it has one (`RootingMarked`), else the
+  // command's.
+  bool CommandRooted = true;
+  int ExpectRooted = -1;
+  bool TreeRooted = true;
+  bool RootingMarked = false;
 
   // The last tree's parent vector when it was read straight from the input (`Tree` is then left
   // empty); empty when the tree is `Tree`.
@@ -225,6 +236,9 @@ class TTreeParser {
   std::span<const uint8_t> scanned_vector_;
   TLeafWordCache words_;
 };
+
+// The leaf a word of a NEXUS tree names: through the translation table, else among the labels.
+int LeafOfWord(const TLabelTable& labels, std::string_view word);
 
 // Whole-token integers and reals of tree files; false unless the whole text is the number.
 bool ParseWholeNumber(std::string_view text, int& value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -25,6 +26,18 @@ void RecordAt(int16_t code, TNexusLexer& lexer) {
   SetErrorPosition(code, lexer.TokenView(), input.Line(), input.Column(), input.TokenStart(), input.Position());
 }
 
+// The lexer's place and token, as RecordAt would record them.
+TErrorInfo PlaceOf(const TNexusLexer& lexer) {
+  const TNexusInput& input = lexer.Input();
+  TErrorInfo place;
+  place.Token = lexer.TokenView();
+  place.Line = input.Line();
+  place.Column = input.Column();
+  place.TokenStart = input.TokenStart();
+  place.Position = input.Position();
+  return place;
+}
+
 }  // namespace
 
 bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions& options) {
@@ -41,19 +54,22 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions
       SetErrorPosition(kErrImportFormat, profile.ImportFile, 0, 0, 0, 0);
       return false;
     }
-    if (!importer->Open(profile.ImportFile)) {
-      SetErrorPosition(kErrFileNotFound, profile.ImportFile, 0, 0, 0, 0);
+    int openCode = CheckTextFile(profile.ImportFile);
+    if (openCode == kErrNone && !importer->Open(profile.ImportFile)) openCode = kErrFileNotFound;
+    if (openCode != kErrNone) {
+      SetErrorPosition(openCode, profile.ImportFile, 0, 0, 0, 0);
       return false;
     }
     lexer = &importer->TreeLexer();
     if (!importer->CheckFormat()) {
       RecordAt(kErrImportFormat, *lexer);
+      RefuseNul(importer->Input);
       return false;
     }
-    // Preamble failures are all 37 but for the translation table, whose code says more.
     const int16_t code = importer->ReadPreamble(profile);
     if (code != 0) {
-      RecordAt(code == kErrImportTranslation ? code : int16_t{kErrImportPreamble}, *lexer);
+      RecordAt(code, *lexer);
+      RefuseNul(importer->Input);
       return false;
     }
     std::string notes = importer->TakeNotes();
@@ -62,13 +78,26 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions
   const std::unique_ptr<TTreeParser> treeParser = MakeTreeParser(profile.FileType, *lexer);
   treeParser->StartOnCurrentToken = importer != nullptr && importer->TokenPending;
   treeParser->ScanWholeTrees = options.ScanWholeTrees;
+  // The main profile's NEXUS trees may say their rooting with [&U] or [&R]; a DISTRIBUTION
+  // block's trees are rooted whatever they say.
+  const bool marked = (profile.FileType == ftOwnBlock && !profile.HasAny(pfDistribution)) || profile.FileType == ftNexus;
+  treeParser->CommandRooted = profile.HasAll(pfRooted);
+  // A TREE after UTREE trees (or the reverse) is refused at the command unless the tree's own mark
+  // makes it agree.
+  std::optional<TErrorInfo> commandPlace;
   int16_t code = 0;
   for (bool more = true; more;) {
     ProgressNumber(piTreeNumber, profile.TreeCount() + 1);
     if (!treeParser->ReadTree(profile.Labels)) {
       code = treeParser->Error;
+      if (code == kErrMixedRooting && commandPlace && !treeParser->RootingMarked) {
+        const TErrorInfo& at = *commandPlace;
+        SetErrorPosition(code, at.Token, at.Line, at.Column, at.TokenStart, at.Position);
+        code = -1;
+      }
       break;
     }
+    if (marked && profile.TreeCount() == 0) profile.SetFlags(pfRooted, treeParser->TreeRooted);
     if (CheckCancel()) {
       code = kErrUserInterrupt;
       break;
@@ -114,7 +143,14 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions
       if (command == cmdEnd) {
         more = false;
       } else if (command == cmdTree || command == cmdUTree) {
-        if ((command == cmdTree) != rooted) code = kErrMixedRooting;
+        if (marked) {
+          treeParser->CommandRooted = command == cmdTree;
+          treeParser->ExpectRooted = rooted ? 1 : 0;
+          commandPlace.reset();
+          if (treeParser->CommandRooted != rooted) commandPlace = PlaceOf(*lexer);
+        } else if ((command == cmdTree) != rooted) {
+          code = kErrMixedRooting;
+        }
       } else {
         code = kErrCommandMisused;
       }
@@ -123,7 +159,7 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions
   }
   profile.Selection.Init(profile.LeafCount);
   profile.StoredTreeCount = static_cast<int16_t>(profile.TreeCount());
-  if (code == 0) return true;
-  RecordAt(code, *lexer);
-  return false;
+  if (code > 0) RecordAt(code, *lexer);
+  if (importer != nullptr && !RefuseNul(importer->Input)) return false;
+  return code == 0;
 }

@@ -87,6 +87,12 @@ constexpr std::pair<int, const char*> kMessages[] = {
     {kErrFileNotOpenForOutput, " File %s not open for output."},
     {kErrInvalidNumber, " Invalid numeric format."},
     {kErrUndocumented, " Undocumented error."},
+    {kErrNulByte, " NUL byte in the file: it is no text file."},
+    {kErrNotRegularFile, " %s is not a regular file."},
+    {kErrSecondTaxa, " Block %s: a file may hold only one TAXA block."},
+    {kErrTooManyLeaves, " More than 100 leaves at %s: at most 100 leaves are supported."},
+    {kErrTooManyTaxa, " NTAX = %s: at most 100 leaves are supported"},
+    {kErrNoTreesBlock, " The file holds no TREES block."},
 };
 
 }  // namespace
@@ -104,13 +110,13 @@ void ResetErrorInfo() {
 
 void SetErrorCode(int code) { ErrorInfo().Code = static_cast<int16_t>(code); }
 
-void SetErrorPosition(int code, std::string_view token, int line, int column, int32_t tokenStart,
+void SetErrorPosition(int code, std::string_view token, int32_t line, int32_t column, int32_t tokenStart,
                       int32_t position) {
   TErrorInfo& info = ErrorInfo();
   info.Code = static_cast<int16_t>(code);
   info.Token = Utf8Cut(token, kMaxToken);
-  info.Line = static_cast<int16_t>(line);
-  info.Column = static_cast<int16_t>(column);
+  info.Line = line;
+  info.Column = column;
   info.TokenStart = tokenStart;
   info.Position = position;
 }

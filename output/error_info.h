@@ -86,12 +86,19 @@ enum : int16_t {
   kErrFileNotOpenForOutput = 105,
   kErrInvalidNumber = 106,
   kErrUndocumented = 150,
+  // Refusals of today's tree files, after the table of old.
+  kErrNulByte = 151,
+  kErrNotRegularFile = 152,
+  kErrSecondTaxa = 153,
+  kErrTooManyLeaves = 154,
+  kErrTooManyTaxa = 155,
+  kErrNoTreesBlock = 156,
 };
 
 struct TErrorInfo {
   int16_t Code = 0;
-  int16_t Line = 0;
-  int16_t Column = 0;
+  int32_t Line = 0;  // 32 bits: files of more than 32 767 lines are read
+  int32_t Column = 0;
   int32_t TokenStart = 0;
   int32_t Position = 0;
   std::string Token;    // at most 80 bytes (cut at a UTF-8 character boundary)
@@ -106,7 +113,7 @@ TErrorInfo& ErrorInfo();
 void ResetErrorInfo();
 void SetErrorCode(int code);
 // Code, offending token and input position (the tokenizer's counters).
-void SetErrorPosition(int code, std::string_view token, int line, int column, int32_t tokenStart,
+void SetErrorPosition(int code, std::string_view token, int32_t line, int32_t column, int32_t tokenStart,
                       int32_t position);
 bool HasError();
 bool IsUserInterrupt();

@@ -39,8 +39,8 @@ struct TCommandResult {
   // Failed: the error message as the program words it; Refused: why.
   std::string Message;
   // Failed while reading a file: where the offending token is (0 when unknown).
-  int16_t Line = 0;
-  int16_t Column = 0;
+  int32_t Line = 0;
+  int32_t Column = 0;
   // Failed by an I/O error: the system's reason (an errno value) for the front end to name; the
   // report keeps the program's own message. 0 when none is known.
   int SystemError = 0;

@@ -365,8 +365,8 @@ TEST_F(ConsensusRunTest, AnUnrootedProfileSavesUnrootedTrees) {
   const std::string file = (folder_ / "unrooted.nex").string();
   Run(cmStrict | cmMajorityRule, file);
   const std::string text = ReadText(file);
-  EXPECT_EQ(Occurrences(text, "   UTREE "), 2) << text;
-  EXPECT_EQ(Occurrences(text, "   TREE "), 0);
+  EXPECT_EQ(Occurrences(text, " = [&U] ("), 2) << text;
+  EXPECT_EQ(Occurrences(text, "UTREE"), 0);
 }
 
 // Cancelling during a method keeps the trees of the methods before it, in a complete file.

@@ -69,15 +69,20 @@ TEST_F(ImportTest, EachFormatReadsItsTreesAndRejectsWhatItCannotRead) {
       {"xread in lower case", ftHennig86, "xread\n2 3\nA 01\nB 10\nC 11\n;\ntread 'x'\n(0 (1 2));\n", {"(A,(B,C))"}},
       {"tread reads (0 1 (2 3))", ftHennig86, "tread 'c'\n(0 1 (2 3));\n", {"('0',('1',('2','3')))"}},
       {"tread without a comment", ftHennig86, "tread\n(0 1)*(1 0);\n", {"('0','1')", "('0','1')"}},
-      {"tread with blank after )", ftHennig86, "tread 'c'\n((2 3) 0 1);\n", {}, 11, " ", 2},
+      {"tread with a blank after )", ftHennig86, "tread 'c'\n((2 3) 0 1);\n", {"(('0','1'),('2','3'))"}},
+      {"tread with a leaf right after )", ftHennig86, "tread 'c'\n((0 1)2 3);\n", {"(('0','1'),('2','3'))"}},
+      {"tread with blanks between groups", ftHennig86, "tread 'c'\n(0 (1 2) (3 4));\n", {"('0',(('1','2'),('3','4')))"}},
+      {"tread with a line feed between groups", ftHennig86, "tread 'c'\n(0 (1 2)\n(3 4));\n", {"('0',(('1','2'),('3','4')))"}},
+      {"tread with a comma after )", ftHennig86, "tread 'c'\n((0 1),2);\n", {}, 11, ",", 2},
       {"tread leaf named twice", ftHennig86, "tread 'c'\n(0 1 0);\n", {}, 33, "0", 2},
       {"tread leaf 100", ftHennig86, "tread 'c'\n(0 100);\n", {}, 48, "100", 2},
       {"tread word without labels", ftHennig86, "tread 'c'\n(0 x);\n", {}, 13, "x", 2},
       {"tread unbalanced", ftHennig86, "tread 'c'\n(0 1));\n", {}, 41, ")", 2},
       {"tread open at the end", ftHennig86, "tread 'c'\n((0 1);\n", {}, 43, ";", 3},
       {"other first word", ftHennig86, "hello\n(0 1);\n", {}, 35, "hello", 2},
-      {"xread short of data", ftHennig86, "xread\n3 2\nA 01\nB 1\n", {}, 37},
-      {"xread more than 100 taxa", ftHennig86, "xread\n1 101\n", {}, 37},
+      {"xread short of data", ftHennig86, "xread\n3 2\nA 01\nB 1\n", {}, 10},
+      {"xread more than 100 taxa", ftHennig86, "xread\n1 101\n", {}, 155, "101", 3},
+      {"xread label twice", ftHennig86, "xread\n1 2\nA 0\nA 1\n;\ntread\n(0 1);\n", {}, 33, "A", 4},
       // PHYLIP
       {"two-child root is rooted", ftPhylip, "((A,B),(C,D));\n", {"((A,B),(C,D))"}},
       {"three-child root is made two-way", ftPhylip, "(A,B,(C,D));\n", {"(A,(B,(C,D)))"}},
@@ -93,7 +98,9 @@ TEST_F(ImportTest, EachFormatReadsItsTreesAndRejectsWhatItCannotRead) {
       {"contree without its second line", ftContree, "Title line", {}, 35},
       {"contree comma after )", ftContree, "T\n3 taxa LABELS\nA B C\n((1,2),3);\n", {}, 11, ",", 4},
       {"contree branch length", ftContree, "T\n3 taxa LABELS\nA B C\n((1:1,2),3);\n", {}, 11, ":", 4},
-      {"contree too few labels", ftContree, "T\n3 taxa LABELS\nA B\n", {}, 37},
+      {"contree too few labels", ftContree, "T\n3 taxa LABELS\nA B\n", {}, 10},
+      {"contree label twice", ftContree, "T\n3 taxa LABELS\nA B A\n((1,2),3);\n", {}, 33, "A", 4},
+      {"contree of 300 taxa", ftContree, "T\n300 taxa LABELS\nA B C\n", {}, 155},
       {"contree blanks at the end", ftContree, "T\n3 taxa LABELS\nA B C\n((1,2)3);\n ", {}, 10, "\x1a", 5},
       // The older own format
       {"older format", ftTrevisk, "C comment\n 2 3\nA\nB\nC\n((1,2),3);\n(A,(2,C));\n", {"(C,(A,B))", "(A,(B,C))"}},
@@ -102,15 +109,18 @@ TEST_F(ImportTest, EachFormatReadsItsTreesAndRejectsWhatItCannotRead) {
       {"older format unknown label", ftTrevisk, "C\n 1 2\nA\nB\n(A,Q);\n", {}, 46, "Q", 5},
       {"older format leaf number too large", ftTrevisk, "C\n 1 2\nA\nB\n(1,3);\n", {}, 48, "3", 5},
       {"older format other first token", ftTrevisk, "X\n 1 2\n", {}, 35},
-      {"older format ends in the labels", ftTrevisk, "C\n 1 3\nA\nB\n", {}, 37},
+      {"older format ends in the labels", ftTrevisk, "C\n 1 3\nA\nB\n", {}, 10},
       // NEXUS TREES block
       {"NEXUS with translation", ftNexus, "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 x, 2 y, 3 z;\nTREE a = (1,(2,3));\nEND;\n",
        {"(x,(y,z))"}},
       {"NEXUS without translation", ftNexus, "#NEXUS\nBEGIN TREES;\nTREE a = (p,(q,r));\nTREE b = ((p,q),r);\nEND;\n",
        {"(p,(q,r))", "(r,(p,q))"}},
-      {"NEXUS whose first block is TAXA", ftNexus, "#NEXUS\nBEGIN TAXA;\nEND;\n", {}, 37},
+      {"NEXUS without a TREES block", ftNexus, "#NEXUS\nBEGIN TAXA;\nEND;\n", {}, 156},
+      {"NEXUS whose TREES block follows others", ftNexus,
+       "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=2;\nTAXLABELS p q;\nEND;\nBEGIN SETS;\nEND;\nBEGIN TREES;\nTREE a = (p,q);\nEND;\n",
+       {"(p,q)"}},
       {"NEXUS not NEXUS", ftNexus, "(A,B);\n", {}, 35},
-      {"NEXUS with another command", ftNexus, "#NEXUS\nBEGIN TREES;\nTITLE = x;\n", {}, 37},
+      {"NEXUS with another command", ftNexus, "#NEXUS\nBEGIN TREES;\nNTAX = 3;\n", {}, 39, "NTAX", 3},
       {"NEXUS bad translation", ftNexus, "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 x 2 y;\n", {}, 55},
       {"NEXUS mixing", ftNexus, "#NEXUS\nBEGIN TREES;\nUTREE a = (p,q,r);\nTREE b = (p,q,r);\nEND;\n", {}, 34, "TREE", 4},
   };
@@ -221,11 +231,13 @@ TEST_F(ImportTest, TodaysProgramsFilesRead) {
     EXPECT_TRUE(file.Main()->HasAll(pfRooted));
   }
   {
-    SCOPED_TRACE("MrBayes .t: File Open refuses TRANSLATE without TAXA");
+    SCOPED_TRACE("MrBayes .t: File Open takes the TRANSLATE table's labels as the taxa");
     TTreeFile file;
     ReadFile(file, kData + "/valid/mrbayes.t");
-    EXPECT_EQ(ErrorInfo().Code, 46);
-    EXPECT_EQ(ErrorInfo().Token, "Homo_sapiens");
+    ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
+    EXPECT_EQ(Labels(*file.Main()), (std::vector<std::string>{"Homo_sapiens", "Pan", "Gorilla", "Pongo", "Hylobates"}));
+    EXPECT_EQ(file.Main()->TreeCount(), 3);
+    EXPECT_FALSE(file.Main()->HasAny(pfRooted));
   }
   {
     SCOPED_TRACE("MrBayes .t: Import NEXUS (TREES block) defines the labels from TRANSLATE");
@@ -239,8 +251,8 @@ TEST_F(ImportTest, TodaysProgramsFilesRead) {
     EXPECT_EQ(AllTrees(main), (std::vector<std::string>{"(Homo_sapiens,Pan,(Hylobates,(Gorilla,Pongo)))",
                                                         "(Homo_sapiens,(Pan,Gorilla),(Pongo,Hylobates))",
                                                         "(Homo_sapiens,Hylobates,(Pongo,(Pan,Gorilla)))"}));
-    // [&U] is a comment: the trees come with TREE and so count as rooted, with a basal trichotomy.
-    EXPECT_TRUE(main.HasAll(pfRooted));
+    // [&U] makes the trees unrooted, as UTREE would.
+    EXPECT_FALSE(main.HasAny(pfRooted));
     EXPECT_FALSE(main.HasAny(pfFullyResolved));
   }
 }
@@ -278,12 +290,11 @@ TEST_F(ImportTest, ImportCommandFindsANameThatDiffersInCase) {
   EXPECT_EQ(AllTrees(*document.Main()), (std::vector<std::string>{"(Homo,(Pan,(Gorilla,Pongo)))"}));
 }
 
-TEST_F(ImportTest, ImportCommandOfANexusFileWhoseFirstBlockIsTaxaFails) {
+// The imported file's TAXA block is passed over; its TRANSLATE names 'Homo sapiens', which is no
+// label of the importing file.
+TEST_F(ImportTest, ImportCommandOfANexusFileWhoseFirstBlockIsTaxaReadsItsTreesBlock) {
   ReadFile(document, kData + "/invalid/import_taxa_first.nex");
-  EXPECT_EQ(ErrorInfo().Code, 37);
-  // The place is the imported file's: after the `;` of its `Begin taxa;` on line 3.
-  EXPECT_EQ(ErrorInfo().Line, 4);
-  EXPECT_EQ(ErrorInfo().Column, 0);
+  EXPECT_EQ(ErrorInfo().Code, kErrImportTranslation);
 }
 
 TEST_F(ImportTest, ErrorInsideAnImportedTreeNamesTheImportedToken) {

@@ -98,7 +98,10 @@ const std::vector<TTokenCase> kTokenCases = {
     {"comment between words", "A[x]B", {{tkWord, "A"}, {tkWord, "B"}}},
     {"empty comment", "[]a", {{tkWord, "a"}}},
     {"comment over lines", "[a\nb\n]c", {{tkWord, "c"}}},
-    {"comments do not nest", "[a[b]c]", {{tkWord, "c"}, {tkOther, "]"}}},
+    {"comments nest", "[a[b]c]d", {{tkWord, "d"}}},
+    {"a nested comment first", "[[b]c]d", {{tkWord, "d"}}},
+    {"comments nest deeply", "[a[b[c]d]e]f g", {{tkWord, "f"}, kSpace, {tkWord, "g"}}},
+    {"a nested comment open at the end", "[a[b]c", {{tkBroken, ""}}},
     {"comment open at the end of the file", "a [x", {{tkWord, "a"}, kSpace, {tkBroken, ""}}},
     {"comment start at the end of the file", "[", {{tkBroken, ""}}},
     {"output comment open at the end of the file", "[!ab", {{tkBroken, "ab"}}},
@@ -242,10 +245,59 @@ TEST(OutputComments, AccumulatorKeepsAtMost1023Bytes) {
   for (int i = 0; i < 10; ++i) expected += line99 + "\n";
   expected += std::string(22, 'F') + "\n";
   const std::string notes = lexer.TakeOutputComments();
-  EXPECT_EQ(notes.size(), 1023u);
-  EXPECT_EQ(notes, expected);
+  EXPECT_EQ(notes, expected + std::string(TNexusLexer::kNotesCutLine));
   EXPECT_NE(shown.find(std::string(24, 'L') + "\n"), std::string::npos);
   EXPECT_NE(shown.find("y\n"), std::string::npos);
+}
+
+TEST(OutputComments, NotesThatFitAreNotMarkedCut) {
+  TNexusInput input("[!" + std::string(1022, 'x') + "]");
+  TNexusLexer lexer(input);
+  TokensOf(lexer);
+  EXPECT_EQ(lexer.TakeOutputComments(), std::string(1022, 'x') + "\n");
+}
+
+// Another program may write a comment line of any length: it is shown whole, and kept whole in the
+// notes while it fits; tab stops count from the line's start across the pieces it is passed in.
+TEST(OutputComments, LinesLongerThanATokenAreReadWhole) {
+  for (const std::size_t length : {253u, 254u, 255u, 600u, 1022u}) {
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
+    TNexusInput input("[!" + line + "\tz]word");
+    TNexusLexer lexer(input);
+    std::vector<TTok> tokens;
+    const std::string shown = DisplayedDuring([&] { tokens = TokensOf(lexer); });
+    const std::string padded = line + std::string(8 - length % 8, ' ') + "z\n";
+    EXPECT_EQ(shown, padded) << length;
+    ASSERT_EQ(tokens.size(), 1u) << length;
+    EXPECT_EQ(tokens.front().text, "word") << length;
+    EXPECT_EQ(lexer.TakeOutputComments(), padded.size() <= 1023 ? padded : std::string(TNexusLexer::kNotesCutLine))
+        << length;
+  }
+}
+
+TEST(OutputComments, NestedCommentsStayInTheOutputComment) {
+  TNexusInput input("[!a [b] c]x");
+  TNexusLexer lexer(input);
+  TokensOf(lexer);
+  EXPECT_EQ(lexer.TakeOutputComments(), "a [b] c\n");
+}
+
+TEST(Lexer, RootingCommentsMarkTheNextToken) {
+  struct TCase {
+    std::string text;
+    char mark;
+  };
+  const std::vector<TCase> cases = {{"[&U] (", 'U'}, {"[&R](", 'R'},     {"[&u](", 'U'},   {"[&r] [x] (", 'R'},
+                                    {"[&W 1] (", 0}, {"[&Unrooted] (", 0}, {"[ &U] (", 0}, {"[U] (", 0},
+                                    {"[!&U] (", 0},  {"(", 0},           {"[&U [x]] (", 0}};
+  for (const TCase& c : cases) {
+    TNexusInput input(c.text);
+    TNexusLexer lexer(input);
+    lexer.NextNonBlank();
+    EXPECT_EQ(lexer.Kind(), tkLeftParen) << c.text;
+    EXPECT_EQ(lexer.RootingMark(), c.mark) << c.text;
+  }
 }
 
 TEST(OutputComments, InitForgetsTheAccumulator) {
@@ -448,11 +500,18 @@ TEST(Input, SkipLineMovesToTheNextLine) {
   }
 }
 
-TEST(Input, ColumnSaturatesOnAHugeLine) {
+TEST(Input, ColumnsPast32767AreCounted) {
   TNexusInput input(std::string(40000, 'a'));
   while (!input.AtEnd()) input.ReadChar();
-  EXPECT_EQ(input.Column(), INT16_MAX);
+  EXPECT_EQ(input.Column(), 40000);
   EXPECT_EQ(input.Position(), 39999);
+}
+
+TEST(Input, LinesPast32767AreCounted) {
+  TNexusInput input(std::string(40003, '\n') + "x");
+  while (input.CurrentChar() != 'x') input.ReadChar();
+  EXPECT_EQ(input.Line(), 40004);
+  EXPECT_EQ(input.Column(), 1);
 }
 
 class InputFile : public testing::Test {

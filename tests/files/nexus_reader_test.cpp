@@ -66,14 +66,15 @@ TEST_F(NexusReaderTest, EveryReaderErrorIsReportedWithItsPlaceAndToken) {
       {"TAXA then end of file", kTaxa, 10, 6, 0, "\x1a"},
       {"TAXA, NOTES, end of file", kTaxa + "BEGIN NOTES;\nEND;\n", 10, 8, 0, "\x1a"},
       {"DISTRIBUTION first", "#NEXUS\nBEGIN DISTRIBUTION;\n", 21, 3, 0, "DISTRIBUTION"},
-      {"NOTES first", "#NEXUS\nBEGIN NOTES;\nEND;\n", 70, 3, 0, "NOTES"},
-      {"unknown block", "#NEXUS\nBEGIN SETS;\nEND;\n", 21, 2, 11, "SETS"},
-      {"second TAXA", kTaxa + "BEGIN TAXA;\n", 21, 7, 0, "TAXA"},
+      {"NOTES first, then the end of the file", "#NEXUS\nBEGIN NOTES;\nEND;\n", 10, 4, 0, "\x1a"},
+      {"unknown block, then the end of the file", "#NEXUS\nBEGIN SETS;\nEND;\n", 10, 4, 0, "\x1a"},
+      {"unknown block cut short", "#NEXUS\nBEGIN SETS;\nCHARSET x = 1-3;\n", 10, 4, 0, "\x1a"},
+      {"second TAXA", kTaxa + "BEGIN TAXA;\n", 153, 7, 0, "TAXA"},
       {"not BEGIN", kTaxa + "TREE t = (A,B);\n", 51, 6, 5, "TREE"},
       {"TREES with only END", "#NEXUS\nBEGIN TREES;\nEND;\n", 36, 4, 0, ";"},
-      {"tree name is a number", "#NEXUS\nBEGIN TREES;\nTREE 1 = (A,B);\nEND;\n", 36, 3, 7, "1"},
+      {"tree without a name", "#NEXUS\nBEGIN TREES;\nTREE = (A,B);\nEND;\n", 36, 3, 7, "="},
       {"no equals", "#NEXUS\nBEGIN TREES;\nTREE t (A,B);\nEND;\n", 31, 3, 9, "("},
-      {"TRANSLATE without TAXA", "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 ant, 2 bee;\n", 46, 3, 16, "ant"},
+      {"TRANSLATE without TAXA naming a label twice", "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 ant, 2 ant;\n", 33, 3, 23, "ant"},
       {"leaf gap", WithTrees("TREE t = (A,(B,D));\n"), 73, 8, 0, ";"},
       {"extra parentheses", "#NEXUS\nBEGIN TREES;\nTREE t = ((A,B));\n", 47, 3, 17, ")"},
       {"comma at the top level", "#NEXUS\nBEGIN TREES;\nTREE t = A,B;\n", 42, 3, 13, "B"},
@@ -101,14 +102,14 @@ TEST_F(NexusReaderTest, EveryReaderErrorIsReportedWithItsPlaceAndToken) {
       {"NTAX 5 with six labels", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=5;\nTAXLABELS a b c d e f;\n", 71, 4, 22, "f"},
       {"NTAX 5 with four labels", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=5;\nTAXLABELS a b c d;\n", 72, 5, 0, ";"},
       {"TAXLABELS before DIMENSIONS", "#NEXUS\nBEGIN TAXA;\nTAXLABELS a b;\nDIMENSIONS NTAX=2;\n", 71, 3, 12, "a"},
-      {"NTAX 101", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=101;\n", 52, 3, 20, "101"},
-      {"NTAX beyond 16 bits", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=70000;\n", 52, 3, 22, "70000"},
+      {"NTAX 101", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=101;\n", 155, 3, 20, "101"},
+      {"NTAX beyond 16 bits", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=70000;\n", 155, 3, 22, "70000"},
       {"negative NTAX", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=-1;\n", 52, 3, 19, "-1"},
       {"label twice in TAXLABELS", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=3;\nTAXLABELS a b a;\n", 33, 4, 16, "a"},
       {"wrong command in TAXA", "#NEXUS\nBEGIN TAXA;\nTREE t = (a,b);\n", 39, 3, 5, "TREE"},
       {"DISTRIBUTION without RANGE", kTaxa + "BEGIN DISTRIBUTION;\nNTAX=2;\nTREE t = (x,y);\n", 39, 8, 5, "TREE"},
       {"DISTRIBUTION without NTAX", kTaxa + "BEGIN DISTRIBUTION;\nRANGE x: A;\n", 39, 7, 6, "RANGE"},
-      {"DISTRIBUTION NTAX beyond 100", kTaxa + "BEGIN DISTRIBUTION;\nNTAX=500;\n", 52, 7, 9, "500"},
+      {"DISTRIBUTION NTAX beyond 100", kTaxa + "BEGIN DISTRIBUTION;\nNTAX=500;\n", 155, 7, 9, "500"},
       {"DISTRIBUTION with RANGE then END", kTaxa + Distribution("x: A, y: B", ""), 36, 10, 0, ";"},
       {"host number out of range", kTaxa + Distribution("x: 5, y: B", "TREE t = (x,y);\n"), 52, 8, 11, "5"},
       {"host number not whole", kTaxa + Distribution("x: 1.5, y: B", "TREE t = (x,y);\n"), 13, 8, 13, "1.5"},
@@ -120,8 +121,8 @@ TEST_F(NexusReaderTest, EveryReaderErrorIsReportedWithItsPlaceAndToken) {
       {"UTREE after a DISTRIBUTION tree",
        kTaxa + Distribution("x: A, y: B", "TREE t = (x,y);\nUTREE u = (x,y);\n"), 34, 10, 6, "UTREE"},
       {"eleventh DISTRIBUTION", eleven, 53, 57, 0, "DISTRIBUTION"},
-      {"NOTES after DISTRIBUTION", kTaxa + Distribution("x: A, y: B", "TREE t = (x,y);\n") + "BEGIN NOTES;\nEND;\n", 21,
-       12, 0, "NOTES"},
+      {"NOTES after DISTRIBUTION, cut short", kTaxa + Distribution("x: A, y: B", "TREE t = (x,y);\n") + "BEGIN NOTES;\n",
+       10, 12, 0, "\x1a"},
       {"IMPORT of a missing file", WithTrees("IMPORT FILE = nothere.tre;\n"), 30, 7, 26, "nothere.tre"},
       {"IMPORT of an unknown format", WithTrees("IMPORT FILETYPE = FOO FILE = x;\n"), 24, 7, 22, "FOO"},
       {"IMPORT FILETYPE without FILE", WithTrees("IMPORT FILETYPE = PHYLIP TREE t = (A,B,C,D);\n"), 39, 7, 30,
@@ -350,9 +351,10 @@ TEST_F(NexusReaderTest, SkippedBlocksAreShownBracketedAndPassedOver) {
 
 TEST_F(NexusReaderTest, SkippedBlockFixtureWithNotesAndExponents) {
   ReadFile(document, TREVISK_TEST_DATA "/files/data/skipped_blocks.nex");
-  // The file has no TAXA block, so its first block must be TAXA or TREES.
-  EXPECT_EQ(ErrorInfo().Code, 70);
-  EXPECT_EQ(ErrorInfo().Token, "PAUP");
+  // Blocks before the first TAXA or TREES block are skipped too.
+  ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
+  EXPECT_EQ(document.Main()->TreeCount(), 1);
+  EXPECT_EQ(document.Main()->Notes, "Sample notes\n");
 }
 
 TEST_F(NexusReaderTest, CancelStopsAfterTheCurrentTree) {

@@ -166,13 +166,13 @@ TEST_F(NexusWriterTest, EveryExportFormatWritesItsExactLayout) {
   }
 }
 
-TEST_F(NexusWriterTest, UnrootedTreesExportAsUtreeAndPhylipWithABasalTrichotomy) {
+TEST_F(NexusWriterTest, UnrootedTreesExportAsTreeWithUAndPhylipWithABasalTrichotomy) {
   TProfile profile;
   Fill(profile, {"A", "B", "C", "D"}, {"(1,(2,(3,4)))"}, false);
   EXPECT_EQ(Export(profile, exTreesBlock),
             "#NEXUS\n\nBEGIN TREES; [Treefile saved " + std::string(kStamp) +
                 "]\n"
-                "   UTREE T1 = (A,(B,(C,D)));\n"
+                "   TREE T1 = [&U] (A,(B,(C,D)));\n"
                 "ENDBLOCK;\n");
   EXPECT_EQ(Export(profile, exPhylip), "(A,B,(C,D));\n");
 }
@@ -183,7 +183,7 @@ TEST_F(NexusWriterTest, GivenNotesReplaceTheProfilesAndTreesBlocksHaveNone) {
   profile.Notes = "profile notes";
   const std::string given = "given [1] notes";
   const std::string nexus = Export(profile, exNexus, &given);
-  EXPECT_NE(nexus.find("BEGIN TREES;\n\n[!\ngiven [1) notes\n]\n   TRANSLATE\n"), std::string::npos) << nexus;
+  EXPECT_NE(nexus.find("BEGIN TREES;\n\n[!\ngiven (1) notes\n]\n   TRANSLATE\n"), std::string::npos) << nexus;
   EXPECT_EQ(nexus.find("profile notes"), std::string::npos);
   EXPECT_EQ(Export(profile, exTreesBlockTranslate, &given).find("[!"), std::string::npos);
 }
@@ -268,10 +268,10 @@ TEST_F(NexusWriterTest, SaveWritesTaxaThenEachDistributionWithItsTreesThenTheTre
   EXPECT_FALSE(document.HasAny(dfWriteNexus));
 }
 
-TEST_F(NexusWriterTest, SavedUnrootedTreesAreUtreesAndAMainProfileWithoutTreesHasNoTreesBlock) {
+TEST_F(NexusWriterTest, SavedUnrootedTreesAreMarkedUAndAMainProfileWithoutTreesHasNoTreesBlock) {
   TTreeFile unrooted;
   Fill(*unrooted.AddProfile(), {"A", "B", "C", "D"}, {"(1,(2,(3,4)))"}, false);
-  EXPECT_NE(Save(unrooted).find("\t;\n\tUTREE T1=(1,(2,(3,4)));\nENDBLOCK;\n"), std::string::npos);
+  EXPECT_NE(Save(unrooted).find("\t;\n\tTREE T1 = [&U] (1,(2,(3,4)));\nENDBLOCK;\n"), std::string::npos);
 
   TTreeFile taxaOnly;
   Fill(*taxaOnly.AddProfile(), {"A", "B", "C", "D"}, {});
@@ -487,7 +487,6 @@ std::vector<std::string> TreesOf(const TProfile& profile) {
 TEST_F(NexusWriterTest, SavedDocumentReadsBackAsTheSameDocument) {
   TTreeFile original;
   FillSaveDocument(original);
-  original.Profile(1)->Notes.clear();
   const std::string text = Save(original);
   TTreeFile copy;
   ReadNexusText(copy, text, original.FileName);
@@ -505,12 +504,13 @@ TEST_F(NexusWriterTest, SavedDocumentReadsBackAsTheSameDocument) {
   EXPECT_EQ(genes.Title, "Bob's genes");
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(genes.Ranges[k], original.Profile(1)->Ranges[k]) << k;
   EXPECT_EQ(copy.Main()->Notes, "Main notes)\n");
+  // A DISTRIBUTION block's notes stay with it.
+  EXPECT_EQ(genes.Notes, "gene notes\n");
 }
 
 TEST_F(NexusWriterTest, SavingWhatWasReadGivesTheSameText) {
   TTreeFile original;
   FillSaveDocument(original);
-  original.Profile(1)->Notes.clear();
   const std::string first = Save(original);
   TTreeFile copy;
   ReadNexusText(copy, first, original.FileName);

@@ -643,13 +643,14 @@ TEST_F(TreeReadingFastTest, LeafWordCacheFollowsTheLabelTable) {
   EXPECT_EQ(cache.Find(labels, "averyverylongname_1"), 6);
   EXPECT_EQ(cache.Find(labels, "averyverylongname_2"), 6);
   EXPECT_EQ(cache.Find(labels, "A"), 1);
-  // With a translation table, words are its keys, and the labels themselves name nothing.
+  // With a translation table, words are its keys first; a word that is no key is a label.
   for (int k = 1; k <= 6; ++k) ASSERT_EQ(labels.AddToken(KeyOf(k), k), 0);
   for (int k = 1; k <= 5; ++k)
     ASSERT_EQ(labels.MapToken(k, std::string(1, static_cast<char>('A' + 5 - k))), 6 - k);
   ASSERT_EQ(labels.MapToken(6, "averyverylongname_1"), 6);
   labels.SetHasTranslation();
-  EXPECT_EQ(cache.Find(labels, "A"), 0);
+  EXPECT_EQ(cache.Find(labels, "A"), 1);
+  EXPECT_EQ(cache.Find(labels, "Z"), 0);
   EXPECT_EQ(cache.Find(labels, "k1"), 5);
   EXPECT_EQ(cache.Find(labels, "k5"), 1);
 }

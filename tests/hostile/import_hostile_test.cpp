@@ -78,6 +78,18 @@ TEST_F(ImportHostileTest, NulAndCtrlZAnywhereImportOrAreRefused) {
   }
 }
 
+// A NUL that the import reads is refused at its place, never taken for the end of the file.
+TEST_F(ImportHostileTest, ANulBeforeTheLastTreeIsRefusedAtItsPlace) {
+  for (const Sample& s : kSamples) {
+    std::string text = Example(s.file);
+    const std::size_t at = text.rfind('(');
+    text.insert(at, 1, '\0');
+    Import(text, s.format);
+    EXPECT_EQ(ErrorInfo().Code, kErrNulByte) << s.file;
+    EXPECT_EQ(ErrorInfo().Position, static_cast<int32_t>(at)) << s.file;
+  }
+}
+
 TEST_F(ImportHostileTest, CountsAndLeafNumbersPastTheirLimitsAreRefused) {
   std::string manyTrees;
   for (int i = 0; i < 16385; ++i) manyTrees += "(a,(b,c));\n";

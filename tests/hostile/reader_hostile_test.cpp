@@ -4,10 +4,14 @@
 // and never crash.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
 #include "core/tree.h"
+#include "files/import.h"
+#include "files/nexus_lexer.h"
 #include "files/nexus_reader.h"
 #include "files/nexus_writer.h"
 #include "files/tree_file.h"
@@ -44,6 +48,28 @@ class ReaderHostileTest : public HostileTest {
   TTreeFile document_;
 };
 
+// A FIFO would block the reading for ever, a folder gives nothing to read: both are refused before
+// anything is opened, by File Open and by File Import alike.
+TEST_F(ReaderHostileTest, WhatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+  const std::string fifo = Path("f.nex");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, folder_.string()}) {
+    ResetErrorInfo();
+    TTreeFile document;
+    ReadFile(document, name);
+    EXPECT_EQ(ErrorInfo().Code, kErrNotRegularFile) << name;
+    EXPECT_EQ(ErrorMessage(), " " + name + " is not a regular file.");
+    ResetErrorInfo();
+    TTreeFile imported;
+    ImportFile(imported, name, ftPhylip);
+    EXPECT_EQ(ErrorInfo().Code, kErrNotRegularFile) << name;
+  }
+  ResetErrorInfo();
+  TTreeFile missing;
+  ReadFile(missing, Path("missing.nex"));
+  EXPECT_EQ(ErrorInfo().Code, kErrFileNotFound);
+}
+
 TEST_F(ReaderHostileTest, TheBaseFileReads) {
   Read(kEveryClass);
   ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
@@ -76,7 +102,9 @@ TEST_F(ReaderHostileTest, AFileCutShortAnywhereIsRefusedInsideWhatIsThere) {
   }
 }
 
-TEST_F(ReaderHostileTest, NulAndCtrlZEndTheFileWhereverTheyStand) {
+// Ctrl-Z ends the file wherever it stands; a NUL is no text at all and is refused at its place
+// once the reader has read it (a NUL after the last END is never read).
+TEST_F(ReaderHostileTest, CtrlZEndsTheFileAndNulIsRefusedWhereverTheyStand) {
   // The final END is read before anything after it.
   const std::size_t complete = kEveryClass.rfind("END;") + 3;
   for (const char end : {'\0', '\x1a'}) {
@@ -85,24 +113,51 @@ TEST_F(ReaderHostileTest, NulAndCtrlZEndTheFileWhereverTheyStand) {
       text.insert(at, 1, end);
       Read(text);
       const std::string where = "byte " + std::to_string(static_cast<int>(end)) + " at " + std::to_string(at);
-      if (at >= complete) {
+      if (at > complete || (at == complete && end != '\0')) {
         EXPECT_EQ(ErrorInfo().Code, 0) << where;
         continue;
       }
       ASSERT_TRUE(IsDocumentedRefusal(text)) << where;
-      // Outside quotes and comments it is the end of the file, inside them it breaks the token:
-      // either way nothing after it is read.
+      if (end == '\0') {
+        EXPECT_EQ(ErrorInfo().Code, kErrNulByte) << where;
+        EXPECT_EQ(ErrorInfo().Position, static_cast<int32_t>(at)) << where;
+        // A carriage return not followed by a line feed ends a line too.
+        int line = 1;
+        for (std::size_t i = 0; i < at; ++i) line += text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n');
+        EXPECT_EQ(ErrorInfo().Line, line) << where;
+      }
+      // Nothing after it is read.
       EXPECT_LE(ErrorInfo().Position, static_cast<int32_t>(at) + 1) << where;
     }
   }
 }
 
-TEST_F(ReaderHostileTest, NulInsideTheOutputCommentLeavesTheNotesAlone) {
+TEST_F(ReaderHostileTest, ADistributionBlockAfterANulIsNotDroppedSilently) {
+  std::string text = Example("gophers.nex");
+  const std::size_t at = text.find("BEGIN DISTRIBUTION");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, 1, '\0');
+  Read(text);
+  EXPECT_EQ(ErrorInfo().Code, kErrNulByte);
+  EXPECT_EQ(ErrorInfo().Position, static_cast<int32_t>(at));
+  EXPECT_GT(ErrorInfo().Column, 0);
+}
+
+TEST_F(ReaderHostileTest, AnErrorPastLine32767IsReportedAtItsLineAndColumn) {
+  const std::string text = "#NEXUS\nBEGIN TREES;\n" + std::string(40001, '\n') + std::string(40000, ' ') + "TREE t = (a,b)=;\n";
+  Read(text);
+  EXPECT_EQ(ErrorInfo().Code, kErrSyntax);
+  EXPECT_EQ(ErrorInfo().Line, 40004);
+  EXPECT_GT(ErrorInfo().Column, 40000);
+}
+
+TEST_F(ReaderHostileTest, NulInsideTheOutputCommentIsRefusedAtItsPlace) {
   std::string text = kEveryClass;
   text.insert(text.find("output comment") + 3, 1, '\0');
   Read(text);
-  EXPECT_EQ(ErrorInfo().Code, kErrSyntax);
+  EXPECT_EQ(ErrorInfo().Code, kErrNulByte);
   EXPECT_EQ(ErrorInfo().Line, 6);
+  EXPECT_EQ(ErrorInfo().Column, 9);  // [!an out then the NUL
 }
 
 // Bytes 128..255 are letters to the tokenizer, valid UTF-8 or not; labels keep them as they are.
@@ -157,13 +212,27 @@ TEST_F(ReaderHostileTest, ATenMegabyteTokenIsASyntaxErrorAtItsStart) {
       {"number", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=" + huge + ";\nEND;\n", kErrExpectingNumber},
       {"quoted label", "#NEXUS\nBEGIN TREES;\nTREE t = ('" + huge + "',b);\nEND;\n", kErrSyntax},
       {"command word", "#NEXUS\nBEGIN " + std::string(huge.size(), 'T') + ";\n", kErrSyntax},
-      {"output comment", "#NEXUS\n[!" + huge + "]\nBEGIN TREES;\nTREE t = (a,b);\nEND;\n", kErrSyntax},
   };
   for (const Case& c : cases) {
     Read(c.text);
     ASSERT_TRUE(IsDocumentedRefusal(c.text)) << c.what;
     EXPECT_EQ(ErrorInfo().Code, c.code) << c.what;
     EXPECT_LT(ErrorInfo().Position, ErrorInfo().TokenStart + 300) << c.what;
+  }
+}
+
+// An output comment of any length is read (another program may write one); the notes keep what
+// fits and say that they were cut.
+TEST_F(ReaderHostileTest, OutputCommentsOfAnyLengthAreRead) {
+  for (const std::size_t length : {std::size_t{254}, std::size_t{10 * 1024 * 1024}}) {
+    Read("#NEXUS\n[!" + std::string(length, '7') + "]\nBEGIN TREES;\nTREE t = (a,b);\nEND;\n");
+    ASSERT_EQ(ErrorInfo().Code, 0) << length << ": " << ErrorMessage();
+    const std::string& notes = document_.Main()->Notes;
+    if (length < 1023) {
+      EXPECT_EQ(notes, std::string(length, '7') + "\n");
+    } else {
+      EXPECT_EQ(notes, std::string(TNexusLexer::kNotesCutLine));
+    }
   }
 }
 
@@ -187,8 +256,7 @@ TEST_F(ReaderHostileTest, NestingBeyondTheNodeStackOverflowsIt) {
     Read(text);
     ASSERT_TRUE(IsDocumentedRefusal(text)) << depth;
     // 199 levels already need more than the 100 leaves a tree may have.
-    EXPECT_TRUE(ErrorInfo().Code == kErrTreeStackOverflow || ErrorInfo().Code == kErrInvalidLeafNumber ||
-                ErrorInfo().Code == kErrLabelHashOverflow)
+    EXPECT_TRUE(ErrorInfo().Code == kErrTreeStackOverflow || ErrorInfo().Code == kErrTooManyLeaves)
         << depth << ": " << ErrorMessage();
   }
 }
@@ -297,7 +365,7 @@ TEST_F(ReaderHostileTest, DistributionRangesNamingMissingHostsAreRefused) {
       {distribution("2", "x : nobody, y : 1"), 46},
       {distribution("2", "x : , y : 1"), 87},
       {distribution("1", "x : 1, y : 2"), 11},
-      {distribution("65538", "x : 1, y : 2, z : 3"), 52},
+      {distribution("65538", "x : 1, y : 2, z : 3"), kErrTooManyTaxa},
       {"#NEXUS\nBEGIN DISTRIBUTION;\nNTAX=2;\nRANGE x : 1, y : 2;\nTREE t = (x,y);\nEND;\n", 21},
   };
   for (const auto& [text, code] : cases) {

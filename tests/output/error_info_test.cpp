@@ -93,6 +93,12 @@ const std::vector<std::pair<int, std::string>> kTable = {
     {105, " File %s not open for output."},
     {106, " Invalid numeric format."},
     {150, " Undocumented error."},
+    {151, " NUL byte in the file: it is no text file."},
+    {152, " %s is not a regular file."},
+    {153, " Block %s: a file may hold only one TAXA block."},
+    {154, " More than 100 leaves at %s: at most 100 leaves are supported."},
+    {155, " NTAX = %s: at most 100 leaves are supported"},
+    {156, " The file holds no TREES block."},
 };
 
 std::string Substituted(const std::string& text, const std::string& token) {
@@ -123,7 +129,7 @@ TEST_F(ErrorInfoTest, OnlyTheCodesOfTheTableHaveMessages) {
 }
 
 TEST_F(ErrorInfoTest, ACodeWithoutMessageIsUndocumented) {
-  for (int code : {2, 3, 5, 9, 44, 45, 49, 57, 88, 98, 107, 149, 151, 999, -1, 32767}) {
+  for (int code : {2, 3, 5, 9, 44, 45, 49, 57, 88, 98, 107, 149, 160, 999, -1, 32767}) {
     SetErrorPosition(code, "TOKEN", 1, 1, 0, 0);
     EXPECT_EQ(ErrorMessage(), "Undocumented error.") << code;
   }

@@ -3,7 +3,7 @@
 // descriptions ("((1,2),3)") and the Newick texts the peers read ("((t1,t2),t3);").
 //
 // A test whose peer is missing skips, so the suite passes on a machine without them; CI installs
-// them (Debian: r-cran-ape, r-cran-phangorn, phylip).
+// them (Debian: r-cran-ape, r-cran-phangorn, phylip, python3-dendropy).
 #pragma once
 
 #include <gtest/gtest.h>
