@@ -2,8 +2,9 @@
 // optional translation table (the tokens of a TRANSLATE command mapped to label numbers), default
 // labels and the quoted form used in tree descriptions.
 //
-// Names keep their first 16 bytes (never cut inside a UTF-8 character); two names that agree in
-// what is kept are the same name. Comparison is exact. The hash tables have 101 slots for at most
+// Names are kept whole up to the tokenizer's longest token, 254 bytes (a longer text keeps its
+// first 254, never cut inside a UTF-8 character); two names that agree in what is kept are the
+// same name. Comparison is exact. Report columns of labels stay `kReportWidth` wide. The hash tables have 101 slots for at most
 // 100 names, so insertion always finds a free slot; a 101st name is refused (-1).
 //
 // Label and token numbers are assumed to be handed out as 1, 2, ... (the stream form keeps names
@@ -21,7 +22,9 @@ class TLabelTable {
  public:
   static constexpr int kMaxLabels = 100;
   static constexpr int kHashSize = 101;
-  static constexpr int kMaxLabelLength = 16;
+  static constexpr int kMaxLabelLength = 254;
+  // The width of the report columns that show labels padded or cut.
+  static constexpr int kReportWidth = 16;
 
   int16_t LabelCount = 0;
   uint8_t HasTranslation = 0;
@@ -67,7 +70,7 @@ class TLabelTable {
   // In characters, since it sizes text columns.
   int MaxLabelLength() const;
 
-  // The key of a text: its first 16 bytes, never cutting a UTF-8 character.
+  // The key of a text: its first 254 bytes, never cutting a UTF-8 character.
   static std::string_view KeyOf(std::string_view text);
   // 1..101
   static int HashOf(std::string_view key);

@@ -152,7 +152,7 @@ TLeafSet TProfile::ReportActiveLeaves(TTextSink& sink, const std::vector<std::st
   WriteLn(sink, "Currently active leaves:");
   std::string line;
   for (std::size_t k = 0; k < labels.size(); ++k) {
-    line += "   " + PadRight(labels[k], TLabelTable::kMaxLabelLength);
+    line += "   " + PadRight(Utf8Cut(labels[k], TLabelTable::kReportWidth), TLabelTable::kReportWidth);
     if (k % 4 == 3 && k + 1 < labels.size()) {
       WriteLn(sink, line);
       line.clear();

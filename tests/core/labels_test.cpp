@@ -52,38 +52,46 @@ TEST(LabelTable, HashIsPositionWeightedByteSumModulo101PlusOne) {
   for (const auto& c : cases) EXPECT_EQ(TLabelTable::HashOf(c.key), c.hash) << c.key;
 }
 
-TEST(LabelTable, KeyKeepsSixteenBytesWithoutSplittingACharacter) {
-  const std::string a13(13, 'a'), a14(14, 'a'), a15(15, 'a'), a16(16, 'a');
+TEST(LabelTable, KeyKeeps254BytesWithoutSplittingACharacter) {
+  const std::string a251(251, 'a'), a252(252, 'a'), a253(253, 'a'), a254(254, 'a');
   const struct {
     std::string text;
     std::string key;
   } cases[] = {
       {"Homo_sapiens", "Homo_sapiens"},
-      {"abcdefghijklmnopqrst", "abcdefghijklmnop"},
-      {a16 + "\xC3\xA9", a16},               // the cut falls before é
-      {a15 + "\xC3\xA9", a15},               // é would be split at byte 16
-      {a14 + "\xC3\xA9", a14 + "\xC3\xA9"},  // é ends at byte 16
-      {a14 + "\xE2\x82\xAC", a14},           // € would be split
-      {a13 + "\xF0\x9F\x98\x80", a13},       // a four-byte character would be split
-      {a13 + "\xF0\x9F\x98\x80" + "b", a13},
+      {"abcdefghijklmnopqrst", "abcdefghijklmnopqrst"},
+      {a254 + "x", a254},
+      {a254 + "\xC3\xA9", a254},               // the cut falls before é
+      {a253 + "\xC3\xA9", a253},               // é would be split at byte 254
+      {a252 + "\xC3\xA9", a252 + "\xC3\xA9"},  // é ends at byte 254
+      {a252 + "\xE2\x82\xAC", a252},           // € would be split
+      {a251 + "\xF0\x9F\x98\x80", a251},       // a four-byte character would be split
   };
   for (const auto& c : cases) EXPECT_EQ(TLabelTable::KeyOf(c.text), c.key) << c.text;
 }
 
-TEST(LabelTable, LongLabelIsKnownByItsFirstSixteenCharacters) {
-  TLabelTable table = TableOf({"Drosophila", "abcdefghijklmnopqrst"});
-  EXPECT_EQ(table.LabelText(2), "abcdefghijklmnop");
-  EXPECT_EQ(table.FindLabel("abcdefghijklmnop"), 2);
-  EXPECT_EQ(table.FindLabel("abcdefghijklmnopXYZ"), 2);
-  EXPECT_EQ(table.FindLabel("abcdefghijklmno"), 0);
-  EXPECT_EQ(table.AddLabel("abcdefghijklmnopqrsXXXX", 3), 2);
-  EXPECT_EQ(table.LabelCount, 2);
-}
-
-TEST(LabelTable, LabelCutBeforeAUtf8CharacterIsFoundByTheShortText) {
-  TLabelTable table = TableOf({std::string(15, 'x') + "\xC3\xA9"});
-  EXPECT_EQ(table.LabelText(1), std::string(15, 'x'));
-  EXPECT_EQ(table.FindLabel(std::string(15, 'x')), 1);
+// Two names that share their first 16 characters are two labels, each kept whole.
+TEST(LabelTable, LongLabelsAreKeptWhole) {
+  for (const std::size_t length : {17u, 40u, 254u}) {
+    const std::string first = std::string(length - 1, 'x') + "1";
+    const std::string second = std::string(length - 1, 'x') + "2";
+    TLabelTable table = TableOf({"Drosophila", first, second});
+    EXPECT_EQ(table.LabelCount, 3) << length;
+    EXPECT_EQ(table.LabelText(2), first);
+    EXPECT_EQ(table.LabelText(3), second);
+    EXPECT_EQ(table.FindLabel(first), 2);
+    EXPECT_EQ(table.FindLabel(second), 3);
+    EXPECT_EQ(table.FindLabel(first.substr(0, 16)), 0);
+    EXPECT_EQ(table.MaxLabelLength(), static_cast<int>(length));
+    TByteWriter out;
+    table.Store(out);
+    TByteReader in(out.Data());
+    TLabelTable loaded;
+    loaded.Load(in);
+    ASSERT_TRUE(in.Ok()) << length;
+    EXPECT_EQ(loaded.LabelText(3), second);
+    EXPECT_EQ(loaded.FindLabel(first), 2);
+  }
 }
 
 TEST(LabelTable, DuplicateReturnsTheExistingNumberAndStoresNothing) {
@@ -365,10 +373,10 @@ TEST(LabelTable, DamagedStreamIsRefused) {
   }
 
   std::vector<uint8_t> longLabel(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(firstString));
-  longLabel.push_back(17);
-  longLabel.insert(longLabel.end(), 17, 'a');
+  longLabel.push_back(255);
+  longLabel.insert(longLabel.end(), 255, 'a');
   longLabel.insert(longLabel.end(), {1, 'b'});
-  ExpectRefused(longLabel, "label longer than 16 bytes");
+  ExpectRefused(longLabel, "label longer than 254 bytes");
 }
 
 TEST(LabelTable, DuplicateLabelsInAStreamAreRefused) {

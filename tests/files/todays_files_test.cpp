@@ -121,6 +121,18 @@ TEST_F(TodaysFilesTest, EachConventionReadsOrIsRefusedAtItsPlace) {
        23, "ant"},
       {"labels beside TRANSLATE", WithTrees("TRANSLATE a A, b B, c C, d D;\nTREE t = ((a,B),(c,D));\n"),
        {"((A,B),(C,D))"}},
+      // Full-length labels
+      {"labels of 17 to 253 bytes (the longest token), two sharing their first 16",
+       "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=4;\nTAXLABELS Drosophila_melanogaster_1 Drosophila_melanogaster_2 '" +
+           std::string(253, 'x') + "' '" + std::string(120, 'y') + " \xC3\xA9';\nEND;\nBEGIN TREES;\n"
+           "TRANSLATE 1 Drosophila_melanogaster_1, 2 Drosophila_melanogaster_2, 3 '" + std::string(253, 'x') + "', 4 '" +
+           std::string(120, 'y') + " \xC3\xA9';\nTREE a = ((1,2),(3,4));\nTREE b = ((Drosophila_melanogaster_1,3),(2,4));\nEND;\n",
+       {"((Drosophila_melanogaster_1,Drosophila_melanogaster_2),(" + std::string(253, 'x') + ",'" + std::string(120, 'y') +
+            " \xC3\xA9'))",
+        "((Drosophila_melanogaster_1," + std::string(253, 'x') + "),(Drosophila_melanogaster_2,'" +
+            std::string(120, 'y') + " \xC3\xA9'))"},
+       true,
+       {"Drosophila_melanogaster_1", "Drosophila_melanogaster_2", std::string(253, 'x'), std::string(120, 'y') + " \xC3\xA9"}},
       // Refusals that name their reason
       {"NTAX beyond 100", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=193;\n", {}, true, {}, 155, 3, 20, "193"},
       {"a tree of 101 leaves", "#NEXUS\nBEGIN TREES;\nTREE t = (" + Leaves(101) + ");\nEND;\n", {}, true, {}, 154, 3,

@@ -638,10 +638,10 @@ TEST_F(TreeReadingFastTest, LeafWordCacheFollowsTheLabelTable) {
     EXPECT_EQ(cache.Find(labels, "A"), 1);
     EXPECT_EQ(cache.Find(labels, "Z"), 0);
   }
-  // Words longer than a label's key go to the table, which compares the first 16 bytes.
+  // Words longer than the cache's entries go to the table, which compares them whole.
   ASSERT_EQ(labels.AddLabel("averyverylongname_1", 6), 0);
   EXPECT_EQ(cache.Find(labels, "averyverylongname_1"), 6);
-  EXPECT_EQ(cache.Find(labels, "averyverylongname_2"), 6);
+  EXPECT_EQ(cache.Find(labels, "averyverylongname_2"), 0);
   EXPECT_EQ(cache.Find(labels, "A"), 1);
   // With a translation table, words are its keys first; a word that is no key is a label.
   for (int k = 1; k <= 6; ++k) ASSERT_EQ(labels.AddToken(KeyOf(k), k), 0);
