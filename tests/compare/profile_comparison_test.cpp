@@ -166,7 +166,7 @@ TEST_F(ProfileComparisonTest, QuartetCountsOfManyLeavesStayApart) {
   // Two random trees of 50 leaves differ in more than 99 999 of their 230 300 quartets, more than
   // the five digits a cell has room for beside its blank.
   std::vector<std::string> labels;
-  for (int k = 1; k <= 50; ++k) labels.push_back("L" + std::to_string(k));
+  for (int k = 1; k <= 50; ++k) labels.push_back(JoinText("L", std::to_string(k)));
   FillLabelled(p1_, labels, {RandomTreeText(50, 11, 2), RandomTreeText(50, 12, 2)}, true);
   FillLabelled(p2_, labels, {RandomTreeText(50, 13, 2), RandomTreeText(50, 14, 2)}, true);
   EXPECT_EQ(Compare(dfQuartets | tqResolvedDifferent, true, false), nullptr);
@@ -174,7 +174,7 @@ TEST_F(ProfileComparisonTest, QuartetCountsOfManyLeavesStayApart) {
   std::vector<long long> values;
   for (const auto& row : {std::string("1"), std::string("2")}) {
     const std::string text = sink_.Text();
-    const std::size_t at = text.find("\n     " + row + " " + kV);
+    const std::size_t at = text.find(JoinText("\n     ", row, " ", kV));
     ASSERT_NE(at, std::string::npos) << text;
     const std::size_t end = text.find('\n', at + 1);
     std::istringstream cells(text.substr(at + 9 + kV.size(), end - at - 9 - kV.size()));
