@@ -13,31 +13,16 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
+#include "tests/files/profile_text.h"
 #include "tests/test_support.h"
 
 namespace {
 
+using files_test::LabelsOf;
+using files_test::TreesOf;
+using files_test::TreeText;
+
 const std::string kData = TREVISK_TEST_DATA "/files/data";
-
-std::string TreeText(const TProfile& profile, int i) {
-  TTree tree;
-  if (!profile.Trees.Decode(i, tree)) return "(no tree)";
-  TStringSink sink;
-  tree.WriteNewick(sink, profile.Labels);
-  return sink.Text();
-}
-
-std::vector<std::string> AllTrees(const TProfile& profile) {
-  std::vector<std::string> trees;
-  for (int i = 1; i <= profile.TreeCount(); ++i) trees.push_back(TreeText(profile, i));
-  return trees;
-}
-
-std::vector<std::string> Labels(const TProfile& profile) {
-  std::vector<std::string> labels;
-  for (int i = 1; i <= profile.Labels.LabelCount; ++i) labels.push_back(profile.Labels.LabelText(i));
-  return labels;
-}
 
 // A file of its own for each text, in the test's temporary folder.
 std::string WriteTemp(const std::string& name, const std::string& text) {
@@ -66,13 +51,22 @@ struct TImportCase {
 TEST_F(ImportTest, EachFormatReadsItsTreesAndRejectsWhatItCannotRead) {
   const std::vector<TImportCase> cases = {
       // Hennig86
-      {"xread in lower case", ftHennig86, "xread\n2 3\nA 01\nB 10\nC 11\n;\ntread 'x'\n(0 (1 2));\n", {"(A,(B,C))"}},
+      {"xread in lower case",
+       ftHennig86,
+       "xread\n2 3\nA 01\nB 10\nC 11\n;\ntread 'x'\n(0 (1 2));\n",
+       {"(A,(B,C))"}},
       {"tread reads (0 1 (2 3))", ftHennig86, "tread 'c'\n(0 1 (2 3));\n", {"('0',('1',('2','3')))"}},
       {"tread without a comment", ftHennig86, "tread\n(0 1)*(1 0);\n", {"('0','1')", "('0','1')"}},
       {"tread with a blank after )", ftHennig86, "tread 'c'\n((2 3) 0 1);\n", {"(('0','1'),('2','3'))"}},
       {"tread with a leaf right after )", ftHennig86, "tread 'c'\n((0 1)2 3);\n", {"(('0','1'),('2','3'))"}},
-      {"tread with blanks between groups", ftHennig86, "tread 'c'\n(0 (1 2) (3 4));\n", {"('0',(('1','2'),('3','4')))"}},
-      {"tread with a line feed between groups", ftHennig86, "tread 'c'\n(0 (1 2)\n(3 4));\n", {"('0',(('1','2'),('3','4')))"}},
+      {"tread with blanks between groups",
+       ftHennig86,
+       "tread 'c'\n(0 (1 2) (3 4));\n",
+       {"('0',(('1','2'),('3','4')))"}},
+      {"tread with a line feed between groups",
+       ftHennig86,
+       "tread 'c'\n(0 (1 2)\n(3 4));\n",
+       {"('0',(('1','2'),('3','4')))"}},
       {"tread with a comma after )", ftHennig86, "tread 'c'\n((0 1),2);\n", {}, 11, ",", 2},
       {"tread leaf named twice", ftHennig86, "tread 'c'\n(0 1 0);\n", {}, 33, "0", 2},
       {"tread leaf 100", ftHennig86, "tread 'c'\n(0 100);\n", {}, 48, "100", 2},
@@ -86,15 +80,26 @@ TEST_F(ImportTest, EachFormatReadsItsTreesAndRejectsWhatItCannotRead) {
       // PHYLIP
       {"two-child root is rooted", ftPhylip, "((A,B),(C,D));\n", {"((A,B),(C,D))"}},
       {"three-child root is made two-way", ftPhylip, "(A,B,(C,D));\n", {"(A,(B,(C,D)))"}},
-      {"several trees, later ones by label", ftPhylip, "((A,B),C);\r\n((B,C),A);\r\n", {"(C,(A,B))", "(A,(B,C))"}},
+      {"several trees, later ones by label",
+       ftPhylip,
+       "((A,B),C);\r\n((B,C),A);\r\n",
+       {"(C,(A,B))", "(A,(B,C))"}},
       {"support values and exponents", ftPhylip, "(A:1e-06,B:2.5E+01,(C,D)0.95:1);\n", {"(A,(B,(C,D)))"}},
       {"blanks after the last line break", ftPhylip, "((A,B),(C,D));\n  ", {}, 10, "\x1a", 2},
       {"missing leaf", ftPhylip, "((A,B),(C,D));\n(A,(B,D));\n", {}, 73, ";", 3},
       {"PHYLIP with a header", ftPhylip, "tree t = (A,B);\n", {}, 11, "t", 1},
       // CONTREE
-      {"contree", ftContree, "Title line\n4 taxa LABELS\nA B C D\n((1,2)(3,4));\n(1,(2,3)4);\n",
+      {"contree",
+       ftContree,
+       "Title line\n4 taxa LABELS\nA B C D\n((1,2)(3,4));\n(1,(2,3)4);\n",
        {"((A,B),(C,D))", "(A,D,(B,C))"}},
-      {"contree Taxa compared exactly", ftContree, "Title line\n5 Taxa LABELS\nA B C D E\n", {}, 35, "Taxa", 2},
+      {"contree Taxa compared exactly",
+       ftContree,
+       "Title line\n5 Taxa LABELS\nA B C D E\n",
+       {},
+       35,
+       "Taxa",
+       2},
       {"contree without its second line", ftContree, "Title line", {}, 35},
       {"contree comma after )", ftContree, "T\n3 taxa LABELS\nA B C\n((1,2),3);\n", {}, 11, ",", 4},
       {"contree branch length", ftContree, "T\n3 taxa LABELS\nA B C\n((1:1,2),3);\n", {}, 11, ":", 4},
@@ -103,7 +108,10 @@ TEST_F(ImportTest, EachFormatReadsItsTreesAndRejectsWhatItCannotRead) {
       {"contree of 300 taxa", ftContree, "T\n300 taxa LABELS\nA B C\n", {}, 155},
       {"contree blanks at the end", ftContree, "T\n3 taxa LABELS\nA B C\n((1,2)3);\n ", {}, 10, "\x1a", 5},
       // The older own format
-      {"older format", ftTrevisk, "C comment\n 2 3\nA\nB\nC\n((1,2),3);\n(A,(2,C));\n", {"(C,(A,B))", "(A,(B,C))"}},
+      {"older format",
+       ftTrevisk,
+       "C comment\n 2 3\nA\nB\nC\n((1,2),3);\n(A,(2,C));\n",
+       {"(C,(A,B))", "(A,(B,C))"}},
       {"older format starting with a blank", ftTrevisk, " 1 2\nx y\nz\n(1,2);\n", {"(x,z)"}},
       {"older format omitting leaves", ftTrevisk, "C\n 1 4\nA\nB\nC\nD\n(1,(2,3));\n", {"(A,(B,C))"}},
       {"older format unknown label", ftTrevisk, "C\n 1 2\nA\nB\n(A,Q);\n", {}, 46, "Q", 5},
@@ -111,18 +119,30 @@ TEST_F(ImportTest, EachFormatReadsItsTreesAndRejectsWhatItCannotRead) {
       {"older format other first token", ftTrevisk, "X\n 1 2\n", {}, 35},
       {"older format ends in the labels", ftTrevisk, "C\n 1 3\nA\nB\n", {}, 10},
       // NEXUS TREES block
-      {"NEXUS with translation", ftNexus, "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 x, 2 y, 3 z;\nTREE a = (1,(2,3));\nEND;\n",
+      {"NEXUS with translation",
+       ftNexus,
+       "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 x, 2 y, 3 z;\nTREE a = (1,(2,3));\nEND;\n",
        {"(x,(y,z))"}},
-      {"NEXUS without translation", ftNexus, "#NEXUS\nBEGIN TREES;\nTREE a = (p,(q,r));\nTREE b = ((p,q),r);\nEND;\n",
+      {"NEXUS without translation",
+       ftNexus,
+       "#NEXUS\nBEGIN TREES;\nTREE a = (p,(q,r));\nTREE b = ((p,q),r);\nEND;\n",
        {"(p,(q,r))", "(r,(p,q))"}},
       {"NEXUS without a TREES block", ftNexus, "#NEXUS\nBEGIN TAXA;\nEND;\n", {}, 156},
-      {"NEXUS whose TREES block follows others", ftNexus,
-       "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=2;\nTAXLABELS p q;\nEND;\nBEGIN SETS;\nEND;\nBEGIN TREES;\nTREE a = (p,q);\nEND;\n",
+      {"NEXUS whose TREES block follows others",
+       ftNexus,
+       "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=2;\nTAXLABELS p q;\nEND;\nBEGIN SETS;\nEND;\nBEGIN TREES;\nTREE "
+       "a = (p,q);\nEND;\n",
        {"(p,q)"}},
       {"NEXUS not NEXUS", ftNexus, "(A,B);\n", {}, 35},
       {"NEXUS with another command", ftNexus, "#NEXUS\nBEGIN TREES;\nNTAX = 3;\n", {}, 39, "NTAX", 3},
       {"NEXUS bad translation", ftNexus, "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 x 2 y;\n", {}, 55},
-      {"NEXUS mixing", ftNexus, "#NEXUS\nBEGIN TREES;\nUTREE a = (p,q,r);\nTREE b = (p,q,r);\nEND;\n", {}, 34, "TREE", 4},
+      {"NEXUS mixing",
+       ftNexus,
+       "#NEXUS\nBEGIN TREES;\nUTREE a = (p,q,r);\nTREE b = (p,q,r);\nEND;\n",
+       {},
+       34,
+       "TREE",
+       4},
   };
   int n = 0;
   for (const TImportCase& c : cases) {
@@ -132,7 +152,7 @@ TEST_F(ImportTest, EachFormatReadsItsTreesAndRejectsWhatItCannotRead) {
     if (c.code == 0) {
       ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage() << " at " << ErrorInfo().Token;
       ASSERT_NE(file.Main(), nullptr);
-      EXPECT_EQ(AllTrees(*file.Main()), c.trees);
+      EXPECT_EQ(TreesOf(*file.Main()), c.trees);
       EXPECT_TRUE(file.Main()->HasAll(pfMain | pfImported | pfHasTrees));
       EXPECT_TRUE(file.HasAll(dfWriteNexus | dfMainProfile));
       EXPECT_EQ(file.Main()->FileType, c.type);
@@ -195,12 +215,12 @@ TEST_F(ImportTest, XreadMatrixGivesLabelsAndTreadComment) {
   ImportFile(document, kData + "/import/xread.tre", ftHennig86);
   ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage() << " at " << ErrorInfo().Token;
   const TProfile& main = *document.Main();
-  EXPECT_EQ(Labels(main), (std::vector<std::string>{"Homo", "Pan", "Gorilla", "Pongo", "Hylobates"}));
+  EXPECT_EQ(LabelsOf(main), (std::vector<std::string>{"Homo", "Pan", "Gorilla", "Pongo", "Hylobates"}));
   EXPECT_EQ(main.Notes, "two trees");
   EXPECT_FALSE(main.HasAny(pfRooted));
   // (0 1 (2 (3 4))) with its root made two-way; (0 (1 2)(3 4)) likewise.
-  EXPECT_EQ(AllTrees(main), (std::vector<std::string>{"(Homo,(Pan,(Gorilla,(Pongo,Hylobates))))",
-                                                      "(Homo,((Pan,Gorilla),(Pongo,Hylobates)))"}));
+  EXPECT_EQ(TreesOf(main), (std::vector<std::string>{"(Homo,(Pan,(Gorilla,(Pongo,Hylobates))))",
+                                                     "(Homo,((Pan,Gorilla),(Pongo,Hylobates)))"}));
 }
 
 // How files written by today's programs read.
@@ -210,7 +230,7 @@ TEST_F(ImportTest, TodaysProgramsFilesRead) {
     TTreeFile file;
     ImportFile(file, kData + "/import/iqtree.treefile", ftPhylip);
     ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
-    EXPECT_EQ(AllTrees(*file.Main()), (std::vector<std::string>{"(Homo,(Pan,(Gorilla,Pongo)))"}));
+    EXPECT_EQ(TreesOf(*file.Main()), (std::vector<std::string>{"(Homo,(Pan,(Gorilla,Pongo)))"}));
     EXPECT_FALSE(file.Main()->HasAny(pfRooted));
   }
   {
@@ -218,7 +238,7 @@ TEST_F(ImportTest, TodaysProgramsFilesRead) {
     TTreeFile file;
     ImportFile(file, kData + "/import/raxml.tre", ftPhylip);
     ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
-    EXPECT_EQ(AllTrees(*file.Main()),
+    EXPECT_EQ(TreesOf(*file.Main()),
               (std::vector<std::string>{"((Homo,Pan),(Gorilla,Pongo))", "((Homo,Gorilla),(Pan,Pongo))"}));
   }
   {
@@ -226,8 +246,8 @@ TEST_F(ImportTest, TodaysProgramsFilesRead) {
     TTreeFile file;
     ReadFile(file, kData + "/valid/beast.trees");
     ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
-    EXPECT_EQ(AllTrees(*file.Main()), (std::vector<std::string>{"(('Homo sapiens',Pan),(Gorilla,Pongo))",
-                                                                "(Pongo,(Gorilla,('Homo sapiens',Pan)))"}));
+    EXPECT_EQ(TreesOf(*file.Main()), (std::vector<std::string>{"(('Homo sapiens',Pan),(Gorilla,Pongo))",
+                                                               "(Pongo,(Gorilla,('Homo sapiens',Pan)))"}));
     EXPECT_TRUE(file.Main()->HasAll(pfRooted));
   }
   {
@@ -235,7 +255,8 @@ TEST_F(ImportTest, TodaysProgramsFilesRead) {
     TTreeFile file;
     ReadFile(file, kData + "/valid/mrbayes.t");
     ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
-    EXPECT_EQ(Labels(*file.Main()), (std::vector<std::string>{"Homo_sapiens", "Pan", "Gorilla", "Pongo", "Hylobates"}));
+    EXPECT_EQ(LabelsOf(*file.Main()),
+              (std::vector<std::string>{"Homo_sapiens", "Pan", "Gorilla", "Pongo", "Hylobates"}));
     EXPECT_EQ(file.Main()->TreeCount(), 3);
     EXPECT_FALSE(file.Main()->HasAny(pfRooted));
   }
@@ -246,11 +267,12 @@ TEST_F(ImportTest, TodaysProgramsFilesRead) {
     ImportFile(file, kData + "/valid/mrbayes.t", ftNexus);
     ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
     const TProfile& main = *file.Main();
-    EXPECT_EQ(Labels(main), (std::vector<std::string>{"Homo_sapiens", "Pan", "Gorilla", "Pongo", "Hylobates"}));
+    EXPECT_EQ(LabelsOf(main),
+              (std::vector<std::string>{"Homo_sapiens", "Pan", "Gorilla", "Pongo", "Hylobates"}));
     EXPECT_EQ(main.LeafCount, 5);
-    EXPECT_EQ(AllTrees(main), (std::vector<std::string>{"(Homo_sapiens,Pan,(Hylobates,(Gorilla,Pongo)))",
-                                                        "(Homo_sapiens,(Pan,Gorilla),(Pongo,Hylobates))",
-                                                        "(Homo_sapiens,Hylobates,(Pongo,(Pan,Gorilla)))"}));
+    EXPECT_EQ(TreesOf(main), (std::vector<std::string>{"(Homo_sapiens,Pan,(Hylobates,(Gorilla,Pongo)))",
+                                                       "(Homo_sapiens,(Pan,Gorilla),(Pongo,Hylobates))",
+                                                       "(Homo_sapiens,Hylobates,(Pongo,(Pan,Gorilla)))"}));
     // [&U] makes the trees unrooted, as UTREE would.
     EXPECT_FALSE(main.HasAny(pfRooted));
     EXPECT_FALSE(main.HasAny(pfFullyResolved));
@@ -261,12 +283,12 @@ TEST_F(ImportTest, ContreeAndOlderFormatFixturesRead) {
   TTreeFile contree;
   ImportFile(contree, kData + "/import/contree.tre", ftContree);
   ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
-  EXPECT_EQ(AllTrees(*contree.Main()),
+  EXPECT_EQ(TreesOf(*contree.Main()),
             (std::vector<std::string>{"((Homo,Pan),(Gorilla,Pongo))", "(Homo,Pongo,(Pan,Gorilla))"}));
   TTreeFile old;
   ImportFile(old, kData + "/import/old.tre", ftTrevisk);
   ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
-  EXPECT_EQ(AllTrees(*old.Main()),
+  EXPECT_EQ(TreesOf(*old.Main()),
             (std::vector<std::string>{"((Homo,Pan),(Gorilla,Pongo))", "(Homo,(Pan,(Gorilla,Pongo)))"}));
 }
 
@@ -278,7 +300,7 @@ TEST_F(ImportTest, ImportCommandReadsAFileRelativeToTheNexusFile) {
   EXPECT_TRUE(main.HasAll(pfImported | pfHasTrees));
   EXPECT_FALSE(main.HasAny(pfRooted));
   // Hennig86 leaf numbers count from 0 through the TAXA block's labels.
-  EXPECT_EQ(AllTrees(main), (std::vector<std::string>{"(Homo,(Pan,(Gorilla,Pongo)))"}));
+  EXPECT_EQ(TreesOf(main), (std::vector<std::string>{"(Homo,(Pan,(Gorilla,Pongo)))"}));
   EXPECT_EQ(main.Notes, "Trees of a Hennig86 run\n");
   EXPECT_EQ(std::filesystem::path(main.ImportFile).filename(), "tread.tre");
 }
@@ -287,7 +309,7 @@ TEST_F(ImportTest, ImportCommandFindsANameThatDiffersInCase) {
   ReadFile(document, kData + "/import/case_import.nex");
   ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage() << " at " << ErrorInfo().Token;
   EXPECT_EQ(std::filesystem::path(document.Main()->ImportFile).filename(), "iqtree.treefile");
-  EXPECT_EQ(AllTrees(*document.Main()), (std::vector<std::string>{"(Homo,(Pan,(Gorilla,Pongo)))"}));
+  EXPECT_EQ(TreesOf(*document.Main()), (std::vector<std::string>{"(Homo,(Pan,(Gorilla,Pongo)))"}));
 }
 
 // The imported file's TAXA block is passed over; its TRANSLATE names 'Homo sapiens', which is no
@@ -299,9 +321,10 @@ TEST_F(ImportTest, ImportCommandOfANexusFileWhoseFirstBlockIsTaxaReadsItsTreesBl
 
 TEST_F(ImportTest, ErrorInsideAnImportedTreeNamesTheImportedToken) {
   const std::string sub = WriteTemp("bad_sub.tre", "((Homo,Pan),(Gorilla,Orang));\n");
-  const std::string main = WriteTemp("bad_main.nex",
-                                     "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=4;\nTAXLABELS Homo Pan Gorilla Pongo;\nEND;\n"
-                                     "BEGIN TREES;\nIMPORT FILETYPE=PHYLIP FILE=trevisk_import_bad_sub.tre;\nEND;\n");
+  const std::string main =
+      WriteTemp("bad_main.nex",
+                "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=4;\nTAXLABELS Homo Pan Gorilla Pongo;\nEND;\n"
+                "BEGIN TREES;\nIMPORT FILETYPE=PHYLIP FILE=trevisk_import_bad_sub.tre;\nEND;\n");
   ReadFile(document, main);
   EXPECT_EQ(ErrorInfo().Code, 46);
   EXPECT_EQ(ErrorInfo().Token, "Orang");
@@ -323,7 +346,8 @@ TEST(ImportRobustnessTest, TruncatedFilesEndInAnError) {
       {ftPhylip, "((A:1,B:2)9:3,(C,D));\n(A,B,(C,D));\n"},
       {ftContree, "T\n3 taxa LABELS\nA B C\n((1,2)3);\n(1,(2,3));\n"},
       {ftTrevisk, "C c\n 2 3\nA\nB\nC\n((1,2),3);\n(A,(B,C));\n"},
-      {ftNexus, "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 x, 2 y, 3 z;\nUTREE a = (1,2,3);\nUTREE b = (1,(2,3));\nEND;\n"},
+      {ftNexus,
+       "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 x, 2 y, 3 z;\nUTREE a = (1,2,3);\nUTREE b = (1,(2,3));\nEND;\n"},
   };
   for (const TCase& c : cases) {
     for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {

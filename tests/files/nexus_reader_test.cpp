@@ -12,9 +12,14 @@
 #include "output/progress.h"
 #include "output/text_sink.h"
 #include "profile/profile.h"
+#include "tests/files/profile_text.h"
 #include "tests/test_support.h"
 
 namespace {
+
+using files_test::LabelsOf;
+using files_test::TreesOf;
+using files_test::TreeText;
 
 // Five lines: the labels A B C D.
 const std::string kTaxa = "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=4;\nTAXLABELS A B C D;\nEND;\n";
@@ -26,20 +31,6 @@ std::string Distribution(const std::string& range, const std::string& trees) {
 }
 
 // Tree i in the canonical form of stored trees: leaves first by number, then subtrees.
-std::string TreeText(const TProfile& profile, int i) {
-  TTree tree;
-  if (!profile.Trees.Decode(i, tree)) return "(no tree)";
-  TStringSink sink;
-  tree.WriteNewick(sink, profile.Labels);
-  return sink.Text();
-}
-
-std::vector<std::string> Labels(const TProfile& profile) {
-  std::vector<std::string> labels;
-  for (int i = 1; i <= profile.Labels.LabelCount; ++i) labels.push_back(profile.Labels.LabelText(i));
-  return labels;
-}
-
 class NexusReaderTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetGlobals(); }
@@ -74,7 +65,8 @@ TEST_F(NexusReaderTest, EveryReaderErrorIsReportedWithItsPlaceAndToken) {
       {"TREES with only END", "#NEXUS\nBEGIN TREES;\nEND;\n", 36, 4, 0, ";"},
       {"tree without a name", "#NEXUS\nBEGIN TREES;\nTREE = (A,B);\nEND;\n", 36, 3, 7, "="},
       {"no equals", "#NEXUS\nBEGIN TREES;\nTREE t (A,B);\nEND;\n", 31, 3, 9, "("},
-      {"TRANSLATE without TAXA naming a label twice", "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 ant, 2 ant;\n", 33, 3, 23, "ant"},
+      {"TRANSLATE without TAXA naming a label twice", "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 ant, 2 ant;\n", 33,
+       3, 23, "ant"},
       {"leaf gap", WithTrees("TREE t = (A,(B,D));\n"), 73, 8, 0, ";"},
       {"extra parentheses", "#NEXUS\nBEGIN TREES;\nTREE t = ((A,B));\n", 47, 3, 17, ")"},
       {"comma at the top level", "#NEXUS\nBEGIN TREES;\nTREE t = A,B;\n", 42, 3, 13, "B"},
@@ -90,7 +82,8 @@ TEST_F(NexusReaderTest, EveryReaderErrorIsReportedWithItsPlaceAndToken) {
       {"leaf number beyond 100", "#NEXUS\nBEGIN TREES;\nTREE t = (1,101);\n", 48, 3, 16, "101"},
       {"leaf named twice", WithTrees("TREE t = (A,B,(C,A));\n"), 33, 7, 19, "A"},
       {"new label named twice", "#NEXUS\nBEGIN TREES;\nTREE t = (A,(B,A));\n", 33, 3, 17, "A"},
-      {"later tree with a new label", "#NEXUS\nBEGIN TREES;\nTREE a = (A,B);\nTREE b = (A,C);\n", 46, 4, 14, "C"},
+      {"later tree with a new label", "#NEXUS\nBEGIN TREES;\nTREE a = (A,B);\nTREE b = (A,C);\n", 46, 4, 14,
+       "C"},
       {"UTREE then TREE", WithTrees("UTREE t1 = (A,B,C,D);\nTREE t2 = (A,B,C,D);\n"), 34, 8, 5, "TREE"},
       {"unknown command in TREES", WithTrees("FOO;\n"), 20, 7, 4, "FOO"},
       {"wrong command in TREES", WithTrees("TAXLABELS A;\n"), 39, 7, 10, "TAXLABELS"},
@@ -99,15 +92,20 @@ TEST_F(NexusReaderTest, EveryReaderErrorIsReportedWithItsPlaceAndToken) {
       {"translation key twice", WithTrees("TRANSLATE 1 A, 1 B, 3 C, 4 D;\n"), 33, 7, 17, "1"},
       {"translation without comma", WithTrees("TRANSLATE 1 A 2 B;\n"), 27, 7, 16, "2"},
       {"translation without semicolon", WithTrees("TRANSLATE 1 A, 2 B, 3 C, 4 D 5;\n"), 22, 7, 31, "5"},
-      {"NTAX 5 with six labels", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=5;\nTAXLABELS a b c d e f;\n", 71, 4, 22, "f"},
-      {"NTAX 5 with four labels", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=5;\nTAXLABELS a b c d;\n", 72, 5, 0, ";"},
-      {"TAXLABELS before DIMENSIONS", "#NEXUS\nBEGIN TAXA;\nTAXLABELS a b;\nDIMENSIONS NTAX=2;\n", 71, 3, 12, "a"},
+      {"NTAX 5 with six labels", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=5;\nTAXLABELS a b c d e f;\n", 71, 4,
+       22, "f"},
+      {"NTAX 5 with four labels", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=5;\nTAXLABELS a b c d;\n", 72, 5, 0,
+       ";"},
+      {"TAXLABELS before DIMENSIONS", "#NEXUS\nBEGIN TAXA;\nTAXLABELS a b;\nDIMENSIONS NTAX=2;\n", 71, 3, 12,
+       "a"},
       {"NTAX 101", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=101;\n", 155, 3, 20, "101"},
       {"NTAX beyond 16 bits", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=70000;\n", 155, 3, 22, "70000"},
       {"negative NTAX", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=-1;\n", 52, 3, 19, "-1"},
-      {"label twice in TAXLABELS", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=3;\nTAXLABELS a b a;\n", 33, 4, 16, "a"},
+      {"label twice in TAXLABELS", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=3;\nTAXLABELS a b a;\n", 33, 4, 16,
+       "a"},
       {"wrong command in TAXA", "#NEXUS\nBEGIN TAXA;\nTREE t = (a,b);\n", 39, 3, 5, "TREE"},
-      {"DISTRIBUTION without RANGE", kTaxa + "BEGIN DISTRIBUTION;\nNTAX=2;\nTREE t = (x,y);\n", 39, 8, 5, "TREE"},
+      {"DISTRIBUTION without RANGE", kTaxa + "BEGIN DISTRIBUTION;\nNTAX=2;\nTREE t = (x,y);\n", 39, 8, 5,
+       "TREE"},
       {"DISTRIBUTION without NTAX", kTaxa + "BEGIN DISTRIBUTION;\nRANGE x: A;\n", 39, 7, 6, "RANGE"},
       {"DISTRIBUTION NTAX beyond 100", kTaxa + "BEGIN DISTRIBUTION;\nNTAX=500;\n", 155, 7, 9, "500"},
       {"DISTRIBUTION with RANGE then END", kTaxa + Distribution("x: A, y: B", ""), 36, 10, 0, ";"},
@@ -116,13 +114,14 @@ TEST_F(NexusReaderTest, EveryReaderErrorIsReportedWithItsPlaceAndToken) {
       {"unknown host", kTaxa + Distribution("x: Q, y: B", "TREE t = (x,y);\n"), 46, 8, 11, "Q"},
       {"associate without colon", kTaxa + Distribution("x A, y: B", "TREE t = (x,y);\n"), 86, 8, 10, "A"},
       {"associate range missing", kTaxa + Distribution("x: , y: B", "TREE t = (x,y);\n"), 87, 8, 11, ","},
-      {"more associates than NTAX", kTaxa + Distribution("x: A, y: B, z: C", "TREE t = (x,y);\n"), 11, 8, 20, "z"},
+      {"more associates than NTAX", kTaxa + Distribution("x: A, y: B, z: C", "TREE t = (x,y);\n"), 11, 8, 20,
+       "z"},
       {"stray token in RANGE", kTaxa + Distribution("x: A = B", "TREE t = (x,y);\n"), 11, 8, 13, "="},
       {"UTREE after a DISTRIBUTION tree",
        kTaxa + Distribution("x: A, y: B", "TREE t = (x,y);\nUTREE u = (x,y);\n"), 34, 10, 6, "UTREE"},
       {"eleventh DISTRIBUTION", eleven, 53, 57, 0, "DISTRIBUTION"},
-      {"NOTES after DISTRIBUTION, cut short", kTaxa + Distribution("x: A, y: B", "TREE t = (x,y);\n") + "BEGIN NOTES;\n",
-       10, 12, 0, "\x1a"},
+      {"NOTES after DISTRIBUTION, cut short",
+       kTaxa + Distribution("x: A, y: B", "TREE t = (x,y);\n") + "BEGIN NOTES;\n", 10, 12, 0, "\x1a"},
       {"IMPORT of a missing file", WithTrees("IMPORT FILE = nothere.tre;\n"), 30, 7, 26, "nothere.tre"},
       {"IMPORT of an unknown format", WithTrees("IMPORT FILETYPE = FOO FILE = x;\n"), 24, 7, 22, "FOO"},
       {"IMPORT FILETYPE without FILE", WithTrees("IMPORT FILETYPE = PHYLIP TREE t = (A,B,C,D);\n"), 39, 7, 30,
@@ -162,7 +161,8 @@ TEST_F(NexusReaderTest, FaultyLeafIsReportedAtItsOwnPlaceWhateverPrecedesIt) {
     std::string leaf;
     int code;
   };
-  const std::vector<TFault> faults = {{"9", kErrInvalidLeafNumber}, {"Z", kErrUnknownLabel}, {"1.5", kErrInvalidLeafNumber}};
+  const std::vector<TFault> faults = {
+      {"9", kErrInvalidLeafNumber}, {"Z", kErrUnknownLabel}, {"1.5", kErrInvalidLeafNumber}};
   for (int at = 1; at < 4; ++at) {
     for (const std::string before : {"", " ", "[c]", "\t", "[!x]"}) {
       for (const TFault& fault : faults) {
@@ -180,7 +180,8 @@ TEST_F(NexusReaderTest, FaultyLeafIsReportedAtItsOwnPlaceWhateverPrecedesIt) {
         EXPECT_EQ(ErrorInfo().TokenStart, static_cast<int32_t>(start));
         EXPECT_EQ(ErrorInfo().Position, static_cast<int32_t>(start + fault.leaf.size()));
         const std::string head = line.substr(0, start - lineStart);
-        const int tabExtra = head.find('\t') == std::string::npos ? 0 : 7 - static_cast<int>(head.find('\t')) % 8;
+        const int tabExtra =
+            head.find('\t') == std::string::npos ? 0 : 7 - static_cast<int>(head.find('\t')) % 8;
         EXPECT_EQ(ErrorInfo().Column, static_cast<int>(start - lineStart + fault.leaf.size()) + 1 + tabExtra);
       }
     }
@@ -228,10 +229,11 @@ TEST_F(NexusReaderTest, MissingFileIsReportedWithItsName) {
 
 TEST_F(NexusReaderTest, TreesWithoutTaxaTakeTheirLabelsFromTheFirstTree) {
   ReadNexusText(document,
-                "#NEXUS\nBEGIN TREES;\nTREE one = ((C,A),(B,D));\nTREE two = (A,(B,(C,D)));\nEND;\n", "t.nex");
+                "#NEXUS\nBEGIN TREES;\nTREE one = ((C,A),(B,D));\nTREE two = (A,(B,(C,D)));\nEND;\n",
+                "t.nex");
   ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
   const TProfile& main = *document.Main();
-  EXPECT_EQ(Labels(main), (std::vector<std::string>{"C", "A", "B", "D"}));
+  EXPECT_EQ(LabelsOf(main), (std::vector<std::string>{"C", "A", "B", "D"}));
   EXPECT_EQ(main.LeafCount, 4);
   EXPECT_EQ(main.StoredTreeCount, 2);
   EXPECT_EQ(TreeText(main, 1), "((C,A),(B,D))");
@@ -281,7 +283,8 @@ TEST_F(NexusReaderTest, UtreeMakesTheProfileUnrootedAndPolytomiesClearFullResolu
 }
 
 TEST_F(NexusReaderTest, OutputCommentsBeforeTheFirstTreeBecomeTheNotes) {
-  ReadNexusText(document, "#NEXUS\n[!First note]\nBEGIN TREES;\n[!Second]\n[plain comment]\nTREE t = (A,B);\nEND;\n",
+  ReadNexusText(document,
+                "#NEXUS\n[!First note]\nBEGIN TREES;\n[!Second]\n[plain comment]\nTREE t = (A,B);\nEND;\n",
                 "t.nex");
   ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
   EXPECT_EQ(document.Main()->Notes, "First note\nSecond\n");
@@ -301,7 +304,7 @@ TEST_F(NexusReaderTest, TaxaAndDistributionWithoutTreesShowTheFirstDistribution)
   const TProfile& first = *document.Profile(1);
   EXPECT_EQ(first.Title, "BLOCK 1");
   EXPECT_TRUE(first.HasAll(pfDistribution));
-  EXPECT_EQ(Labels(first), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(LabelsOf(first), (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(first.Ranges[1], (TLeafSet{1, 2}));
   EXPECT_EQ(first.Ranges[2], (TLeafSet{3, 4}));
   EXPECT_EQ(TreeText(first, 1), "(x,y)");
@@ -314,7 +317,8 @@ TEST_F(NexusReaderTest, TaxaAndDistributionWithoutTreesShowTheFirstDistribution)
 }
 
 TEST_F(NexusReaderTest, FailedDistributionBlockIsRemovedAndEarlierProfilesStay) {
-  const std::string text = kTaxa + Distribution("x: A, y: B", "TREE t = (x,y);\n") + Distribution("x: A, y: B", "");
+  const std::string text =
+      kTaxa + Distribution("x: A, y: B", "TREE t = (x,y);\n") + Distribution("x: A, y: B", "");
   ReadNexusText(document, text, "t.nex");
   EXPECT_EQ(ErrorInfo().Code, 36);
   EXPECT_EQ(document.LastProfile, 1);
@@ -378,7 +382,8 @@ TEST_F(NexusReaderTest, TodaysProgramsOutputReads) {
     std::string expected;
   };
   const std::vector<TCase> cases = {
-      {"support values and lengths", "TREE t = ((A:0.1,B:0.2)95:0.1,(C,D)'0.95':1.5e-05);\n", "((A,B),(C,D))"},
+      {"support values and lengths", "TREE t = ((A:0.1,B:0.2)95:0.1,(C,D)'0.95':1.5e-05);\n",
+       "((A,B),(C,D))"},
       {"BEAST comments", "TREE STATE_0 [&lnP=-123.4] = [&R] ((A[&rate=1.0]:1.5E-2,B:[&x]2),(C,D)[&s=1]);\n",
        "((A,B),(C,D))"},
       {"MrBayes header comment", "TREE gen.1 = [&U] ((A:1e-3,B:2.5e+1),C,D);\n", "(C,D,(A,B))"},
@@ -400,12 +405,13 @@ TEST_F(NexusReaderTest, SecondLabelAfterAParenthesisIsASyntaxError) {
 }
 
 TEST_F(NexusReaderTest, Utf8LabelsAndCrLfLineEndsRead) {
-  ReadNexusText(document,
-                "#NEXUS\r\nBEGIN TAXA;\r\nDIMENSIONS NTAX=3;\r\nTAXLABELS Ærø 'Homo sapiens' Ñandú;\r\nEND;\r\n"
-                "BEGIN TREES;\r\nTREE t = (Ñandú,('Homo sapiens',Ærø));\r\nEND;\r\n",
-                "t.nex");
+  ReadNexusText(
+      document,
+      "#NEXUS\r\nBEGIN TAXA;\r\nDIMENSIONS NTAX=3;\r\nTAXLABELS Ærø 'Homo sapiens' Ñandú;\r\nEND;\r\n"
+      "BEGIN TREES;\r\nTREE t = (Ñandú,('Homo sapiens',Ærø));\r\nEND;\r\n",
+      "t.nex");
   ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
-  EXPECT_EQ(Labels(*document.Main()), (std::vector<std::string>{"Ærø", "Homo sapiens", "Ñandú"}));
+  EXPECT_EQ(LabelsOf(*document.Main()), (std::vector<std::string>{"Ærø", "Homo sapiens", "Ñandú"}));
   // Stored trees come out in label order, and the writer quotes labels beyond ASCII.
   EXPECT_EQ(TreeText(*document.Main(), 1), "('Ñandú',('Ærø','Homo sapiens'))");
 }
@@ -453,9 +459,21 @@ namespace {
 
 // Branch lengths have a fast path of their own; it must agree with the library's conversion.
 TEST(BranchLengthTest, AgreesWithTheLibraryConversion) {
-  const std::vector<std::string> texts = {"0.1",   "1.5e-05", "2E+3",    "3.0e2",   "-0.25", "5.",  "-.5",
-                                          "0.00674", "123456789012345", "1234567890123456789", "1e-30",
-                                          "9.999999999999999e22", "0.1e1", "7", "00012.5000"};
+  const std::vector<std::string> texts = {"0.1",
+                                          "1.5e-05",
+                                          "2E+3",
+                                          "3.0e2",
+                                          "-0.25",
+                                          "5.",
+                                          "-.5",
+                                          "0.00674",
+                                          "123456789012345",
+                                          "1234567890123456789",
+                                          "1e-30",
+                                          "9.999999999999999e22",
+                                          "0.1e1",
+                                          "7",
+                                          "00012.5000"};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     double expected = 0;
