@@ -17,8 +17,6 @@
 #include "app/commands/front_end.h"
 #include "files/tree_file.h"
 
-class TFrontEnd;
-
 // What the program's frame hears of the session: it opens, closes and activates tree windows and
 // refreshes them from these alone. Document numbers are those at the time of the call.
 class TSessionObserver {
