@@ -546,6 +546,7 @@ TUnpacked Unpack(const uint8_t* at, TVectorBuffer& out) {
 void TTreeList::Init() {
   blocks_.clear();
   offsets_.clear();
+  names_.clear();
   garbage_ = 0;
   active_bits_.fill(0xFFFF);
   error_ = 0;
@@ -574,6 +575,7 @@ const uint8_t* TTreeList::Form(int i) const {
 
 void TTreeList::Append(std::span<const uint8_t> form) {
   offsets_.push_back(Place(form));
+  if (!names_.empty()) names_.emplace_back();
   // The bit may have been cleared by DeactivateAll, which clears whole words.
   const int i = Count();
   active_bits_[i / 16] = static_cast<uint16_t>(active_bits_[i / 16] | (1u << (i % 16)));
@@ -649,6 +651,20 @@ bool TTreeList::Replace(int i, TTree& tree) {
   for (const std::vector<uint8_t>& block : blocks_) used += block.size() - kPadding;
   if (garbage_ >= kBlockSize && 2 * garbage_ > used) Compact();
   return true;
+}
+
+std::string_view TTreeList::Name(int i) const {
+  if (i < 1 || i > static_cast<int>(names_.size())) return {};
+  return names_[static_cast<std::size_t>(i - 1)];
+}
+
+void TTreeList::SetName(int i, std::string_view name) {
+  if (i < 1 || i > Count()) return;
+  if (names_.empty()) {
+    if (name.empty()) return;
+    names_.resize(offsets_.size());
+  }
+  names_[static_cast<std::size_t>(i - 1)].assign(name);
 }
 
 std::span<const uint8_t> TTreeList::Vector(int i, TVectorBuffer& buffer) const {

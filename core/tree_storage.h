@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/byte_stream.h"
@@ -83,9 +85,17 @@ class TTreeList {
   // AddWellFormed requires), which is therefore not checked again; only one longer than any
   // parent vector is refused.
   bool AddTrusted(std::span<const uint8_t> vector);
-  // Tree i := the tree's vector; false (nothing changed) when there is no tree i or the tree is
-  // empty.
+  // Tree i := the tree's vector, under the name tree i had; false (nothing changed) when there is
+  // no tree i or the tree is empty.
   bool Replace(int i, TTree& tree);
+
+  // The name tree i was read with; empty for a tree without one and for a number without a tree.
+  std::string_view Name(int i) const;
+  // Names tree i (an empty name takes its name away); numbers without a tree are ignored. Names
+  // are not part of the stream form of the list.
+  void SetName(int i, std::string_view name);
+  // False when no tree has a name; true when some tree has or had one.
+  bool HasNames() const { return !names_.empty(); }
 
   int Count() const { return static_cast<int>(offsets_.size()); }
   int ActiveCount() const { return active_count_; }
@@ -139,6 +149,9 @@ class TTreeList {
   std::vector<std::vector<uint8_t>> blocks_;
   // Where tree i is: block number << 16 | start within the block.
   std::vector<uint32_t> offsets_;
+  // Empty while no tree has a name (most lists: generated, imported, searched trees), else one
+  // name a tree, "" for the unnamed, so that lists without names cost nothing.
+  std::vector<std::string> names_;
   // Bytes of forms that replaced trees left behind.
   std::size_t garbage_ = 0;
   std::array<uint16_t, kBitWords> active_bits_{};

@@ -1,6 +1,7 @@
 #include "files/nexus_writer.h"
 
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -19,6 +20,59 @@
 #include "profile/profile.h"
 
 namespace {
+
+// A word the lexer reads back as itself: letters, digits, "." and "_", a letter or digit first (a
+// name of several tokens comes back joined, so `1.5e` is read as "1.5e").
+bool IsBareWord(std::string_view word) {
+  const auto bare = [](char c) {
+    return c == '.' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  };
+  return !word.empty() && word[0] != '.' && word[0] != '_' && std::all_of(word.begin(), word.end(), bare);
+}
+
+void AppendQuoted(std::string& line, std::string_view text) {
+  line += '\'';
+  for (char c : text) {
+    line += c;
+    if (c == '\'') line += '\'';
+  }
+  line += '\'';
+}
+
+// A tree's name as the reader takes it back: bare, or quoted as one token when that token stays
+// below the lexer's 254 bytes. A longer name (the reader joins up to 255 bytes of tokens with one
+// blank between them) is written word by word, each word quoted when it must be.
+void AppendTreeName(std::string& line, std::string_view name) {
+  constexpr std::size_t kLongestToken = 253;
+  if (IsBareWord(name)) {
+    line += name;
+    return;
+  }
+  if (name.size() + static_cast<std::size_t>(std::count(name.begin(), name.end(), '\'')) <= kLongestToken) {
+    AppendQuoted(line, name);
+    return;
+  }
+  for (std::size_t start = 0; start < name.size();) {
+    const std::size_t blank = std::min(name.find(' ', start), name.size());
+    const std::string_view word = name.substr(start, blank - start);
+    if (start > 0) line += ' ';
+    if (IsBareWord(word)) {
+      line += word;
+    } else {
+      AppendQuoted(line, word);
+    }
+    start = blank + 1;
+  }
+}
+
+void AppendTreeName(std::string& line, std::string_view name, int number) {
+  if (name.empty()) {
+    line += 'T';
+    line += std::to_string(number);
+  } else {
+    AppendTreeName(line, name);
+  }
+}
 
 std::string SavedStamp() {
   const TClockTime now = ClockNow();
@@ -143,12 +197,7 @@ bool AppendGeneration(std::string& line, const TProfile& profile) {
     for (int i = 1; i <= profile.TreeCount(); ++i) {
       if (!profile.GetTree(i, tree, false)) return false;
       line += "\tTREE ";
-      if (tree.Name.empty()) {
-        line += 'T';
-        line += std::to_string(i);
-      } else {
-        line += tree.Name;
-      }
+      AppendTreeName(line, profile.Trees.Name(i), i);
       line += unrooted ? " = [&U] " : "=";
       Put(sink, line);
       tree.WriteNumbered(sink);
@@ -278,12 +327,7 @@ class TNexusWriter : public TTreeWriter {
   void StartTree(const TTree& tree) {
     ++TreeNumber;
     Line += "   TREE ";
-    if (tree.Name.empty()) {
-      Line += 'T';
-      Line += std::to_string(TreeNumber);
-    } else {
-      Line += tree.Name;
-    }
+    AppendTreeName(Line, tree.Name, TreeNumber);
     Line += tree.HasAll(tfRooted) ? " = " : " = [&U] ";
     Put(F, Line);
   }
@@ -407,6 +451,7 @@ int WriteExport(TTreeWriter& writer, TProfile& profile) {
     if (!profile.Trees.IsActive(i)) continue;
     ++j;
     if (!profile.GetTree(i, tree, true)) return kErrNoMemory;
+    tree.SetName(profile.Trees.Name(i));
     writer.WriteTree(tree, profile.Labels);
     if (j != last) writer.WriteSeparator();
   }

@@ -10,6 +10,7 @@
 
 #include "core/labels.h"
 #include "core/leaf_set.h"
+#include "core/tree.h"
 #include "core/tree_storage.h"
 #include "output/error_info.h"
 #include "output/safe_file.h"
@@ -29,10 +30,23 @@ constexpr std::size_t kMaxLabelBytes =
 constexpr std::size_t kMaxProfileBytes = kMaxTreeListBytes + kMaxLabelBytes + 5 + 2 * kLeafSetBytes +
                                          (kTextHeader + kMaxText) + (kTextHeader + TProfile::kMaxTitle) + 2 +
                                          1 + 10 + std::size_t{kMaxLeaves} * kLeafSetBytes;
+// Each profile's count of named trees, then each named tree's number and name.
+constexpr std::size_t kMaxNameBytes = 2 + std::size_t{TTreeList::kMaxTrees} * (2 + kTextHeader + kMaxTreeName);
 constexpr std::size_t kHeaderBytes = 2 + kTextHeader + TTreeFile::kMaxFileName;
-constexpr std::size_t kMaxStreamBytes = kHeaderBytes + 4 + TTreeFile::kMaxProfiles * kMaxProfileBytes;
+constexpr std::size_t kMaxStreamBytes = kHeaderBytes + 4 + TTreeFile::kMaxProfiles * (kMaxProfileBytes + kMaxNameBytes);
 
 bool TextFits(std::string_view text, std::size_t limit) { return text.size() <= limit; }
+
+bool AnyTreeNamed(const TTreeFile& document) {
+  for (int p = 0; p <= document.LastProfile; ++p) {
+    const TTreeList& trees = document.Profile(p)->Trees;
+    if (!trees.HasNames()) continue;
+    for (int i = 1; i <= trees.Count(); ++i) {
+      if (!trees.Name(i).empty()) return true;
+    }
+  }
+  return false;
+}
 
 void StoreText(std::string_view text, TByteWriter& out) {
   out.U16(static_cast<uint16_t>(text.size()));
@@ -49,6 +63,39 @@ std::string LoadText(TByteReader& in, std::size_t limit) {
   std::string text(length, '\0');
   in.Bytes(std::span(reinterpret_cast<uint8_t*>(text.data()), length));
   return text;
+}
+
+void StoreTreeNames(const TTreeList& trees, TByteWriter& out) {
+  int named = 0;
+  for (int i = 1; i <= trees.Count(); ++i) named += trees.Name(i).empty() ? 0 : 1;
+  out.U16(static_cast<uint16_t>(named));
+  for (int i = 1; i <= trees.Count(); ++i) {
+    if (trees.Name(i).empty()) continue;
+    out.U16(static_cast<uint16_t>(i));
+    StoreText(trees.Name(i), out);
+  }
+}
+
+// Numbers rise within 1..Count; a name is what the reader could have read: 1..255 bytes, no
+// control characters.
+void LoadTreeNames(TByteReader& in, TTreeList& trees) {
+  const int named = in.U16();
+  if (!in.Ok() || named > trees.Count()) {
+    in.Fail();
+    return;
+  }
+  int last = 0;
+  for (int k = 0; in.Ok() && k < named; ++k) {
+    const int i = in.U16();
+    const std::string name = LoadText(in, kMaxTreeName);
+    const bool plain = std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (!in.Ok() || i <= last || i > trees.Count() || name.empty() || !plain) {
+      in.Fail();
+      return;
+    }
+    trees.SetName(i, name);
+    last = i;
+  }
 }
 
 // Whether the name a stream stores is the NEXUS file being opened. The name was given relative to
@@ -172,6 +219,11 @@ bool StoreDocument(const TTreeFile& document, TByteWriter& out) {
     }
     StoreProfile(*profile, out);
   }
+  // Written only when there are names, so that a document without them gives the stream it
+  // always gave.
+  if (AnyTreeNamed(document)) {
+    for (int i = 0; i <= document.LastProfile; ++i) StoreTreeNames(document.Profile(i)->Trees, out);
+  }
   return true;
 }
 
@@ -188,6 +240,10 @@ bool LoadDocument(std::span<const uint8_t> bytes, TTreeFile& document) {
       TProfile* profile = loaded.AddProfile();
       if (profile == nullptr) return false;
       LoadProfile(in, *profile);
+    }
+    // Streams written before trees kept their names end here.
+    if (in.Ok() && in.Remaining() != 0) {
+      for (int i = 0; in.Ok() && i <= last; ++i) LoadTreeNames(in, loaded.Profile(i)->Trees);
     }
     if (!in.Ok() || in.Remaining() != 0) return false;
     loaded.CurrentIndex = last >= 0 ? 0 : -1;

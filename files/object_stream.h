@@ -6,7 +6,9 @@
 // (signed), then profiles 0..LastProfile. Each profile: Trees, Labels and Selection in their own
 // stream forms, Notes and Title as texts, Flags, OutgroupValid (a byte), Generation (model 8 bits,
 // seed 32, trees 16, leaves 16, rooting 8) and Ranges[1..Selection.LeafTotal] (13 bytes each). A
-// text is a 16-bit length and that many bytes; length 0 is no text.
+// text is a 16-bit length and that many bytes; length 0 is no text. When some tree has a name,
+// the profiles are followed, for each profile, by the count of its named trees and each one's
+// number (16 bits, rising) and name as a text; a stream that ends after the profiles has none.
 //
 // A stream is hostile input: every length and count is checked against its limit and against the
 // bytes that are there before anything is reserved, every record is checked by its own Load, and a

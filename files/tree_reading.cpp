@@ -1,11 +1,13 @@
 #include "files/tree_reading.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "files/import_reader.h"
@@ -20,6 +22,14 @@
 #include "profile/profile.h"
 
 namespace {
+
+// The name the writers give tree `number` when it has none: kept, it would only cost memory.
+bool IsDefaultTreeName(std::string_view name, int number) {
+  char digits[8];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  return ec == std::errc() && name.size() == static_cast<std::size_t>(end - digits) + 1 && name[0] == 'T' &&
+         name.substr(1) == std::string_view(digits, end);
+}
 
 void RecordAt(int16_t code, TNexusLexer& lexer) {
   const TNexusInput& input = lexer.Input();
@@ -111,6 +121,8 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions
       code = profile.Trees.Error() != 0 ? profile.Trees.Error() : int16_t{kErrNoMemory};
       break;
     }
+    const std::string& name = treeParser->TreeName;
+    if (!name.empty() && !IsDefaultTreeName(name, profile.TreeCount())) profile.Trees.SetName(profile.TreeCount(), name);
     if (profile.LeafCount == 0) profile.LeafCount = static_cast<int16_t>(treeParser->TreeLeafCount());
     // Trees that bring their own labels one by one (Hennig86 without a data matrix) may name more
     // leaves than the first did: the profile has a leaf for every label, or its saved and exported

@@ -578,6 +578,45 @@ TEST(TreeList, ReplaceStoresTheNewTree) {
   EXPECT_TRUE(list.Vector(6).empty());
 }
 
+std::vector<std::string> NamesOf(const TTreeList& list) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= list.Count(); ++i) names.emplace_back(list.Name(i));
+  return names;
+}
+
+TEST(TreeList, TreesHaveNoNamesUntilOneIsGiven) {
+  TTreeList list = ListOf(kFive);
+  EXPECT_FALSE(list.HasNames());
+  EXPECT_EQ(NamesOf(list), std::vector<std::string>(5));
+  list.SetName(2, "");
+  EXPECT_FALSE(list.HasNames());
+}
+
+// Names stay with their trees whichever way trees are added or replaced, and go with Init.
+TEST(TreeList, NamesStayWithTheirTrees) {
+  TTreeList list = ListOf(kFive);
+  list.SetName(2, "gen.10000");
+  list.SetName(5, "STATE_1000");
+  for (int i : {0, 6, -1}) list.SetName(i, "none");
+  ASSERT_TRUE(list.Add(*Tree("((1,2),(3,4))")));
+  ASSERT_TRUE(list.AddWellFormed(*Tree("((1,3),(2,4))")));
+  ASSERT_TRUE(list.AddEncoded(EncodeText("((1,4),(2,3))")));
+  const TParentVector vector = EncodeText("(1,(2,(3,4)))");
+  ASSERT_TRUE(list.AddTrusted(vector));
+  list.SetName(9, "last");
+  ASSERT_TRUE(list.Replace(2, *Tree("(1,2,3,4)")));
+  list.Deactivate(5);
+  EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"", "gen.10000", "", "", "STATE_1000", "", "", "", "last"}));
+  EXPECT_EQ(list.Name(0), "");
+  EXPECT_EQ(list.Name(10), "");
+  list.SetName(2, "");
+  EXPECT_EQ(list.Name(2), "");
+  list.Init();
+  EXPECT_FALSE(list.HasNames());
+  ASSERT_TRUE(list.Add(*Tree("(1,2,3)")));
+  EXPECT_EQ(list.Name(1), "");
+}
+
 TEST(TreeList, DecodeOfAMissingTreeFails) {
   TTreeList list = ListOf(kFive);
   TTree tree;

@@ -583,4 +583,68 @@ TEST_F(NexusWriterTest, UnrootedAssociateTreesAreSavedAsTreesTheReaderAccepts) {
   EXPECT_EQ(TreesOf(*copy.Profile(1)), TreesOf(genes));
 }
 
+// Names as the programs that write them give them, and the lines a save writes for them: bare
+// when the reader takes them back as they are, else quoted; T2 as the second tree is no name.
+TEST_F(NexusWriterTest, TreeNamesReadBackAsTheyWereRead) {
+  const std::string longName = [] {
+    std::string name = "x-y";
+    for (int k = 1; k < 64; ++k) name += " x-y";
+    return name;  // 255 bytes: one quoted token would be too long for the reader
+  }();
+  struct TCase {
+    std::string given, name, written;
+  };
+  const TCase cases[] = {
+      {"chimp_sister", "chimp_sister", "chimp_sister"},
+      {"T2", "", "T2"},
+      {"gen.10000", "gen.10000", "gen.10000"},
+      {"STATE_1000", "STATE_1000", "STATE_1000"},
+      {"1", "1", "1"},
+      {"'my tree'", "my tree", "'my tree'"},
+      {"tree  two", "tree two", "'tree two'"},
+      {"'Bob''s'", "Bob's", "'Bob''s'"},
+      {"'a-b'", "a-b", "'a-b'"},
+      {"_x", "_x", "'_x'"},
+      {"'Ünïcode'", "Ünïcode", "'Ünïcode'"},
+      {longName, longName, "'x-y' 'x-y' 'x-y'"},
+  };
+  std::string text = "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=3;\nTAXLABELS A B C;\nEND;\nBEGIN TREES;\n";
+  for (const TCase& c : cases) text += "TREE " + c.given + " = (1,(2,3));\n";
+  text += "END;\n";
+  TTreeFile document;
+  ReadNexusText(document, text, (folder_ / "names.nex").string());
+  ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
+  const TProfile& read = *document.Main();
+  ASSERT_EQ(read.TreeCount(), static_cast<int>(std::size(cases)));
+  for (int i = 1; i <= read.TreeCount(); ++i) EXPECT_EQ(read.Trees.Name(i), cases[i - 1].name) << i;
+  const std::string saved = Save(document);
+  for (const TCase& c : cases) EXPECT_NE(saved.find("\tTREE " + c.written), std::string::npos) << c.written << "\n" << saved;
+  TTreeFile again;
+  ReadNexusText(again, saved, document.FileName);
+  ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage() << "\n" << saved;
+  for (int i = 1; i <= read.TreeCount(); ++i) EXPECT_EQ(again.Main()->Trees.Name(i), cases[i - 1].name) << i;
+  EXPECT_EQ(Save(again), saved);
+}
+
+TEST_F(NexusWriterTest, ExportsWriteTheNamesOfTheTrees) {
+  TProfile profile;
+  FillExportProfile(profile);
+  profile.Trees.SetName(3, "third one");
+  const std::string nexus = Export(profile, exNexus);
+  EXPECT_NE(nexus.find("   TREE T1 = (1,(2,3));\n   TREE 'third one' = ((1,2),3);\n"), std::string::npos) << nexus;
+  const std::string block = Export(profile, exTreesBlock);
+  EXPECT_NE(block.find("   TREE 'third one' = ((A,C),'two words');\n"), std::string::npos) << block;
+}
+
+TEST_F(NexusWriterTest, AssociateTreesKeepTheirNames) {
+  TTreeFile original;
+  FillSaveDocument(original);
+  original.Profile(1)->Trees.SetName(1, "gene tree");
+  const std::string text = Save(original);
+  TTreeFile copy;
+  ReadNexusText(copy, text, original.FileName);
+  ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage() << "\n" << text;
+  EXPECT_EQ(copy.Profile(1)->Trees.Name(1), "gene tree");
+}
+
 }  // namespace

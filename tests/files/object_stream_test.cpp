@@ -344,6 +344,93 @@ TEST(ObjectStreamLayout, TextsTooLongForTheStreamAreNotWritten) {
   }
 }
 
+// The small document's bytes, which a stream written before trees kept their names ends with,
+// then the names: tree 2 "gen.10000" (tree 1 has none).
+TLayout NamedDocumentLayout() {
+  TLayout s = SmallDocumentLayout();
+  s.Word(1);  // named trees of the main profile
+  s.Word(2);  //   tree number
+  s.Word(9);  //   name: length
+  s.Chars("gen.10000", true);
+  return s;
+}
+
+TEST(ObjectStreamLayout, TreeNamesFollowTheProfiles) {
+  TTreeFile document = SmallDocument();
+  document.Main()->Trees.SetName(2, "gen.10000");
+  EXPECT_EQ(Store(document), NamedDocumentLayout().Bytes);
+  TTreeFile read;
+  ASSERT_TRUE(LoadDocument(NamedDocumentLayout().Bytes, read));
+  EXPECT_EQ(read.Main()->Trees.Name(1), "");
+  EXPECT_EQ(read.Main()->Trees.Name(2), "gen.10000");
+}
+
+TEST(ObjectStreamLayout, AStreamWithoutNamesLoadsWithUnnamedTrees) {
+  TTreeFile read;
+  ASSERT_TRUE(LoadDocument(SmallDocumentLayout().Bytes, read));
+  EXPECT_FALSE(read.Main()->Trees.HasNames());
+}
+
+TEST(ObjectStreamLayout, NamesOfEveryProfileLoadBack) {
+  TTreeFile written = RichDocument("rich.nex");
+  for (int p = 0; p <= written.LastProfile; ++p) {
+    TTreeList& trees = written.Profile(p)->Trees;
+    for (int i = 1; i <= trees.Count(); i += 2) trees.SetName(i, "p" + std::to_string(p) + " 'tree' " + std::to_string(i));
+  }
+  TTreeFile read;
+  ASSERT_TRUE(LoadDocument(Store(written), read));
+  ASSERT_EQ(read.LastProfile, written.LastProfile);
+  for (int p = 0; p <= written.LastProfile; ++p) {
+    const TTreeList& a = written.Profile(p)->Trees;
+    const TTreeList& b = read.Profile(p)->Trees;
+    ASSERT_EQ(a.Count(), b.Count());
+    for (int i = 1; i <= a.Count(); ++i) EXPECT_EQ(a.Name(i), b.Name(i)) << p << " " << i;
+  }
+}
+
+// Names that no reader could have read are refused with the stream.
+TEST(HostileStream, BadTreeNamesAreRefused) {
+  struct TCase {
+    const char* what;
+    int count, number;
+    std::string name;
+  };
+  const TCase cases[] = {
+      {"more named trees than trees", 3, 2, "x"},
+      {"tree number 0", 1, 0, "x"},
+      {"no tree 3", 1, 3, "x"},
+      {"an empty name", 1, 2, ""},
+      {"a line break", 1, 2, "a\nb"},
+      {"a name too long", 1, 2, std::string(256, 'n')},
+  };
+  for (const TCase& c : cases) {
+    TLayout s = SmallDocumentLayout();
+    s.Word(c.count);
+    s.Word(c.number);
+    s.Word(static_cast<int>(c.name.size()));
+    s.Chars(c.name, true);
+    TTreeFile document;
+    EXPECT_FALSE(LoadDocument(s.Bytes, document)) << c.what;
+  }
+  TLayout twice = NamedDocumentLayout();
+  twice.Bytes[twice.Bytes.size() - 15] = 2;  // two named trees, the second missing
+  TTreeFile document;
+  EXPECT_FALSE(LoadDocument(twice.Bytes, document));
+}
+
+TEST(HostileStream, NamesOutOfOrderAreRefused) {
+  TTreeFile document = SmallDocument();
+  document.Main()->Trees.SetName(1, "a");
+  document.Main()->Trees.SetName(2, "b");
+  std::vector<uint8_t> bytes = Store(document);
+  const std::size_t names = SmallDocumentLayout().Bytes.size();
+  ASSERT_TRUE(LoadDocument(bytes, document));
+  // Tree numbers 1 then 2 become 2 then 1.
+  bytes[names + 2] = 2;
+  bytes[names + 7] = 1;
+  EXPECT_FALSE(LoadDocument(bytes, document));
+}
+
 TEST(HostileStream, EveryTruncationIsRefused) {
   const std::vector<uint8_t> bytes = SmallDocumentLayout().Bytes;
   for (std::size_t size = 0; size < bytes.size(); ++size) {

@@ -36,10 +36,21 @@ class StreamHostileTest : public HostileTest {
     TByteWriter out;
     ASSERT_TRUE(StoreDocument(document, out));
     stream_ = out.Data();
+    for (int p = 0; p <= document.LastProfile; ++p) {
+      TTreeList& trees = document.Profile(p)->Trees;
+      for (int i = 1; i <= trees.Count(); ++i) trees.SetName(i, "");
+    }
+    TByteWriter unnamed;
+    ASSERT_TRUE(StoreDocument(document, unnamed));
+    profiles_end_ = unnamed.Data().size();
+    ASSERT_LT(profiles_end_, stream_.size());
   }
 
   std::string nexus_;
-  std::vector<uint8_t> stream_;  // two DISTRIBUTION blocks, a TREES block: every record kind
+  // Two DISTRIBUTION blocks, a TREES block, tree names: every record kind.
+  std::vector<uint8_t> stream_;
+  // Where the tree names begin: a stream that ends there is one written before trees had names.
+  std::size_t profiles_end_ = 0;
 };
 
 // What a caller does with a loaded document: decode and draw every tree, store it again.
@@ -86,10 +97,14 @@ TEST_F(StreamHostileTest, EveryByteFlippedIsRefusedOrLoadsAUsableDocument) {
   EXPECT_GT(refused, static_cast<int>(stream_.size()));
 }
 
-TEST_F(StreamHostileTest, EveryTruncationIsRefused) {
+TEST_F(StreamHostileTest, EveryTruncationButTheOneBeforeTheNamesIsRefused) {
   for (std::size_t n = 0; n < stream_.size(); ++n) {
     TTreeFile document;
-    EXPECT_FALSE(LoadDocument(std::span(stream_).first(n), document)) << "cut at " << n;
+    const bool loaded = LoadDocument(std::span(stream_).first(n), document);
+    EXPECT_EQ(loaded, n == profiles_end_) << "cut at " << n;
+    if (loaded) {
+      EXPECT_FALSE(document.Main()->Trees.HasNames());
+    }
   }
   std::vector<uint8_t> longer = stream_;
   longer.push_back(0);
