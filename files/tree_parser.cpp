@@ -495,6 +495,7 @@ std::span<const uint8_t> TScannedTree::Encode() {
 
 bool TTreeParser::ReadTree(TLabelTable& labels) {
   Error = 0;
+  ErrorToken.clear();
   TreeUnrooted = false;
   TreeWellFormed = false;
   scanned_vector_ = {};
@@ -592,13 +593,18 @@ bool TTreeParser::AddNewLabel(TLabelTable& labels, std::string_view text, int n)
   return Fail(kErrDuplicateLabel);
 }
 
-bool TTreeParser::CheckComplete() {
+bool TTreeParser::CheckComplete(const TLabelTable& labels) {
   if (!Tree.Stack.IsEmpty()) return Fail(kErrTreeStackNotEmpty);
   // A lone leaf with a branch length (`a:1;`) passes the state table, but a tree is no single
   // leaf: saved, it would read back as `a;`, a syntax error.
   if (Tree.InternalCount == 0) return Fail(kErrSyntax);
-  if (!LeavesSeen.IsInitialRange()) return Fail(kErrMissingLeaves);
-  return true;
+  if (LeavesSeen.IsInitialRange()) return true;
+  int missing = 1;
+  while (LeavesSeen.Contains(missing)) ++missing;
+  // A tree that defines its labels by number may miss one that has no text yet.
+  ErrorToken = labels.LabelText(missing);
+  if (ErrorToken.empty()) ErrorToken = std::to_string(missing);
+  return Fail(kErrMissingLeaves);
 }
 
 // The name is every token up to the `=` (programs write `1`, `1a`, `STATE_0`, `gen.10000`); blanks
@@ -705,7 +711,7 @@ int TTreeParser::AfterClose() {
 }
 
 bool TTreeParser::Finish(TLabelTable& labels) {
-  if (!CheckComplete()) return false;
+  if (!CheckComplete(labels)) return false;
   labels.SetHasLabels();
   TreeWellFormed = true;
   return true;
@@ -852,7 +858,7 @@ class TOldTreeParser : public TTreeParser {
   }
   // Leaves may be omitted only from the top: stored trees number their leaves 1..k by position,
   // so a gap would move every later leaf onto its neighbour's label.
-  bool Finish(TLabelTable&) override { return CheckComplete(); }
+  bool Finish(TLabelTable& labels) override { return CheckComplete(labels); }
 };
 
 // Hennig86: raw tokens, blanks separate items, leaves are numbers from 0 (through the
@@ -965,8 +971,8 @@ class THennigTreeParser : public TTreeParser {
   }
 
   // As in the older format, only the highest-numbered leaves may be missing.
-  bool Finish(TLabelTable&) override {
-    if (!CheckComplete()) return false;
+  bool Finish(TLabelTable& labels) override {
+    if (!CheckComplete(labels)) return false;
     Tree.SetFlags(tfRooted, false);
     Tree.MakeRootBinary();
     return Tree.Error == 0 || Fail(kErrNoMemory);
