@@ -185,6 +185,13 @@ constexpr std::array<bool, kClassCount> kInWord = [] {
   return in;
 }();
 
+// The classes that continue a word of a tree description.
+constexpr std::array<bool, kClassCount> kJoinsWord = [] {
+  std::array<bool, kClassCount> in = kInWord;
+  in[ccDash] = true;
+  return in;
+}();
+
 constexpr std::array<bool, kClassCount> kIsDigit = [] {
   std::array<bool, kClassCount> in{};
   in[ccDigit] = true;
@@ -229,6 +236,8 @@ void TNexusLexer::NextToken() {
   token_.Empty();
   in_output_comment_ = false;
   rooting_mark_ = 0;
+  quoted_ = false;
+  line_ended_ = false;
   comment_size_ = 0;
   comment_depth_ = 0;
   input_->MarkTokenStart();
@@ -242,6 +251,9 @@ void TNexusLexer::NextToken() {
         AppendCh();
         break;
       case Skip:
+        // Only a line feed ends a token by being skipped.
+        if (state == stDone) line_ended_ = true;
+        if (state == stQuoted) quoted_ = true;
         Advance();
         break;
       case Take:
@@ -349,7 +361,10 @@ uint8_t TNexusLexer::ReadPlainToken() {
       do {
         if (!takeRun(kInWord)) return stBroken;
       } while (kInWord[char_class_]);
-      if (char_class_ == ccLineFeed) Advance();
+      if (char_class_ == ccLineFeed) {
+        line_ended_ = true;
+        Advance();
+      }
       return stDone;
     case ccDigit:
     case ccDash: {
@@ -366,7 +381,10 @@ uint8_t TNexusLexer::ReadPlainToken() {
         }
       }
       if (char_class_ == ccLetter) return state;
-      if (char_class_ == ccLineFeed) Advance();
+      if (char_class_ == ccLineFeed) {
+        line_ended_ = true;
+        Advance();
+      }
       return stDone;
     }
     case ccQuote:
@@ -393,6 +411,19 @@ void TNexusLexer::NextNonBlank() {
     if (rooting_mark_ != 0) mark = rooting_mark_;
   } while (kind_ == tkSpace);
   rooting_mark_ = mark;
+}
+
+void TNexusLexer::JoinWord() {
+  if ((kind_ != tkWord && kind_ != tkNumber) || quoted_ || line_ended_ || !kJoinsWord[char_class_]) return;
+  do {
+    AppendCh();
+    if (token_.IsFull()) {
+      kind_ = tkBroken;
+      return;
+    }
+    Step();
+  } while (kJoinsWord[char_class_]);
+  kind_ = tkWord;
 }
 
 // An `e` belongs to a number only after a digit and before a digit or a signed digit, so that

@@ -63,11 +63,17 @@ class TNexusLexer {
   void NextToken();
   // Reads tokens until one that is not a blank.
   void NextNonBlank();
+  // NEXUS words in tree descriptions: a word or number followed at once (on its line) by letters,
+  // digits, `.`, `_` or `-` takes them and is a word (`A-1`, `2_A`, `Crab-E.Mac`), since a token
+  // is a number only when all of it is one.
+  void JoinWord();
 
   TTokenKind Kind() const { return kind_; }
   // 'U' or 'R' when a `[&U]` or `[&R]` comment stood between the previous token and this one
   // (NextNonBlank: the previous non-blank token), else 0.
   char RootingMark() const { return rooting_mark_; }
+  // The token was written in quotes.
+  bool Quoted() const { return quoted_; }
   const TLineBuffer& Token() const { return token_; }
   std::string_view TokenView() const { return token_.View(); }
   // The token as written (quotes removed, a doubled quote reduced to one).
@@ -119,6 +125,8 @@ class TNexusLexer {
   bool line_dropped_ = false;  // the current line did not fit
   bool comments_cut_ = false;
   char rooting_mark_ = 0;
+  bool quoted_ = false;
+  bool line_ended_ = false;  // the token ended at a line feed, which it passed
   std::array<uint8_t, 3> comment_head_{};  // the first bytes of the plain comment being read
   uint8_t comment_size_ = 0;
   int comment_depth_ = 0;  // comments open inside the one being read

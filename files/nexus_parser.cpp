@@ -138,6 +138,7 @@ double TNexusParser::ReadEqualsNumberEnd() {
 
 std::string TNexusParser::ReadName() {
   lexer_.NextNonBlank();
+  lexer_.JoinWord();
   if (lexer_.Kind() != tkWord && lexer_.Kind() != tkNumber) {
     error_ = kErrSyntax;
     return {};

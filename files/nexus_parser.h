@@ -48,7 +48,8 @@ class TNexusParser {
   double ReadEqualsNumber();
   // = number ;
   double ReadEqualsNumberEnd();
-  // The next non-blank token, a word or a number, as written (11 otherwise).
+  // The next non-blank token, a word (NEXUS words joined, TNexusLexer::JoinWord) or a number, as
+  // written (11 otherwise).
   std::string ReadName();
 
   // The command of a word, or cmdNone. A reader of another dialect replaces the table.

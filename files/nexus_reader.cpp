@@ -275,6 +275,7 @@ bool TNexusReader::ReadTaxLabels(TProfile& profile) {
   int count = 0;
   for (;;) {
     Lexer().NextNonBlank();
+    Lexer().JoinWord();
     const TTokenKind kind = Lexer().Kind();
     if (kind == tkSemicolon) break;
     if (kind != tkWord && kind != tkNumber) return Fail(kErrSyntax);
@@ -377,7 +378,9 @@ bool TNexusReader::ReadTranslate(TProfile& profile) {
       if (added == -2) return Fail(kErrNoMemory);
       if (added != 0) return Fail(kErrDuplicateLabel);
     }
-    if (labels.MapToken(pairs, label) == 0) return Fail(kErrUnknownLabel);
+    // `1 A_b` translates to the label `'A b'`.
+    const int leaf = LeafOfWord(labels, label);
+    if (leaf == 0 || labels.MapToken(pairs, labels.LabelText(leaf)) == 0) return Fail(kErrUnknownLabel);
     Lexer().NextNonBlank();
     if (Lexer().Kind() == tkSemicolon) break;
     const bool more = defines ? pairs < TLabelTable::kMaxLabels : pairs < profile.LeafCount;

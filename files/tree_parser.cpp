@@ -12,11 +12,29 @@
 #include "output/error_info.h"
 #include "profile/profile.h"
 
+namespace {
+
 // Beside a translation table, a word that is no key of it may still be a label (files that
 // translate some leaves and name others).
-int LeafOfWord(const TLabelTable& labels, std::string_view word) {
+int LeafOfText(const TLabelTable& labels, std::string_view word) {
   const int leaf = labels.Lookup(word);
   return leaf == 0 && labels.HasTranslation != 0 ? labels.FindLabel(word) : leaf;
+}
+
+}  // namespace
+
+// An unquoted underscore stands for a blank, so `A_b` and `'A b'` name one label. Labels keep the
+// form they were read in; a word that names none is tried in the other form (underscores as
+// blanks, or blanks as underscores), in a buffer of a token's size so that nothing is allocated.
+int LeafOfWord(const TLabelTable& labels, std::string_view word) {
+  const int leaf = LeafOfText(labels, word);
+  constexpr auto kLongest = static_cast<std::size_t>(TLineBuffer::kSize);
+  if (leaf != 0 || word.size() > kLongest) return leaf;
+  const bool underscores = word.find('_') != std::string_view::npos;
+  if (!underscores && word.find(' ') == std::string_view::npos) return 0;
+  std::array<char, kLongest> other{};
+  std::replace_copy(word.begin(), word.end(), other.begin(), underscores ? '_' : ' ', underscores ? ' ' : '_');
+  return LeafOfText(labels, std::string_view(other.data(), word.size()));
 }
 
 bool ParseWholeNumber(std::string_view text, int& value) {
@@ -146,6 +164,9 @@ constexpr std::array<uint8_t, 256> kByteFlags = [] {
   return (kByteFlags[static_cast<uint8_t>(c)] & flag) != 0;
 }
 [[gnu::always_inline]] inline bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
+// A byte after a word or number that makes one word with it (`A-1`, `2_A`, `1.2.3`): the lexer
+// joins them (TNexusLexer::JoinWord), so the scan leaves such a token to it.
+[[gnu::always_inline]] inline bool JoinsWord(char c) { return Has(c, kWordByte) || c == '-'; }
 
 // The end of a token that begins at `p` and ends at `e`, when the token can be taken from the
 // bytes alone: it is no longer than kMaxPlainToken and is followed, before `end`, by a byte that
@@ -285,7 +306,7 @@ TScanStop ScanTokens(Sink& sink, std::string_view all, std::size_t& at, int& sta
         if (kind == kDigit || kind == kLetter) {
           const bool word = kind == kLetter;
           const char* const e = word ? WordEnd(p) : NumberEnd(p, kMaxPlainToken);
-          if (e == nullptr) return stop(TScanStop::Token);
+          if (e == nullptr || JoinsWord(*e)) return stop(TScanStop::Token);
           if (state == 3 && !sink.CanAddSibling()) return stop(TScanStop::Failed);
           state = 0;
           if (!sink.Leaf(std::string_view(p, static_cast<std::size_t>(e - p)), word)) {
@@ -333,7 +354,7 @@ TScanStop ScanTokens(Sink& sink, std::string_view all, std::size_t& at, int& sta
           const char* const e = kind == kLetter  ? WordEnd(p)
                                 : kind == kDigit ? NumberEnd(p, kMaxPlainToken)
                                                  : nullptr;
-          if (e == nullptr || !sink.TakeLabel()) return stop(TScanStop::Token);
+          if (e == nullptr || JoinsWord(*e) || !sink.TakeLabel()) return stop(TScanStop::Token);
           p = e;
         }
         break;
@@ -495,6 +516,7 @@ std::span<const uint8_t> TScannedTree::Encode() {
 
 bool TTreeParser::ReadTree(TLabelTable& labels) {
   Error = 0;
+  ErrorToken.clear();
   TreeUnrooted = false;
   TreeWellFormed = false;
   scanned_vector_ = {};
@@ -592,13 +614,18 @@ bool TTreeParser::AddNewLabel(TLabelTable& labels, std::string_view text, int n)
   return Fail(kErrDuplicateLabel);
 }
 
-bool TTreeParser::CheckComplete() {
+bool TTreeParser::CheckComplete(const TLabelTable& labels) {
   if (!Tree.Stack.IsEmpty()) return Fail(kErrTreeStackNotEmpty);
   // A lone leaf with a branch length (`a:1;`) passes the state table, but a tree is no single
   // leaf: saved, it would read back as `a;`, a syntax error.
   if (Tree.InternalCount == 0) return Fail(kErrSyntax);
-  if (!LeavesSeen.IsInitialRange()) return Fail(kErrMissingLeaves);
-  return true;
+  if (LeavesSeen.IsInitialRange()) return true;
+  int missing = 1;
+  while (LeavesSeen.Contains(missing)) ++missing;
+  // A tree that defines its labels by number may miss one that has no text yet.
+  ErrorToken = labels.LabelText(missing);
+  if (ErrorToken.empty()) ErrorToken = std::to_string(missing);
+  return Fail(kErrMissingLeaves);
 }
 
 // The name is every token up to the `=` (programs write `1`, `1a`, `STATE_0`, `gen.10000`); blanks
@@ -636,7 +663,7 @@ bool TTreeParser::ReadHeader() {
 // only words go through it. A tree that meets undefined labels defines them: words in order of
 // appearance, numbers as themselves.
 bool TTreeParser::ReadLeaf(TLabelTable& labels) {
-  return ReadLeafText(labels, lexer_.TokenView(), lexer_.Kind() == tkWord);
+  return ReadLeafText(labels, lexer_.TokenView(), lexer_.Kind() == tkWord || lexer_.Quoted());
 }
 
 bool TTreeParser::ReadLeafText(TLabelTable& labels, std::string_view text, bool word) {
@@ -649,6 +676,8 @@ bool TTreeParser::ReadLeafText(TLabelTable& labels, std::string_view text, bool 
   if (word) {
     n = Tree.LeafCount + 1;
     if (n > TLabelTable::kMaxLabels) return Fail(kErrTooManyLeaves);
+    // `A_b` after `'A b'` names the same leaf twice.
+    if (LeafOfWord(labels, text) != 0) return Fail(kErrDuplicateLabel);
   } else if (!ParseWholeNumber(text, n) || n < 1 || n > TLabelTable::kMaxLabels) {
     return Fail(kErrInvalidLeafNumber);
   }
@@ -694,6 +723,8 @@ int TTreeParser::AfterClose() {
     case tkWord:
     case tkNumber:
       if (labelled_) break;
+      if (plain_) lexer_.JoinWord();
+      if (lexer_.Kind() == tkBroken) break;
       labelled_ = true;
       Next();
       return 4;
@@ -705,7 +736,7 @@ int TTreeParser::AfterClose() {
 }
 
 bool TTreeParser::Finish(TLabelTable& labels) {
-  if (!CheckComplete()) return false;
+  if (!CheckComplete(labels)) return false;
   labels.SetHasLabels();
   TreeWellFormed = true;
   return true;
@@ -723,6 +754,10 @@ bool TTreeParser::Parse(TLabelTable& labels) {
           if (!OpenNode()) return false;
           state = Consume(labels, 0);
         } else if (kind == tkWord || kind == tkNumber) {
+          if (plain_) {
+            lexer_.JoinWord();
+            if (lexer_.Kind() == tkBroken) return FailToken();
+          }
           if (!ReadLeaf(labels)) return false;
           state = Consume(labels, 1);
         } else {
@@ -852,7 +887,7 @@ class TOldTreeParser : public TTreeParser {
   }
   // Leaves may be omitted only from the top: stored trees number their leaves 1..k by position,
   // so a gap would move every later leaf onto its neighbour's label.
-  bool Finish(TLabelTable&) override { return CheckComplete(); }
+  bool Finish(TLabelTable& labels) override { return CheckComplete(labels); }
 };
 
 // Hennig86: raw tokens, blanks separate items, leaves are numbers from 0 (through the
@@ -965,8 +1000,8 @@ class THennigTreeParser : public TTreeParser {
   }
 
   // As in the older format, only the highest-numbered leaves may be missing.
-  bool Finish(TLabelTable&) override {
-    if (!CheckComplete()) return false;
+  bool Finish(TLabelTable& labels) override {
+    if (!CheckComplete(labels)) return false;
     Tree.SetFlags(tfRooted, false);
     Tree.MakeRootBinary();
     return Tree.Error == 0 || Fail(kErrNoMemory);

@@ -142,6 +142,8 @@ class TTreeParser {
   virtual bool AtEndOfTrees();
 
   int16_t Error = 0;
+  // The text an error names when it is not the current token's: the first missing leaf of 73.
+  std::string ErrorToken;
   TTree Tree;
   TLeafSet LeavesSeen;
   bool StartOnCurrentToken = false;
@@ -215,7 +217,8 @@ class TTreeParser {
   bool AddNewLabel(TLabelTable& labels, std::string_view text, int n);
   // The NEXUS leaf rules for a word or number token.
   bool ReadLeafText(TLabelTable& labels, std::string_view text, bool word);
-  bool CheckComplete();
+  // The stack empty, a node inside, no leaf missing below the highest (73 names the first one).
+  bool CheckComplete(const TLabelTable& labels);
 
   TNexusLexer& lexer_;
   TNode* cursor_ = nullptr;  // the node just read or closed: branch lengths go to it

@@ -31,9 +31,11 @@ bool IsDefaultTreeName(std::string_view name, int number) {
          name.substr(1) == std::string_view(digits, end);
 }
 
-void RecordAt(int16_t code, TNexusLexer& lexer) {
+// At the lexer's place; the token is the lexer's unless the error names another text.
+void RecordAt(int16_t code, TNexusLexer& lexer, std::string_view named = {}) {
   const TNexusInput& input = lexer.Input();
-  SetErrorPosition(code, lexer.TokenView(), input.Line(), input.Column(), input.TokenStart(), input.Position());
+  SetErrorPosition(code, named.empty() ? lexer.TokenView() : named, input.Line(), input.Column(), input.TokenStart(),
+                   input.Position());
 }
 
 // The lexer's place and token, as RecordAt would record them.
@@ -171,7 +173,7 @@ bool ReadTrees(TTreeFile& document, TNexusParser* parser, const TTreeReadOptions
   }
   profile.Selection.Init(profile.LeafCount);
   profile.StoredTreeCount = static_cast<int16_t>(profile.TreeCount());
-  if (code > 0) RecordAt(code, *lexer);
+  if (code > 0) RecordAt(code, *lexer, code == treeParser->Error ? std::string_view(treeParser->ErrorToken) : "");
   if (importer != nullptr && !RefuseNul(importer->Input)) return false;
   return code == 0;
 }

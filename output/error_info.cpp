@@ -63,7 +63,7 @@ constexpr std::pair<int, const char*> kMessages[] = {
     {kErrExpectingTaxa, " Expecting a TAXA block."},
     {kErrFewerLabelsThanNTax, " NTAX specifies fewer labels than TAXLABELS command."},
     {kErrMoreLabelsThanNTax, " NTAX specifies more labels than TAXLABELS command."},
-    {kErrMissingLeaves, " Tree description must contain all the leaves."},
+    {kErrMissingLeaves, " Tree description must contain all the leaves: %s is missing."},
     {kErrUsedTwice, " %s command is used twice."},
     {kErrUnknownModel, " MODEL %s is unrecognized."},
     {kErrSeedRange, " You must specify a seed greater than 0 and less than 2147483647."},

@@ -86,7 +86,7 @@ TEST_F(ImportTest, EachFormatReadsItsTreesAndRejectsWhatItCannotRead) {
        {"(C,(A,B))", "(A,(B,C))"}},
       {"support values and exponents", ftPhylip, "(A:1e-06,B:2.5E+01,(C,D)0.95:1);\n", {"(A,(B,(C,D)))"}},
       {"blanks after the last line break", ftPhylip, "((A,B),(C,D));\n  ", {}, 10, "\x1a", 2},
-      {"missing leaf", ftPhylip, "((A,B),(C,D));\n(A,(B,D));\n", {}, 73, ";", 3},
+      {"missing leaf", ftPhylip, "((A,B),(C,D));\n(A,(B,D));\n", {}, 73, "C", 3},
       {"PHYLIP with a header", ftPhylip, "tree t = (A,B);\n", {}, 11, "t", 1},
       // CONTREE
       {"contree",

@@ -67,7 +67,11 @@ TEST_F(NexusReaderTest, EveryReaderErrorIsReportedWithItsPlaceAndToken) {
       {"no equals", "#NEXUS\nBEGIN TREES;\nTREE t (A,B);\nEND;\n", 31, 3, 9, "("},
       {"TRANSLATE without TAXA naming a label twice", "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 ant, 2 ant;\n", 33,
        3, 23, "ant"},
-      {"leaf gap", WithTrees("TREE t = (A,(B,D));\n"), 73, 8, 0, ";"},
+      {"leaf gap names the first missing leaf", WithTrees("TREE t = (A,(B,D));\n"), 73, 8, 0, "C"},
+      {"leaf gap before the second tree ends", WithTrees("TREE a = (A,(B,(C,D)));\nTREE b = ((B,D),C);\n"), 73, 9,
+       0, "A"},
+      {"leaf gap in a tree that numbers its own leaves", "#NEXUS\nBEGIN TREES;\nTREE t = (1,(2,4));\n", 73, 4, 0,
+       "3"},
       {"extra parentheses", "#NEXUS\nBEGIN TREES;\nTREE t = ((A,B));\n", 47, 3, 17, ")"},
       {"comma at the top level", "#NEXUS\nBEGIN TREES;\nTREE t = A,B;\n", 42, 3, 13, "B"},
       {"unbalanced", "#NEXUS\nBEGIN TREES;\nTREE t = (A,B));\n", 41, 3, 16, ")"},
@@ -262,6 +266,12 @@ TEST_F(NexusReaderTest, NumbersNameLeavesByPositionAndWordsGoThroughTheTranslati
     ASSERT_EQ(ErrorInfo().Code, 0) << ErrorMessage();
     EXPECT_EQ(TreeText(*file.Main(), 1), c.expected);
   }
+}
+
+TEST_F(NexusReaderTest, MissingLeafIsNamedInTheMessage) {
+  ReadNexusText(document, WithTrees("TREE t = ((A,D),B);\n"), "t.nex");
+  EXPECT_EQ(ErrorInfo().Code, 73);
+  EXPECT_EQ(ErrorMessage(), " Tree description must contain all the leaves: C is missing.");
 }
 
 TEST_F(NexusReaderTest, TreeWithAsteriskAndOmittedHighLeavesIsAccepted) {

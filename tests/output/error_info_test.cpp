@@ -69,7 +69,7 @@ const std::vector<std::pair<int, std::string>> kTable = {
     {70, " Expecting a TAXA block."},
     {71, " NTAX specifies fewer labels than TAXLABELS command."},
     {72, " NTAX specifies more labels than TAXLABELS command."},
-    {73, " Tree description must contain all the leaves."},
+    {73, " Tree description must contain all the leaves: %s is missing."},
     {74, " %s command is used twice."},
     {75, " MODEL %s is unrecognized."},
     {76, " You must specify a seed greater than 0 and less than 2147483647."},
