@@ -18,6 +18,7 @@
 #include "core/leaf_set.h"
 #include "core/tree_storage.h"
 #include "files/tree_file.h"
+#include "output/text_sink.h"
 #include "profile/profile.h"
 
 namespace fs = std::filesystem;
@@ -375,7 +376,8 @@ TEST(ObjectStreamLayout, NamesOfEveryProfileLoadBack) {
   TTreeFile written = RichDocument("rich.nex");
   for (int p = 0; p <= written.LastProfile; ++p) {
     TTreeList& trees = written.Profile(p)->Trees;
-    for (int i = 1; i <= trees.Count(); i += 2) trees.SetName(i, "p" + std::to_string(p) + " 'tree' " + std::to_string(i));
+    for (int i = 1; i <= trees.Count(); i += 2)
+      trees.SetName(i, JoinText("p", std::to_string(p), " 'tree' ", std::to_string(i)));
   }
   TTreeFile read;
   ASSERT_TRUE(LoadDocument(Store(written), read));
