@@ -250,7 +250,6 @@ static_assert(std::endian::native == std::endian::little);
 
 using TForm = std::array<uint8_t, kMaxForm>;
 
-
 class TBitWriter {
  public:
   TBitWriter(TForm& out, std::size_t from) : out_(out), size_(from) {}
@@ -402,7 +401,6 @@ std::size_t Pack(const TWalks& walks, TForm& out) {
   }
   return bits.Finish();
 }
-
 
 std::size_t RawForm(std::span<const uint8_t> vector, TForm& out) {
   out[0] = kRawMark;
@@ -658,8 +656,13 @@ std::string_view TTreeList::Name(int i) const {
   return names_[static_cast<std::size_t>(i - 1)];
 }
 
+bool TTreeList::IsStorableName(std::string_view name) {
+  return !name.empty() && name.size() <= static_cast<std::size_t>(kMaxTreeName) &&
+         std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
 void TTreeList::SetName(int i, std::string_view name) {
-  if (i < 1 || i > Count()) return;
+  if (i < 1 || i > Count() || (!name.empty() && !IsStorableName(name))) return;
   if (names_.empty()) {
     if (name.empty()) return;
     names_.resize(offsets_.size());

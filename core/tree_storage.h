@@ -91,9 +91,12 @@ class TTreeList {
 
   // The name tree i was read with; empty for a tree without one and for a number without a tree.
   std::string_view Name(int i) const;
-  // Names tree i (an empty name takes its name away); numbers without a tree are ignored. Names
-  // are not part of the stream form of the list.
+  // Names tree i (an empty name takes its name away); numbers without a tree are ignored, and so
+  // is a name that is no storable name. Names are not part of the stream form of the list.
   void SetName(int i, std::string_view name);
+  // A name a list keeps: 1 to kMaxTreeName bytes without control characters, so that every name
+  // kept can be written and read back.
+  static bool IsStorableName(std::string_view name);
   // False when no tree has a name; true when some tree has or had one.
   bool HasNames() const { return !names_.empty(); }
 

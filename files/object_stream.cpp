@@ -31,9 +31,11 @@ constexpr std::size_t kMaxProfileBytes = kMaxTreeListBytes + kMaxLabelBytes + 5 
                                          (kTextHeader + kMaxText) + (kTextHeader + TProfile::kMaxTitle) + 2 +
                                          1 + 10 + std::size_t{kMaxLeaves} * kLeafSetBytes;
 // Each profile's count of named trees, then each named tree's number and name.
-constexpr std::size_t kMaxNameBytes = 2 + std::size_t{TTreeList::kMaxTrees} * (2 + kTextHeader + kMaxTreeName);
+constexpr std::size_t kMaxNameBytes =
+    2 + std::size_t{TTreeList::kMaxTrees} * (2 + kTextHeader + kMaxTreeName);
 constexpr std::size_t kHeaderBytes = 2 + kTextHeader + TTreeFile::kMaxFileName;
-constexpr std::size_t kMaxStreamBytes = kHeaderBytes + 4 + TTreeFile::kMaxProfiles * (kMaxProfileBytes + kMaxNameBytes);
+constexpr std::size_t kMaxStreamBytes =
+    kHeaderBytes + 4 + TTreeFile::kMaxProfiles * (kMaxProfileBytes + kMaxNameBytes);
 
 bool TextFits(std::string_view text, std::size_t limit) { return text.size() <= limit; }
 
@@ -76,8 +78,7 @@ void StoreTreeNames(const TTreeList& trees, TByteWriter& out) {
   }
 }
 
-// Numbers rise within 1..Count; a name is what the reader could have read: 1..255 bytes, no
-// control characters.
+// Numbers rise within 1..Count; a name is one the list could have kept.
 void LoadTreeNames(TByteReader& in, TTreeList& trees) {
   const int named = in.U16();
   if (!in.Ok() || named > trees.Count()) {
@@ -88,8 +89,7 @@ void LoadTreeNames(TByteReader& in, TTreeList& trees) {
   for (int k = 0; in.Ok() && k < named; ++k) {
     const int i = in.U16();
     const std::string name = LoadText(in, kMaxTreeName);
-    const bool plain = std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    if (!in.Ok() || i <= last || i > trees.Count() || name.empty() || !plain) {
+    if (!in.Ok() || i <= last || i > trees.Count() || !TTreeList::IsStorableName(name)) {
       in.Fail();
       return;
     }

@@ -177,7 +177,7 @@ TEST(ParentVector, EveryTreeOnFiveLeavesSurvivesTheRoundTrip) {
   ASSERT_EQ(trees.size(), 236u);
   EXPECT_EQ(std::count_if(trees.begin(), trees.end(), [](const auto& t) { return t->IsBinary(); }), 105);
   std::set<std::string> distinct;  // the vectors' bytes
-  TTree decoded;  // reused, as the commands reuse their working tree
+  TTree decoded;                   // reused, as the commands reuse their working tree
   for (const auto& tree : trees) {
     const std::string text = TreeText(*tree);
     const TParentVector vector = EncodeTree(*tree);
@@ -592,6 +592,18 @@ TEST(TreeList, TreesHaveNoNamesUntilOneIsGiven) {
   EXPECT_FALSE(list.HasNames());
 }
 
+// A name the object stream could not load back is not kept: a file's tree named with control
+// characters or with more than 255 bytes keeps its place and no name.
+TEST(TreeList, OnlyStorableNamesAreKept) {
+  TTreeList list = ListOf(kFive);
+  list.SetName(1, "on\x1c\x1cx");
+  list.SetName(2, std::string(256, 'n'));
+  list.SetName(3, std::string(255, 'n'));
+  EXPECT_EQ(list.Name(1), "");
+  EXPECT_EQ(list.Name(2), "");
+  EXPECT_EQ(list.Name(3), std::string(255, 'n'));
+}
+
 // Names stay with their trees whichever way trees are added or replaced, and go with Init.
 TEST(TreeList, NamesStayWithTheirTrees) {
   TTreeList list = ListOf(kFive);
@@ -606,7 +618,8 @@ TEST(TreeList, NamesStayWithTheirTrees) {
   list.SetName(9, "last");
   ASSERT_TRUE(list.Replace(2, *Tree("(1,2,3,4)")));
   list.Deactivate(5);
-  EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"", "gen.10000", "", "", "STATE_1000", "", "", "", "last"}));
+  EXPECT_EQ(NamesOf(list),
+            (std::vector<std::string>{"", "gen.10000", "", "", "STATE_1000", "", "", "", "last"}));
   EXPECT_EQ(list.Name(0), "");
   EXPECT_EQ(list.Name(10), "");
   list.SetName(2, "");
