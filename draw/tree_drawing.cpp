@@ -31,12 +31,6 @@ constexpr int kShadowOffset = 12;
 constexpr int kShadowStart = 20;
 constexpr int kShadowWidth = 5;
 
-const TNode* LastChild(const TNode* v) {
-  const TNode* c = v->Child;
-  while (c->Sib != nullptr) c = c->Sib;
-  return c;
-}
-
 void DrawBand(QPainter& painter, const TNode& v, int halfWidth) {
   const std::array<TDrawPoint, 5> band = BranchBand(v, halfWidth);
   QPoint points[5];

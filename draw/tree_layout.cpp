@@ -9,13 +9,6 @@ namespace {
 
 int16_t Short(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
 
-// The last child of a node with children.
-const TNode* LastChild(const TNode* v) {
-  const TNode* c = v->Child;
-  while (c->Sib != nullptr) c = c->Sib;
-  return c;
-}
-
 constexpr int kWindowMargin = 30;
 constexpr int kWindowLabelGap = 5;
 constexpr int kWindowPenWidth = 2;
@@ -25,6 +18,12 @@ constexpr int kReconciledPenWidth = 5;
 constexpr int kReconciledMaxFont = 10;
 
 }  // namespace
+
+const TNode* LastChild(const TNode* v) {
+  const TNode* c = v->Child;
+  while (c->Sib != nullptr) c = c->Sib;
+  return c;
+}
 
 int RoundHalfAway(double x) { return static_cast<int>(std::lround(x)); }
 

@@ -54,6 +54,8 @@ struct TDrawPoint {
 
 // round(x): to the nearest integer, halves away from zero.
 int RoundHalfAway(double x);
+// The last child of a node with children.
+const TNode* LastChild(const TNode* v);
 
 // XSpacing := TreeWidth / (n − 1), YSpacing := BoxHeight / (n − 1), both 0 when n < 2.
 void SetSpacings(TTreeLayout& layout, int leafCount);

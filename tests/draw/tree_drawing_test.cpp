@@ -49,12 +49,6 @@ std::multiset<std::tuple<int, int, int, int>> LineSet(const std::vector<TLine>& 
   return set;
 }
 
-const TNode* LastChild(const TNode* v) {
-  const TNode* c = v->Child;
-  while (c->Sib != nullptr) c = c->Sib;
-  return c;
-}
-
 // Rectangular: a line from each node to its parent's x at its own y, and at each internal node a
 // bar from its first to its last child's y. Slanted: straight to the parent.
 TEST(TreeDrawingTest, PlainBranchesRunBetweenTheLayoutsCoordinates) {
