@@ -13,7 +13,7 @@ TCliFrontEnd::TCliFrontEnd(std::FILE* terminal, std::FILE* out, std::FILE* err)
       out_(out),
       err_(err) {}
 
-TProgressDisplay* TCliFrontEnd::OpenProgress(TProgressDialog dialog) {
+TProgressDisplay* TCliFrontEnd::OpenProgress(TProgressTemplate dialog) {
   if (!terminal_) return nullptr;
   terminal_->Open(dialog);
   return terminal_.get();

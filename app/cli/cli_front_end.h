@@ -18,7 +18,7 @@ class TCliFrontEnd : public TFrontEnd {
   // what has been written to `out`.
   TCliFrontEnd(std::FILE* terminal, std::FILE* out, std::FILE* err);
 
-  TProgressDisplay* OpenProgress(TProgressDialog dialog) override;
+  TProgressDisplay* OpenProgress(TProgressTemplate dialog) override;
   void CloseProgress(TProgressDisplay& display) override;
   bool Ask(TQuestion question) override;
   void ShowMessage(std::string_view text) override;

@@ -7,15 +7,15 @@ namespace {
 constexpr size_t kLineWidth = 79;
 
 // The line's first words until the computation names its phase: what the dialog's title says.
-std::string_view DialogText(TProgressDialog dialog) {
+std::string_view DialogText(TProgressTemplate dialog) {
   switch (dialog) {
-    case TProgressDialog::ReadingTrees:
+    case TProgressTemplate::ReadingTrees:
       return "Reading trees";
-    case TProgressDialog::AllTreesInfo:
+    case TProgressTemplate::AllTreesInfo:
       return "Generating trees";
-    case TProgressDialog::ShowTreesInfo:
+    case TProgressTemplate::ShowTreesInfo:
       return "Showing trees";
-    case TProgressDialog::WriteTreesInfo:
+    case TProgressTemplate::WriteTreesInfo:
       return "Writing trees";
     default:
       return "Working";
@@ -24,7 +24,7 @@ std::string_view DialogText(TProgressDialog dialog) {
 
 }  // namespace
 
-void TTerminalProgress::Open(TProgressDialog dialog) {
+void TTerminalProgress::Open(TProgressTemplate dialog) {
   status_ = DialogText(dialog);
   file_.clear();
   block_.clear();

@@ -16,7 +16,7 @@ class TTerminalProgress : public TProgressDisplay {
   explicit TTerminalProgress(std::FILE* terminal) : terminal_(terminal) {}
 
   // The line starts with what the dialog's title says, until the computation names its phase.
-  void Open(TProgressDialog dialog);
+  void Open(TProgressTemplate dialog);
   void Close();
 
   void ShowText(int item, std::string_view text) override;

@@ -40,7 +40,7 @@ void TCommandRun::EchoWithFile(std::string_view command, std::string_view fileNa
 
 void TCommandRun::StartTiming() { DisplayBuffer().StartTiming(); }
 
-void TCommandRun::OpenProgress(TProgressDialog dialog) {
+void TCommandRun::OpenProgress(TProgressTemplate dialog) {
   CloseProgress();
   TFrontEnd* frontEnd = session_.FrontEnd();
   display_ = frontEnd != nullptr ? frontEnd->OpenProgress(dialog) : nullptr;

@@ -51,7 +51,7 @@ class TCommandRun {
 
   // Opens the display of `dialog` (none when the front end has none); a display already open is
   // closed first.
-  void OpenProgress(TProgressDialog dialog);
+  void OpenProgress(TProgressTemplate dialog);
   // Gives the display back without a verdict.
   void CloseProgress();
 

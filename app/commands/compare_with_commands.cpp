@@ -39,7 +39,7 @@ TCommandResult CompareWithDocument(TSession& session, const TCompareWithOptions&
   }
 
   TCommandRun run(session);
-  run.OpenProgress(TProgressDialog::TreeToTreeInfo);
+  run.OpenProgress(TProgressTemplate::TreeToTreeInfo);
   run.StartTiming();
   ProgressText(piStatus, "Comparing trees");
   run.Echo("COMMAND: Trees Compare with");

@@ -25,7 +25,7 @@ TCommandResult ComputeConsensus(TSession& session, const TConsensusOptions& opti
   const unsigned methods = ConsensusMethods(options);
   if (methods == 0) return {};
   TCommandRun run(session);
-  run.OpenProgress(TProgressDialog::ConsensusInfo);
+  run.OpenProgress(TProgressTemplate::ConsensusInfo);
   run.StartTiming();
   ProgressText(piStatus, "Consensus");
   std::vector<std::unique_ptr<TTree>> trees;

@@ -77,7 +77,7 @@ TCommandResult CompareTreeWith(TSession& session, const TCompareTreeOptions& opt
   if (measures == 0) return {};
 
   TCommandRun run(session);
-  run.OpenProgress(TProgressDialog::CompareTreeWithInfo);
+  run.OpenProgress(TProgressTemplate::CompareTreeWithInfo);
   run.StartTiming();
   ProgressText(piStatus, "Comparing");
   run.Echo("COMMAND: Trees Compare tree with");
@@ -95,7 +95,7 @@ TCommandResult TreeToTreeDistances(TSession& session, const TDistancesOptions& o
   if (profile->ActiveCount() < 2) return Refusal("tree-to-tree distances need at least 2 active trees");
 
   TCommandRun run(session);
-  run.OpenProgress(TProgressDialog::TreeToTreeInfo);
+  run.OpenProgress(TProgressTemplate::TreeToTreeInfo);
   run.StartTiming();
   ProgressText(piStatus, "Comparing trees");
   run.Echo("COMMAND: Trees Tree-to-tree distances");

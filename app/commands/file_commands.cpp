@@ -95,7 +95,7 @@ TCommandResult Generate(TSession& session, TCommandRun& run, const TGeneration& 
                         Generator generate) {
   std::unique_ptr<TTreeFile> document;
   run.Compute([&] { document = GeneratedDocument(settings); });
-  run.OpenProgress(TProgressDialog::AllTreesInfo);
+  run.OpenProgress(TProgressTemplate::AllTreesInfo);
   run.StartTiming();
   if (document != nullptr) run.Compute([&] { generate(*document, document->Main()->Generation); });
   TCommandResult added;
@@ -111,10 +111,9 @@ void JudgeUnrootedProfiles(TTreeFile& document) {
   }
 }
 
-// File Open and File Import read the file the same way.
+// File Open, File Import and Execute read the file the same way, once the reading display is open.
 template <typename Reader>
-TCommandResult ReadDocument(TSession& session, TCommandRun& run, Reader read) {
-  run.OpenProgress(TProgressDialog::ReadingTrees);
+TCommandResult ReadInto(TSession& session, TCommandRun& run, Reader read) {
   std::unique_ptr<TTreeFile> document;
   run.Compute([&] {
     document = std::make_unique<TTreeFile>();
@@ -123,6 +122,12 @@ TCommandResult ReadDocument(TSession& session, TCommandRun& run, Reader read) {
   });
   TCommandResult added;
   return WithAddition(run.End(TEnding::TimeThenVerdict, AddTo(session, document, added)), added);
+}
+
+template <typename Reader>
+TCommandResult ReadDocument(TSession& session, TCommandRun& run, Reader read) {
+  run.OpenProgress(TProgressTemplate::ReadingTrees);
+  return ReadInto(session, run, read);
 }
 
 }  // namespace
@@ -172,6 +177,16 @@ TCommandResult OpenFile(TSession& session, const TOpenOptions& options) {
     // A stream that cannot be read never keeps the file from opening: its text is read instead.
   }
   return ReadDocument(session, run, [&](TTreeFile& document) { ReadFile(document, options.FileName); });
+}
+
+TCommandResult ExecuteFile(TSession& session, const TExecuteOptions& options) {
+  TCommandRun run(session);
+  // Execute opens its display before it writes anything, and its echo has no empty line after it.
+  run.OpenProgress(TProgressTemplate::ReadingTrees);
+  run.StartTiming();
+  WriteLn(Output());
+  WriteLn(Output(), "COMMAND: File Execute ", UpperCaseText(options.FileName));
+  return ReadInto(session, run, [&](TTreeFile& document) { ReadFile(document, options.FileName); });
 }
 
 TCommandResult ImportTrees(TSession& session, const TImportOptions& options) {

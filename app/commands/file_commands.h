@@ -21,6 +21,11 @@ struct TOpenOptions {
   bool Quick = true;
 };
 
+// Execute: the file of the active editor window, as it was last saved.
+struct TExecuteOptions {
+  std::string FileName;
+};
+
 // The entries of the import dialog's format list.
 enum class TImportFormat { Contree, OldTrevisk, Hennig86, Nexus, Phylip };
 
@@ -55,9 +60,11 @@ struct TSaveOptions {
 const char* ImportFormatText(TImportFormat format);
 int ImportFormatCode(TImportFormat format);
 
-// A stream that is current but cannot be read fails the command (code 100) and opens nothing: the
-// NEXUS text is not read in its place.
+// A stream that is current but cannot be read is reported ("Error reading stream") and the NEXUS
+// text is read in its place, so that a damaged stream never keeps the file from opening.
 [[nodiscard]] TCommandResult OpenFile(TSession& session, const TOpenOptions& options);
+// Reads the file as File Open does without a quick open, under its own echo.
+[[nodiscard]] TCommandResult ExecuteFile(TSession& session, const TExecuteOptions& options);
 [[nodiscard]] TCommandResult ImportTrees(TSession& session, const TImportOptions& options);
 [[nodiscard]] TCommandResult GenerateRandom(TSession& session, const TRandomOptions& options);
 [[nodiscard]] TCommandResult GenerateAll(TSession& session, const TAllOptions& options);

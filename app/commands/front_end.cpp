@@ -1,30 +1,30 @@
 #include "app/commands/front_end.h"
 
-std::string_view TemplateName(TProgressDialog dialog) {
+std::string_view TemplateName(TProgressTemplate dialog) {
   switch (dialog) {
-    case TProgressDialog::ReadingTrees:
+    case TProgressTemplate::ReadingTrees:
       return "READING_TREES";
-    case TProgressDialog::AllTreesInfo:
+    case TProgressTemplate::AllTreesInfo:
       return "ALLTREES_INFO_DIALOG";
-    case TProgressDialog::ShowTreesInfo:
+    case TProgressTemplate::ShowTreesInfo:
       return "SHOW_TREES_INFO_DIALOG";
-    case TProgressDialog::RemoveDuplicatesInfo:
+    case TProgressTemplate::RemoveDuplicatesInfo:
       return "REMOVE_DUPLICATES_INFO_DIALOG";
-    case TProgressDialog::TreesStatisticsInfo:
+    case TProgressTemplate::TreesStatisticsInfo:
       return "TREES_STATISTICS_INFO_DIALOG";
-    case TProgressDialog::CheckOutgroup:
+    case TProgressTemplate::CheckOutgroup:
       return "CHECK_OUTGRP_DIALOG";
-    case TProgressDialog::WriteTreesInfo:
+    case TProgressTemplate::WriteTreesInfo:
       return "WRITE_TREES_INFO_DIALOG";
-    case TProgressDialog::CompareTreeWithInfo:
+    case TProgressTemplate::CompareTreeWithInfo:
       return "CTW_INFO_DIALOG";
-    case TProgressDialog::ConsensusInfo:
+    case TProgressTemplate::ConsensusInfo:
       return "CONSENSUS_INFO_DIALOG";
-    case TProgressDialog::TreeToTreeInfo:
+    case TProgressTemplate::TreeToTreeInfo:
       return "TREE_TO_TREE_INFO_DIALOG";
-    case TProgressDialog::MapTrees:
+    case TProgressTemplate::MapTrees:
       return "MAP_TREES_DIALOG";
-    case TProgressDialog::TreeSearch:
+    case TProgressTemplate::TreeSearch:
       return "TREE_SEARCH_DIALOG";
   }
   return "";

@@ -13,7 +13,7 @@
 class TProgressDisplay;
 
 // The progress dialogs, each with the template name it is built from.
-enum class TProgressDialog {
+enum class TProgressTemplate {
   ReadingTrees,
   AllTreesInfo,
   ShowTreesInfo,
@@ -29,7 +29,7 @@ enum class TProgressDialog {
 };
 
 // "READING_TREES", "ALLTREES_INFO_DIALOG", ...
-std::string_view TemplateName(TProgressDialog dialog);
+std::string_view TemplateName(TProgressTemplate dialog);
 
 // The questions a command asks while it runs; true is the answer Yes.
 enum class TQuestion {
@@ -51,7 +51,7 @@ class TFrontEnd {
  public:
   virtual ~TFrontEnd() = default;
   // The display of `dialog`, open until CloseProgress; nullptr for none.
-  virtual TProgressDisplay* OpenProgress(TProgressDialog dialog) = 0;
+  virtual TProgressDisplay* OpenProgress(TProgressTemplate dialog) = 0;
   virtual void CloseProgress(TProgressDisplay& display) = 0;
   virtual bool Ask(TQuestion question) = 0;
   // A message box that does not fail the command ("Unable to root trees with this outgroup.").

@@ -76,7 +76,7 @@ TCommandResult MapOntoAll(TSession& session, const TMapAllOptions& options) {
   }
   TCommandRun run(session);
   run.Echo("COMMAND: Trees Map onto all trees");
-  run.OpenProgress(TProgressDialog::MapTrees);
+  run.OpenProgress(TProgressTemplate::MapTrees);
   run.StartTiming();
   TMapHistograms made;
   run.Compute([&] {

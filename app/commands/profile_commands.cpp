@@ -52,7 +52,7 @@ void CheckTreesUnderProgress(TCommandRun& run, TProfile& profile, bool checkBina
   const TLeafSet outgroup = profile.Selection.Outgroup;
   const bool checkOutgroup = outgroup.Count() > 2;
   if (!checkBinary && !checkOutgroup) return;
-  run.OpenProgress(TProgressDialog::CheckOutgroup);
+  run.OpenProgress(TProgressTemplate::CheckOutgroup);
   run.Compute([&] { return profile.CheckTrees(checkBinary, checkOutgroup, outgroup); }, kErrUndocumented);
   run.CloseProgress();
 }
@@ -104,7 +104,7 @@ TCommandResult ShowStatistics(TSession& session) {
   const TProfile* profile = session.CurrentProfile();
   if (profile == nullptr) return NoDocumentRefusal();
   TCommandRun run(session);
-  run.OpenProgress(TProgressDialog::TreesStatisticsInfo);
+  run.OpenProgress(TProgressTemplate::TreesStatisticsInfo);
   run.StartTiming();
   run.Echo("COMMAND: Trees Statistics");
   std::unique_ptr<THistogram> histogram;
@@ -124,7 +124,7 @@ TCommandResult RemoveDuplicateTrees(TSession& session) {
   TCommandResult result;
   {
     TCommandRun run(session);
-    run.OpenProgress(TProgressDialog::RemoveDuplicatesInfo);
+    run.OpenProgress(TProgressTemplate::RemoveDuplicatesInfo);
     run.StartTiming();
     run.Echo("COMMAND: Trees Remove Duplicates");
     run.Compute([&] { duplicates = RemoveDuplicates(*profile, Output()); });
@@ -208,7 +208,7 @@ TCommandResult ChooseOutgroupLeaves(TSession& session, const TOutgroupOptions& o
   run.Echo("COMMAND: Trees Outgroup");
   std::string message;
   // Only an outgroup of two or more leaves is checked against the trees.
-  if (options.Labels.size() >= 2) run.OpenProgress(TProgressDialog::CheckOutgroup);
+  if (options.Labels.size() >= 2) run.OpenProgress(TProgressTemplate::CheckOutgroup);
   run.Compute([&] { profile->ChooseOutgroup(Output(), Filtered(active, options.Labels, true), message); });
   return ProfileChanged(session, run.End(TEnding::WithoutTime), message);
 }
@@ -226,7 +226,7 @@ TCommandResult PruneLeaves(TSession& session, const TPruneOptions& options) {
   TCommandRun run(session);
   run.Echo("COMMAND: Trees Prune or graft leaves");
   std::string message;
-  run.OpenProgress(TProgressDialog::CheckOutgroup);
+  run.OpenProgress(TProgressTemplate::CheckOutgroup);
   run.Compute([&] { return profile->PruneOrGraft(Output(), Filtered(all, options.Labels, false), message); },
               kErrUndocumented);
   return ProfileChanged(session, run.End(TEnding::WithoutTime), message);

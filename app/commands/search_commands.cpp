@@ -81,7 +81,7 @@ TCommandResult HeuristicSearch(TSession& session, const TSearchOptions& options)
   // The block list needs no change of its own: it shows "Trees" first as soon as the main profile
   // has active trees, and the current block is held by profile, so it stays selected.
   TCommandRun run(session);
-  run.OpenProgress(TProgressDialog::TreeSearch);
+  run.OpenProgress(TProgressTemplate::TreeSearch);
   run.StartTiming();
   run.Echo("COMMAND Trees Heuristic search");
   run.Compute([&] { SearchHostTrees(*document, block, search); });

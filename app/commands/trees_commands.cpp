@@ -62,7 +62,7 @@ TCommandResult ShowTrees(TSession& session, const TShowOptions& options) {
     }
   }
   TCommandRun run(session);
-  run.OpenProgress(TProgressDialog::ShowTreesInfo);
+  run.OpenProgress(TProgressTemplate::ShowTreesInfo);
   run.StartTiming();
   run.Echo("COMMAND: Trees Show");
   run.Compute(
@@ -82,7 +82,7 @@ TCommandResult ExportActiveTrees(TSession& session, const TExportOptions& option
   run.EchoWithFile("COMMAND: Trees Save to file ", options.FileName);
   WriteLn(Output(), "   File format = ", ExportFormatText(options.Format));
   WriteLn(Output());
-  run.OpenProgress(TProgressDialog::WriteTreesInfo);
+  run.OpenProgress(TProgressTemplate::WriteTreesInfo);
   run.StartTiming();
   run.Compute(
       [&] { return ExportTrees(options.FileName, nullptr, ExportFormatCode(options.Format), *profile); },

@@ -88,7 +88,7 @@ TEST(TerminalProgress, ShowsOneLineAndClearsItAtTheEnd) {
   std::FILE* terminal = std::tmpfile();
   ASSERT_NE(terminal, nullptr);
   TTerminalProgress progress(terminal);
-  progress.Open(TProgressDialog::ReadingTrees);
+  progress.Open(TProgressTemplate::ReadingTrees);
   TProgressDisplay* display = &progress;
   display->ShowText(piStatus, "Reading");
   display->ShowText(piFileName, "a.nex");
@@ -109,7 +109,7 @@ TEST(TerminalProgress, NamesTheCommandUntilTheComputationNamesItsPhase) {
   std::FILE* terminal = std::tmpfile();
   ASSERT_NE(terminal, nullptr);
   TTerminalProgress progress(terminal);
-  progress.Open(TProgressDialog::AllTreesInfo);
+  progress.Open(TProgressTemplate::AllTreesInfo);
   EXPECT_EQ(progress.LineText(), "Generating trees");
   progress.ShowText(piStatus, "Comparing trees");
   progress.ShowNumber(piSearchFirst, 7);  // an item this display does not have

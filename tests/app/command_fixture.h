@@ -33,7 +33,7 @@ class TLoggingProgress : public TRecordingProgress {
 // the messages shown; it has no progress displays.
 class TAnsweringFrontEnd : public TFrontEnd {
  public:
-  TProgressDisplay* OpenProgress(TProgressDialog) override { return nullptr; }
+  TProgressDisplay* OpenProgress(TProgressTemplate) override { return nullptr; }
   void CloseProgress(TProgressDisplay&) override {}
   bool Ask(TQuestion question) override {
     questions.push_back(question);
@@ -53,7 +53,7 @@ template <typename Display>
 class TFrontEndOf : public TAnsweringFrontEnd {
  public:
   explicit TFrontEndOf(int cancelAtUpdate = 0) : cancelAt(cancelAtUpdate) {}
-  TProgressDisplay* OpenProgress(TProgressDialog dialog) override {
+  TProgressDisplay* OpenProgress(TProgressTemplate dialog) override {
     names.emplace_back(TemplateName(dialog));
     displays.push_back(std::make_unique<Display>());
     displays.back()->CancelAtUpdate(cancelAt);

@@ -38,7 +38,7 @@ class TLoggedDisplay : public TRecordingProgress {
 class TLoggedFrontEnd : public TAnsweringFrontEnd {
  public:
   explicit TLoggedFrontEnd(TEvents& events) : events_(events), display_(events) {}
-  TProgressDisplay* OpenProgress(TProgressDialog dialog) override {
+  TProgressDisplay* OpenProgress(TProgressTemplate dialog) override {
     events_.log.emplace_back("[open " + std::string(TemplateName(dialog)) + "]");
     return &display_;
   }
@@ -106,7 +106,7 @@ TEST_F(CommandRunTest, EachEndingWritesAndConcludesInItsOrder) {
     {
       TCommandRun run(session_);
       run.StartTiming();
-      run.OpenProgress(TProgressDialog::ShowTreesInfo);
+      run.OpenProgress(TProgressTemplate::ShowTreesInfo);
       EXPECT_TRUE(session_.Busy());
       EXPECT_EQ(run.Compute([&] {
         if (c.code != 0) SetErrorCode(c.code);

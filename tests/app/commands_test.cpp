@@ -116,6 +116,18 @@ TEST_F(CommandsTest, ReadingErrorsGiveThePlaceOfTheOffendingToken) {
   EXPECT_EQ(session_.DocumentCount(), 0);
 }
 
+TEST_F(CommandsTest, ExecuteReadsTheSavedFileUnderItsOwnEchoAndNeverQuickOpens) {
+  ASSERT_TRUE(Run(session_, "open primates.nex; save"));
+  const size_t before = DisplayBuffer().Text().size();
+  const TCommandResult result = ExecuteFile(session_, {"primates.nex"});
+  ASSERT_TRUE(result.Ok()) << result.Message;
+  EXPECT_TRUE(result.Changed(chDocumentAdded));
+  EXPECT_EQ(session_.DocumentCount(), 2);
+  const std::string report = DisplayBuffer().Text().substr(before);
+  EXPECT_EQ(report.rfind("\nCOMMAND: File Execute PRIMATES.NEX\n", 0), 0u) << report;
+  EXPECT_EQ(report.find("Quick open"), std::string::npos) << report;
+}
+
 TEST_F(CommandsTest, DocumentsAreNumberedInOrderAndTheLastIsActive) {
   ASSERT_TRUE(Run(session_, "open primates.nex; generate all leaves=4; import phylip.tre format=phylip"));
   ASSERT_EQ(session_.DocumentCount(), 3);
@@ -313,7 +325,7 @@ TEST_F(CommandsTest, EchoFileReceivesTheTextWhileEchoIsOn) {
 class TCancellingFrontEnd : public TAnsweringFrontEnd {
  public:
   explicit TCancellingFrontEnd(int cancelAt) : cancelAt(cancelAt) {}
-  TProgressDisplay* OpenProgress(TProgressDialog dialog) override {
+  TProgressDisplay* OpenProgress(TProgressTemplate dialog) override {
     names.emplace_back(TemplateName(dialog));
     displays.push_back(std::make_unique<TRecordingProgress>());
     displays.back()->CancelAtUpdate(cancelAt);

@@ -109,7 +109,7 @@ TEST_F(SessionTest, TheSessionIsBusyWhileACommandsDisplayPumpsEvents) {
   // event loop would while it pumps.
   class TWatchingFrontEnd : public TAnsweringFrontEnd, public TRecordingProgress {
    public:
-    TProgressDisplay* OpenProgress(TProgressDialog) override { return this; }
+    TProgressDisplay* OpenProgress(TProgressTemplate) override { return this; }
     void SetMeterDone(int16_t count) override {
       ++updates;
       busy = busy && session->Busy();
