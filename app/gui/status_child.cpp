@@ -19,3 +19,7 @@ void TStatusChild::SetStatusText(const QString& text) {
 void TStatusChild::PostStatus() { emit statusText(status_text_); }
 
 void TStatusChild::Activated() { PostStatus(); }
+
+bool TStatusChild::Command(int) { return false; }
+
+bool TStatusChild::ProfileActive(const TTreeFile&) { return false; }
