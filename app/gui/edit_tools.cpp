@@ -361,6 +361,4 @@ void RerootAbove(TTree& tree, TNode* node) {
   Refresh(tree);
 }
 
-void LadderizeClade(TTree& tree, TNode* node, bool left) {
-  tree.OrderSubtree(left ? 1 : 2, node);
-}
+void LadderizeClade(TTree& tree, TNode* node, bool left) { tree.OrderSubtree(left ? 1 : 2, node); }

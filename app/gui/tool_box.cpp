@@ -237,10 +237,8 @@ QCursor MoveCursor() {
       p.drawLine(QPointF(16, 4), QPointF(16, 28));
       p.drawLine(QPointF(4, 16), QPointF(28, 16));
     }
-    const std::array<std::array<QPointF, 2>, 4> heads = {{{{{16, 1}, {16, 8}}},
-                                                          {{{16, 31}, {16, 24}}},
-                                                          {{{1, 16}, {8, 16}}},
-                                                          {{{31, 16}, {24, 16}}}}};
+    const std::array<std::array<QPointF, 2>, 4> heads = {
+        {{{{16, 1}, {16, 8}}}, {{{16, 31}, {16, 24}}}, {{{1, 16}, {8, 16}}}, {{{31, 16}, {24, 16}}}}};
     for (const auto& head : heads) Arrowhead(p, head[0], head[1], kInk);
   }
   return QCursor(QPixmap::fromImage(image), 16, 16);

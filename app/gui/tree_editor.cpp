@@ -55,15 +55,15 @@ class TBusyCursor {
 
 }  // namespace
 
-std::unique_ptr<TTreeEditor> TTreeEditor::Open(QWidget& area, int topMargin, const TTreeList& trees, int number,
-                                               const TLabelTable& labels, TUserDialogs& user) {
+std::unique_ptr<TTreeEditor> TTreeEditor::Open(QWidget& area, int topMargin, const TTreeList& trees,
+                                               int number, const TLabelTable& labels, TUserDialogs& user) {
   auto tree = std::make_unique<TEditTree>();
   if (!trees.Decode(number, *tree) || tree->Root == nullptr) return nullptr;
   return std::make_unique<TTreeEditor>(area, topMargin, std::move(tree), labels, user);
 }
 
-TTreeEditor::TTreeEditor(QWidget& area, int topMargin, std::unique_ptr<TEditTree> tree, const TLabelTable& labels,
-                         TUserDialogs& user)
+TTreeEditor::TTreeEditor(QWidget& area, int topMargin, std::unique_ptr<TEditTree> tree,
+                         const TLabelTable& labels, TUserDialogs& user)
     : area_(area),
       top_margin_(topMargin),
       edit_(std::move(tree)),
@@ -243,7 +243,7 @@ void TTreeEditor::MouseRelease(QPoint point) {
   TNode* node = pressed_;
   TNode* target = HitTest(tree, point.x(), point.y(), layout_.EdgeHalfWidth);
   const bool allowed = target != nullptr && (tool_ == toolMove ? CanMoveTo(tree, node, target)
-                                                                : target != node && target->Anc == node->Anc);
+                                                               : target != node && target->Anc == node->Anc);
   if (!allowed) {
     Beep();
     Highlight(node, false);

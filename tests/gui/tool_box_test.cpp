@@ -100,13 +100,13 @@ TEST_F(ToolBoxTest, TheBoxIsDraggedByItsStripAndByTheGaps) {
   struct Case {
     QPoint Grip;
   };
-  const Case cases[] = {{{50, 3}},                                            // the caption strip
+  const Case cases[] = {{{50, 3}},                                                   // the caption strip
                         {{TToolBox::kGap + 32 + 1, TToolBox::kCaptionHeight + 5}}};  // a gap between buttons
   for (const Case& c : cases) {
     const QPoint start = box_->pos();
     QTest::mousePress(box_, Qt::LeftButton, {}, c.Grip);
-    QMouseEvent move(QEvent::MouseMove, QPointF(c.Grip + QPoint(40, -30)), box_->mapToGlobal(QPointF(c.Grip + QPoint(40, -30))),
-                     Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(c.Grip + QPoint(40, -30)),
+                     box_->mapToGlobal(QPointF(c.Grip + QPoint(40, -30))), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(box_, &move);
     QTest::mouseRelease(box_, Qt::LeftButton, {}, c.Grip + QPoint(40, -30));
     EXPECT_EQ(box_->pos(), start + QPoint(40, -30));

@@ -268,7 +268,7 @@ TEST(EditToolsTest, TheRedrawNodeOfAMoveCoversBothPlaces) {
   TNode* right = left->Sib;
   EXPECT_EQ(MoveRedrawNode(tree->Nodes[1], tree->Nodes[3]), left);
   EXPECT_EQ(MoveRedrawNode(pair, right), tree->Root);
-  EXPECT_EQ(MoveRedrawNode(left, right), nullptr);  // from the root's parent: a full repaint
+  EXPECT_EQ(MoveRedrawNode(left, right), nullptr);              // from the root's parent: a full repaint
   EXPECT_EQ(MoveRedrawNode(tree->Nodes[1], left), tree->Root);  // onto an ancestor
 }
 
@@ -377,7 +377,8 @@ class TreeEditorTest : public ::testing::Test {
     auto tree = EditTreeOf(text);
     ASSERT_NE(tree, nullptr);
     editor_ = std::make_unique<TTreeEditor>(area_, 0, std::move(tree), labels_, user_);
-    QObject::connect(editor_.get(), &TTreeEditor::statusText, [this](const QString& s) { status_.push_back(s); });
+    QObject::connect(editor_.get(), &TTreeEditor::statusText,
+                     [this](const QString& s) { status_.push_back(s); });
     QObject::connect(editor_.get(), &TTreeEditor::undoState, [this](const QString& s, bool on) {
       undo_text_ = s;
       undo_enabled_ = on;
@@ -410,10 +411,14 @@ TEST_F(TreeEditorTest, ChoosingAToolShowsItsTextsAndGraysUndo) {
     int Tool;
     const char* Undo;
   };
-  const Case cases[] = {{toolMove, "&Undo branch move"},     {toolCollapseBranch, "&Undo branch collapse"},
-                        {toolCollapseClade, "&Undo clade collapse"}, {toolReroot, "&Undo rerooting"},
-                        {toolRotate, "&Undo"},                {toolExchange, "&Undo"},
-                        {toolLadderLeft, "&Undo"},            {toolLadderRight, "&Undo"},
+  const Case cases[] = {{toolMove, "&Undo branch move"},
+                        {toolCollapseBranch, "&Undo branch collapse"},
+                        {toolCollapseClade, "&Undo clade collapse"},
+                        {toolReroot, "&Undo rerooting"},
+                        {toolRotate, "&Undo"},
+                        {toolExchange, "&Undo"},
+                        {toolLadderLeft, "&Undo"},
+                        {toolLadderRight, "&Undo"},
                         {toolExpand, "&Undo"}};
   for (const Case& c : cases) {
     editor_->SelectTool(c.Tool);
