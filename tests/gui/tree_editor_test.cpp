@@ -2,17 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest/QTest>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/commands/file_commands.h"
+#include "app/commands/session.h"
+#include "app/gui/command_ids.h"
+#include "app/gui/control_id.h"
 #include "app/gui/edit_tools.h"
+#include "app/gui/speed_bar.h"
 #include "app/gui/tool_box.h"
+#include "app/gui/tree_window.h"
 #include "core/labels.h"
 #include "core/leaf_selection.h"
+#include "core/tree_storage.h"
+#include "files/tree_file.h"
+#include "output/display_buffer.h"
+#include "output/error_info.h"
+#include "profile/profile.h"
 #include "tests/core/tree_builder.h"
 #include "tests/gui/scripted_dialogs.h"
 
@@ -574,6 +589,172 @@ TEST_F(TreeEditorTest, ExpandingAndShrinkingGiveBackTheFullTreeWithItsChanges) {
   EXPECT_EQ(Text(), "((1,2),(3,4,5),(6,7,8))");
   EXPECT_EQ(status_.back(), " Expand clade: Click on branch below clade you want to expand");
   EXPECT_TRUE(editor_->TreeChanged());
+}
+
+}  // namespace
+
+namespace {
+
+// Leaves a..f are leaves 1..6.
+constexpr const char* kWindowFile = R"(#NEXUS
+BEGIN TAXA;
+  DIMENSIONS NTAX=6;
+  TAXLABELS a b c d e f;
+END;
+BEGIN TREES;
+  TREE one = (((a,b),c),((d,e),f));
+  TREE two = (((a,c),b),((d,f),e));
+END;
+)";
+
+class TreeWindowEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetErrorInfo();
+    DisplayBuffer().Clear();
+    ASSERT_TRUE(folder_.isValid());
+    file_ = folder_.filePath("edit.nex").toStdString();
+    std::ofstream(file_) << kWindowFile;
+    ASSERT_TRUE(OpenFile(session_, {file_, false}).Ok());
+    mdi_.resize(900, 640);
+    mdi_.show();
+    window_ = new TTreeWindow(session_, *session_.ActiveDocument(), user_);
+    QObject::connect(window_, &TStatusChild::checkCommand, [this](int id, bool on) { checked_[id] = on; });
+    QObject::connect(window_, &TStatusChild::enableCommand, [this](int id, bool on) { enabled_[id] = on; });
+    QObject::connect(window_, &TStatusChild::renameCommand,
+                     [this](int id, const QString& t) { texts_[id] = t; });
+    QObject::connect(window_, &TStatusChild::treeEditing, [this](TStatusChild* w) { editing_.push_back(w); });
+    mdi_.addSubWindow(window_);
+    window_->resize(640, 480);
+    window_->show();
+    mdi_.setActiveSubWindow(window_);
+  }
+
+  TTreeEditor& Editor() { return *window_->Editor(); }
+  // Clicks the branch into node `preorder` of the edited tree with the current tool.
+  void Click(int preorder) {
+    const TNode* v = PreorderNodes(Editor().EditTree())[static_cast<std::size_t>(preorder)];
+    const int x0 = v->Anc != nullptr ? v->Anc->X : 0;
+    const int y0 = v->Anc != nullptr ? v->Anc->Y : v->Y;
+    const int x = (x0 + v->X) / 2;
+    const QPoint point(x, y0 + (v->Y - y0) * (x - x0) / std::max(1, v->X - x0));
+    QTest::mouseClick(&window_->TreeArea(), Qt::LeftButton, {}, point);
+  }
+  void Choose(int tool) {
+    QTest::mouseClick(Control<QWidget>(&window_->ToolBox(), tool), Qt::LeftButton, {}, QPoint(16, 16));
+  }
+  std::string Stored(const TProfile& profile, int i) {
+    TTree tree;
+    EXPECT_TRUE(profile.Trees.Decode(i, tree));
+    return tree_test::CanonicalText(tree);
+  }
+
+  QTemporaryDir folder_;
+  std::string file_;
+  TSession session_;
+  TScriptedDialogs user_;
+  QMdiArea mdi_;
+  TTreeWindow* window_ = nullptr;
+  std::map<int, bool> checked_, enabled_;
+  std::map<int, QString> texts_;
+  std::vector<TStatusChild*> editing_;
+};
+
+TEST_F(TreeWindowEditorTest, EditTreeOpensTheEditorWithItsToolBoxAndClosesIt) {
+  ASSERT_TRUE(window_->Command(cmEditTree));
+  ASSERT_NE(window_->Editor(), nullptr);
+  EXPECT_TRUE(window_->Editing());
+  EXPECT_TRUE(window_->ToolBox().isVisible());
+  EXPECT_EQ(window_->ToolBox().geometry().bottomLeft(), QPoint(0, window_->TreeArea().height() - 1));
+  EXPECT_EQ(window_->ToolBox().PressedTool(), toolMove);
+  EXPECT_FALSE(window_->SpeedBar().isEnabled());
+  EXPECT_TRUE(checked_[cmEditTree]);
+  ASSERT_FALSE(editing_.empty());
+  EXPECT_EQ(editing_.back(), window_);
+  EXPECT_EQ(window_->StatusText(), ToolStatusText(toolMove));
+  EXPECT_EQ(texts_[cmUndo], "&Undo branch move\tAlt+BkSp");
+  EXPECT_FALSE(enabled_[cmUndo]);
+
+  // Closing the window is refused while the editor is open.
+  EXPECT_FALSE(window_->close());
+  ASSERT_EQ(user_.messages.size(), 1u);
+  EXPECT_TRUE(user_.messages.back().Text.startsWith("You must exit the tree editor"));
+
+  // Nothing changed: no question.
+  ASSERT_TRUE(window_->Command(cmEditTree));
+  EXPECT_EQ(window_->Editor(), nullptr);
+  EXPECT_FALSE(window_->Editing());
+  EXPECT_FALSE(window_->ToolBox().isVisible());
+  EXPECT_TRUE(window_->SpeedBar().isEnabled());
+  EXPECT_FALSE(checked_[cmEditTree]);
+  EXPECT_EQ(editing_.back(), nullptr);
+  EXPECT_EQ(texts_[cmUndo], "Undo\tAlt+BkSp");
+  EXPECT_EQ(user_.messages.size(), 1u);
+}
+
+TEST_F(TreeWindowEditorTest, TheToolBoxChoosesTheToolAndUndoComesFromTheMenu) {
+  ASSERT_TRUE(window_->Command(cmEditTree));
+  Choose(toolCollapseClade);
+  EXPECT_EQ(Editor().CurrentTool(), toolCollapseClade);
+  EXPECT_EQ(window_->StatusText(), ToolStatusText(toolCollapseClade));
+  Click(0);
+  EXPECT_EQ(tree_test::CanonicalText(Editor().EditTree()), "(1,2,3,4,5,6)");
+  EXPECT_TRUE(enabled_[cmUndo]);
+  EXPECT_EQ(texts_[cmUndo], "&Undo clade collapse\tAlt+BkSp");
+  ASSERT_TRUE(window_->Command(cmUndo));
+  EXPECT_EQ(tree_test::CanonicalText(Editor().EditTree()), "(((1,2),3),((4,5),6))");
+  user_.Answer(TAnswer::No);
+  ASSERT_TRUE(window_->Command(cmEditTree));
+}
+
+TEST_F(TreeWindowEditorTest, RotatingAloneAsksNothingAndKeepsTheStoredOrder) {
+  ASSERT_TRUE(window_->Command(cmEditTree));
+  Choose(toolRotate);
+  Click(1);
+  EXPECT_FALSE(Editor().TreeChanged());
+  ASSERT_TRUE(window_->Command(cmEditTree));
+  EXPECT_TRUE(user_.messages.empty());
+  EXPECT_EQ(Stored(*session_.CurrentProfile(), 1), "(((1,2),3),((4,5),6))");
+  EXPECT_FALSE(session_.Modified(1));
+}
+
+TEST_F(TreeWindowEditorTest, TheKeepQuestionCancelsDiscardsOrKeepsAndSaveWritesTheEditedTree) {
+  ASSERT_TRUE(window_->Command(cmEditTree));
+  // Decoded from storage, a node's leaves come before its other children: (3,(1,2)).
+  Choose(toolCollapseBranch);
+  Click(3);  // (a,b)
+  ASSERT_TRUE(Editor().TreeChanged());
+
+  user_.Answer(TAnswer::Cancel);
+  ASSERT_TRUE(window_->Command(cmEditTree));
+  EXPECT_NE(window_->Editor(), nullptr);
+  ASSERT_EQ(user_.messages.size(), 1u);
+  EXPECT_EQ(user_.messages[0].Text, "Tree being edited has changed. Keep tree?");
+  EXPECT_EQ(user_.messages[0].Buttons, TMessageButtons::YesNoCancel);
+  EXPECT_EQ(user_.messages[0].Icon, TMessageIcon::Question);
+
+  user_.Answer(TAnswer::No);
+  ASSERT_TRUE(window_->Command(cmEditTree));
+  EXPECT_EQ(window_->Editor(), nullptr);
+  EXPECT_EQ(Stored(*session_.CurrentProfile(), 1), "(((1,2),3),((4,5),6))");
+
+  ASSERT_TRUE(window_->Command(cmEditTree));
+  Choose(toolCollapseBranch);
+  Click(3);
+  user_.Answer(TAnswer::Yes);
+  ASSERT_TRUE(window_->Command(cmEditTree));
+  EXPECT_EQ(window_->Editor(), nullptr);
+  EXPECT_EQ(Stored(*session_.CurrentProfile(), 1), "((1,2,3),((4,5),6))");
+  EXPECT_TRUE(session_.Modified(1));
+  EXPECT_FALSE(session_.CurrentProfile()->HasAll(pfFullyResolved));
+  EXPECT_FALSE(enabled_[cmNni]) << "the Trees menu follows the profile";
+
+  ASSERT_TRUE(window_->Save());
+  TSession reopened;
+  ASSERT_TRUE(ExecuteFile(reopened, {file_}).Ok());
+  EXPECT_EQ(Stored(*reopened.CurrentProfile(), 1), "((1,2,3),((4,5),6))");
+  EXPECT_EQ(Stored(*reopened.CurrentProfile(), 2), "(((1,3),2),((4,6),5))");
+  EXPECT_TRUE(user_.AllUsed());
 }
 
 }  // namespace
