@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextStream>
 #include <cstdio>
 #include <functional>
@@ -34,11 +35,16 @@ struct TScreenshot {
   TMake Make;    // the widget in a realistic state, not yet shown
 };
 
-// A help page in the browser the help window uses, at the size the help window opens with.
+// A help page in the browser the help window uses, as wide as the help window opens and as tall
+// as the page, so that one picture shows all of it.
 std::unique_ptr<QWidget> HelpPage(const QString& path) {
   auto browser = std::make_unique<QTextBrowser>();
+  browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   browser->resize(640, 720);
   browser->setSource(QUrl("qrc" + path));
+  browser->document()->setTextWidth(browser->viewport()->width());
+  const int frame = browser->height() - browser->viewport()->height();
+  browser->resize(640, static_cast<int>(browser->document()->size().height()) + frame);
   return browser;
 }
 
