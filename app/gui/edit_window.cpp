@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -153,6 +154,8 @@ TNexusEditWindow::TNexusEditWindow(QWidget* parent, TUserDialogs& dialogs, const
     : TStatusChild(parent), dialogs_(dialogs), edit_(WithId(new TNexusEditControl(this), kEditControlId)),
       base_title_(baseTitle), file_name_(fileName) {
   edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // Tabs stop every 8 characters, as the caret status and the reader's columns count them.
+  edit_->setTabStopDistance(8 * QFontMetricsF(edit_->font()).horizontalAdvance(u' '));
   // NEXUS lines stay lines: the reader's line numbers are the control's.
   edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
   edit_->setFrameShape(QFrame::NoFrame);

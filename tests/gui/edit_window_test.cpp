@@ -462,4 +462,15 @@ TEST_F(EditWindowTest, EditDisplayBufferHoldsTheBufferMarkedModified) {
   EXPECT_EQ(user_.TakeTexts(), std::vector<QString>{"Untitled file has changed. Save?"});
 }
 
+TEST_F(EditWindowTest, ATabStopsWhereTheStatusCountsIt) {
+  TNexusEditWindow* window = Open(QString());
+  QPlainTextEdit* edit = window->EditControl();
+  edit->setPlainText("\tx\n        x");
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(1);
+  const int afterTab = edit->cursorRect(cursor).x();
+  cursor.setPosition(11);
+  EXPECT_EQ(afterTab, edit->cursorRect(cursor).x());
+}
+
 }  // namespace
