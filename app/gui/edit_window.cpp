@@ -28,7 +28,9 @@ constexpr int kEditControlId = 200;
 
 // Advances a column as the reader counts it: a tab to the next multiple of 8, anything else by
 // `width`.
-int NextColumn(int column, QChar c, int width) { return c == u'\t' ? column + 8 - column % 8 : column + width; }
+int NextColumn(int column, QChar c, int width) {
+  return c == u'\t' ? column + 8 - column % 8 : column + width;
+}
 
 bool IsWordChar(QChar c) {
   return c.unicode() >= 128 || c.isLetterOrNumber() || c == u'.' || c == u'_' || c == u'-';
@@ -151,8 +153,11 @@ bool IsNexusText(const QString& text) {
 
 TNexusEditWindow::TNexusEditWindow(QWidget* parent, TUserDialogs& dialogs, const QString& baseTitle,
                                    const QString& fileName)
-    : TStatusChild(parent), dialogs_(dialogs), edit_(WithId(new TNexusEditControl(this), kEditControlId)),
-      base_title_(baseTitle), file_name_(fileName) {
+    : TStatusChild(parent),
+      dialogs_(dialogs),
+      edit_(WithId(new TNexusEditControl(this), kEditControlId)),
+      base_title_(baseTitle),
+      file_name_(fileName) {
   edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   // Tabs stop every 8 characters, as the caret status and the reader's columns count them.
   edit_->setTabStopDistance(8 * QFontMetricsF(edit_->font()).horizontalAdvance(u' '));
@@ -171,7 +176,8 @@ bool TNexusEditWindow::IsNexusText() const { return ::IsNexusText(edit_->documen
 
 void TNexusEditWindow::SetTitle() {
   const QString name = file_name_.isEmpty() ? QStringLiteral("(Untitled)") : file_name_;
-  setWindowTitle(base_title_.isEmpty() ? name : QStringLiteral("%1 - %2").arg(base_title_.left(40), name.left(37)));
+  setWindowTitle(base_title_.isEmpty() ? name
+                                       : QStringLiteral("%1 - %2").arg(base_title_.left(40), name.left(37)));
 }
 
 bool TNexusEditWindow::LoadFile(const QString& fileName) {
@@ -207,7 +213,8 @@ bool TNexusEditWindow::SelectErrorToken(int line, int column) {
 void TNexusEditWindow::ReportCaret() {
   const QTextCursor cursor = edit_->textCursor();
   const QTextBlock block = edit_->document()->findBlock(cursor.selectionEnd());
-  SetStatusText(CaretStatusText(block.blockNumber() + 1, block.text(), cursor.selectionEnd() - block.position()));
+  SetStatusText(
+      CaretStatusText(block.blockNumber() + 1, block.text(), cursor.selectionEnd() - block.position()));
   emit editSelection(cursor.selectionStart(), cursor.selectionEnd());
   emit editUndo(IsModified());
 }
@@ -300,8 +307,9 @@ bool TNexusEditWindow::SaveFile() {
   if (code != 0) {
     // The old file is as it was; the user learns why the text is not saved.
     const char* text = MessageTemplate(code);
-    dialogs_.Message(QStringLiteral("TREVISK"), QString::fromUtf8(text != nullptr ? text : " Disk write error."),
-                     TMessageButtons::Ok, TMessageIcon::Exclamation);
+    dialogs_.Message(QStringLiteral("TREVISK"),
+                     QString::fromUtf8(text != nullptr ? text : " Disk write error."), TMessageButtons::Ok,
+                     TMessageIcon::Exclamation);
     return false;
   }
   edit_->document()->setModified(false);

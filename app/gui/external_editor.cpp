@@ -25,7 +25,8 @@ bool OpensInExternalEditor(int64_t fileSize, const QString& editor) {
 }
 
 TEditorPlace OpenInEditor(const QString& fileName, const TCommandResult* error, const QString& editor,
-                          TUserDialogs& dialogs, const std::function<TNexusEditWindow*(const QString&)>& createWindow,
+                          TUserDialogs& dialogs,
+                          const std::function<TNexusEditWindow*(const QString&)>& createWindow,
                           const TShowStatus& showStatus) {
   const QString message = error != nullptr ? QString::fromStdString(error->Message) : QString();
   if (OpensInExternalEditor(QFileInfo(fileName).size(), editor)) {

@@ -33,5 +33,6 @@ enum class TEditorPlace { Internal, External };
 // selects the offending token and shows the message on its status line after a beep; before the
 // external editor, which cannot select it, the message comes in a box after a beep.
 TEditorPlace OpenInEditor(const QString& fileName, const TCommandResult* error, const QString& editor,
-                          TUserDialogs& dialogs, const std::function<TNexusEditWindow*(const QString&)>& createWindow,
+                          TUserDialogs& dialogs,
+                          const std::function<TNexusEditWindow*(const QString&)>& createWindow,
                           const TShowStatus& showStatus);

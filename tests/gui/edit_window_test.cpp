@@ -72,10 +72,10 @@ TEST(CaretStatusTest, LineInFivePlacesColumnWithTabsToMultiplesOfEight) {
     int caret;
     const char* status;
   };
-  for (const Case& c : {Case{1, "", 0, "    1:1"}, Case{1, "\tBEGIN", 1, "    1:9"},
-                        Case{1, "abc", 3, "    1:4"}, Case{3, "ab\tc", 3, "    3:9"},
-                        Case{2, "abcdefgh\tx", 9, "    2:17"}, Case{2, "\t\t", 2, "    2:17"},
-                        Case{12345, "x", 0, "12345:1"}, Case{123456, "", 0, "123456:1"}}) {
+  for (const Case& c :
+       {Case{1, "", 0, "    1:1"}, Case{1, "\tBEGIN", 1, "    1:9"}, Case{1, "abc", 3, "    1:4"},
+        Case{3, "ab\tc", 3, "    3:9"}, Case{2, "abcdefgh\tx", 9, "    2:17"}, Case{2, "\t\t", 2, "    2:17"},
+        Case{12345, "x", 0, "12345:1"}, Case{123456, "", 0, "123456:1"}}) {
     EXPECT_EQ(CaretStatusText(c.line, QString::fromUtf8(c.text), c.caret), QString::fromUtf8(c.status))
         << c.text << " caret " << c.caret;
   }
@@ -86,9 +86,10 @@ TEST(NexusTextTest, TheMarkerCountsOnlyInTheFirstEightyCharactersOfTheFirstLine)
     QString text;
     bool nexus;
   };
-  for (const Case& c : {Case{"#NEXUS\nBEGIN TREES;", true}, Case{"#nexus", true}, Case{"  #Nexus [x]\n", true},
-                        Case{"\n#NEXUS\n", false}, Case{"BEGIN;\n#NEXUS", false}, Case{"", false},
-                        Case{QString(74, u'x') + "#NEXUS", true}, Case{QString(75, u'x') + "#NEXUS", false}}) {
+  for (const Case& c :
+       {Case{"#NEXUS\nBEGIN TREES;", true}, Case{"#nexus", true}, Case{"  #Nexus [x]\n", true},
+        Case{"\n#NEXUS\n", false}, Case{"BEGIN;\n#NEXUS", false}, Case{"", false},
+        Case{QString(74, u'x') + "#NEXUS", true}, Case{QString(75, u'x') + "#NEXUS", false}}) {
     EXPECT_EQ(IsNexusText(c.text), c.nexus) << c.text.toStdString();
   }
 }
@@ -165,8 +166,9 @@ TEST_F(EditWindowTest, ActivationAnnouncesTheFileOnlyWithTheMarkerOnTheFirstLine
     QByteArray text;
     bool announced;
   };
-  for (const Case& c : {Case{"upper.nex", "#NEXUS\nBEGIN TREES;\n", true}, Case{"lower.nex", "#nexus\n", true},
-                        Case{"second.nex", "[comment]\n#NEXUS\n", false}, Case{"empty.nex", "", false}}) {
+  for (const Case& c :
+       {Case{"upper.nex", "#NEXUS\nBEGIN TREES;\n", true}, Case{"lower.nex", "#nexus\n", true},
+        Case{"second.nex", "[comment]\n#NEXUS\n", false}, Case{"empty.nex", "", false}}) {
     WriteFile(Path(c.name), c.text);
     auto* window = new TNexusEditWindow(nullptr, user_, QStringLiteral("Editor"), Path(c.name));
     area_.addSubWindow(window);
@@ -214,8 +216,9 @@ TEST_F(EditWindowTest, AChangedFileAsksToSave) {
     bool closes;
     QByteArray file;
   };
-  for (const Case& c : {Case{TAnswer::Yes, true, "#NEXUS x\nEND;\n"}, Case{TAnswer::No, true, "#NEXUS\nEND;\n"},
-                        Case{TAnswer::Cancel, false, "#NEXUS\nEND;\n"}}) {
+  for (const Case& c :
+       {Case{TAnswer::Yes, true, "#NEXUS x\nEND;\n"}, Case{TAnswer::No, true, "#NEXUS\nEND;\n"},
+        Case{TAnswer::Cancel, false, "#NEXUS\nEND;\n"}}) {
     WriteFile(Path("a.nex"), "#NEXUS\nEND;\n");
     TNexusEditWindow* window = Open(Path("a.nex"));
     window->EditControl()->moveCursor(QTextCursor::EndOfLine);
@@ -256,8 +259,8 @@ TEST_F(EditWindowTest, AnUntitledTextSavedAtTheQuestionGoesThroughSaveAs) {
   });
   QSignalSpy file(window, &TStatusChild::editorFile);
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(user_.TakeTexts(), (std::vector<QString>{"Untitled file has changed. Save?",
-                                                       "Untitled file has changed. Save?"}));
+  EXPECT_EQ(user_.TakeTexts(),
+            (std::vector<QString>{"Untitled file has changed. Save?", "Untitled file has changed. Save?"}));
   EXPECT_EQ(ReadFile(name), "#NEXUS\n");
   // The saved file is announced, then forgotten as the window goes.
   ASSERT_GE(file.size(), 2);
@@ -303,8 +306,8 @@ TEST_F(EditWindowTest, SaveAsOverAnExistingFileAsksFirst) {
   user_.Answer(TAnswer::No);
   user_.Answer(TAnswer::Yes);
   EXPECT_TRUE(window->SaveAs());
-  EXPECT_EQ(user_.TakeTexts(), (std::vector<QString>{"Overwrite existing " + name + " ?",
-                                                       "Overwrite existing " + name + " ?"}));
+  EXPECT_EQ(user_.TakeTexts(),
+            (std::vector<QString>{"Overwrite existing " + name + " ?", "Overwrite existing " + name + " ?"}));
   EXPECT_EQ(ReadFile(name), "#NEXUS\n");
 }
 
@@ -403,17 +406,15 @@ TEST(ErrorTokenRangeTest, ThePlaceAfterTheTokenSelectsTheToken) {
     const char* token;
   };
   for (const Case& c : {
-           Case{"abc def;\n", 1, 8, false, "def"},
-           Case{"abc def;\n", 1, 9, false, ";"},
-           Case{"abc\ndef\n", 2, 0, false, "abc"},        // a line feed after the token
-           Case{"abc\ndef\n", 2, 0, true, "def"},         // the carriage return of its own line
-           Case{"\tx = y;\n", 1, 10, false, "x"},         // a tab counts to column 8
+           Case{"abc def;\n", 1, 8, false, "def"}, Case{"abc def;\n", 1, 9, false, ";"},
+           Case{"abc\ndef\n", 2, 0, false, "abc"},  // a line feed after the token
+           Case{"abc\ndef\n", 2, 0, true, "def"},   // the carriage return of its own line
+           Case{"\tx = y;\n", 1, 10, false, "x"},   // a tab counts to column 8
            Case{"a 'two words' b\n", 1, 14, false, "'two words'"},
            Case{"\xc3\xa9t\xc3\xa9 x\n", 1, 6, false, "\xc3\xa9t\xc3\xa9"},  // columns count bytes
-           Case{"x = ((A,B),C;\n", 1, 13, false, "C"},
-           Case{"x = ((A,B),C;\n", 1, 14, false, ";"},
+           Case{"x = ((A,B),C;\n", 1, 13, false, "C"}, Case{"x = ((A,B),C;\n", 1, 14, false, ";"},
            Case{"x = ((A,B),C   \nEND;", 2, 0, false, "C"},  // blanks before the place are passed over
-           Case{"END", 1, 9, false, "END"},               // past the end of the text
+           Case{"END", 1, 9, false, "END"},                  // past the end of the text
        }) {
     const QString text = QString::fromUtf8(c.text);
     const std::optional<TTextRange> range = ErrorTokenRange(text, c.line, c.column, c.crlf);

@@ -59,7 +59,8 @@ TEST(ExternalEditorChoiceTest, FilesOf8192BytesAndMoreGoToTheEditorWhenThereIsOn
   };
   for (const Case& c : {Case{8191, "gedit", false}, Case{8192, "gedit", true}, Case{1 << 20, "gedit", true},
                         Case{0, "gedit", false}, Case{8192, "", false}, Case{1 << 20, "", false}}) {
-    EXPECT_EQ(OpensInExternalEditor(c.size, QString::fromUtf8(c.editor)), c.external) << c.size << " " << c.editor;
+    EXPECT_EQ(OpensInExternalEditor(c.size, QString::fromUtf8(c.editor)), c.external)
+        << c.size << " " << c.editor;
   }
 }
 
@@ -90,7 +91,8 @@ TEST_F(ExternalEditorTest, ALargeFileThatFailedGoesToTheExternalEditorAfterTheMe
   EXPECT_EQ(window_, nullptr);
   EXPECT_EQ(user_.beeps, 1);
   EXPECT_EQ(user_.TakeTexts(), (std::vector<QString>{" Misplaced ;", "Unable to load external editor"}));
-  EXPECT_EQ(status_, (std::vector<QString>{" Loading external editor (/NONEXISTENT/TREVISK-EDITOR)...", " Ready"}));
+  EXPECT_EQ(status_,
+            (std::vector<QString>{" Loading external editor (/NONEXISTENT/TREVISK-EDITOR)...", " Ready"}));
 }
 
 TEST_F(ExternalEditorTest, WithoutAnEditorEveryFileOpensInTheEditWindow) {
@@ -108,7 +110,8 @@ TEST_F(ExternalEditorTest, AnEditorThatStartsGetsTheFileAsItsArgument) {
   EXPECT_TRUE(LaunchExternalEditor(program, folder_.filePath("a b;.nex"), user_,
                                    [this](const QString& text) { status_.push_back(text); }));
   EXPECT_TRUE(user_.messages.empty());
-  EXPECT_EQ(status_, (std::vector<QString>{" Loading external editor (" + program.toUpper() + ")...", " Ready"}));
+  EXPECT_EQ(status_,
+            (std::vector<QString>{" Loading external editor (" + program.toUpper() + ")...", " Ready"}));
 }
 
 }  // namespace
