@@ -345,6 +345,11 @@ void TNexusEditWindow::closeEvent(QCloseEvent* event) {
   TStatusChild::closeEvent(event);
 }
 
+TNexusEditWindow* EditWindowOf(QPlainTextEdit* control) {
+  auto* edit = qobject_cast<TNexusEditControl*>(control);
+  return edit != nullptr ? qobject_cast<TNexusEditWindow*>(edit->parentWidget()) : nullptr;
+}
+
 TNexusEditWindow* EditDisplayBuffer(QWidget* parent, TUserDialogs& dialogs) {
   auto* window = new TNexusEditWindow(parent, dialogs, QStringLiteral("Editor"), QString());
   window->EditControl()->setPlainText(QString::fromStdString(DisplayBuffer().Text()));

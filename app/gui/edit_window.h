@@ -111,6 +111,10 @@ class TNexusEditWindow : public TStatusChild {
   bool crlf_ = false;
 };
 
+// The edit window of an edit control that UM_EDITOR_FILE named (Execute selects a failed read's
+// token through it), or nullptr.
+TNexusEditWindow* EditWindowOf(QPlainTextEdit* control);
+
 // Edit display buffer: an untitled "Editor" window holding the display buffer's text, marked
 // modified so that closing it asks to save.
 TNexusEditWindow* EditDisplayBuffer(QWidget* parent, TUserDialogs& dialogs);

@@ -182,6 +182,9 @@ TEST_F(EditWindowTest, ActivationAnnouncesTheFileOnlyWithTheMarkerOnTheFirstLine
     EXPECT_EQ(status[0][0].toString(), "    1:1");
     ASSERT_EQ(file.size(), 1) << c.name;
     EXPECT_EQ(file[0][0].value<QPlainTextEdit*>(), c.announced ? window->EditControl() : nullptr) << c.name;
+    if (c.announced) {
+      EXPECT_EQ(EditWindowOf(file[0][0].value<QPlainTextEdit*>()), window);
+    }
     EXPECT_EQ(file[0][1].toString(), c.announced ? Path(c.name) : QString()) << c.name;
 
     area_.setActiveSubWindow(nullptr);
