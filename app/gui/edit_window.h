@@ -98,8 +98,6 @@ class TNexusEditWindow : public TStatusChild {
   void ReportCaret();
   // UM_EDITOR_FILE: the control and the file when Execute may read it, else none.
   void AnnounceFile();
-  // The "File Save As" dialog; the chosen name, or nothing when cancelled.
-  std::optional<QString> AskSaveAsName();
 
   TUserDialogs& dialogs_;
   TNexusEditControl* edit_;

@@ -249,13 +249,13 @@ TEST_F(EditWindowTest, AnUntitledTextSavedAtTheQuestionGoesThroughSaveAs) {
   const QString name = Path("new.nex");
   // Cancel in the file dialog keeps the window; a name saves and closes it.
   user_.Answer(TAnswer::Yes);
-  user_.OnDialog("FILE_SAVE_AS_DIALOG", [](QDialog& dialog) {
+  user_.OnDialog("File Save As", [](QDialog& dialog) {
     dialog.reject();
     return dialog.result();
   });
   EXPECT_FALSE(window->close());
   user_.Answer(TAnswer::Yes);
-  user_.OnDialog("FILE_SAVE_AS_DIALOG", [&](QDialog& dialog) {
+  user_.OnDialog("File Save As", [&](QDialog& dialog) {
     static_cast<QFileDialog&>(dialog).selectFile(name);
     dialog.accept();
     return dialog.result();
@@ -276,7 +276,7 @@ TEST_F(EditWindowTest, SaveAsWritesTheLinesAndRetitlesTheWindow) {
   WriteFile(Path("old.nex"), "#NEXUS\r\nBEGIN TREES;\r\n\r\nEND;");
   TNexusEditWindow* window = Open(Path("old.nex"));
   const QString name = Path("copy.nex");
-  user_.OnDialog("FILE_SAVE_AS_DIALOG", [&](QDialog& dialog) {
+  user_.OnDialog("File Save As", [&](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "File Save As");
     static_cast<QFileDialog&>(dialog).selectFile(name);
     dialog.accept();
@@ -299,7 +299,7 @@ TEST_F(EditWindowTest, SaveAsOverAnExistingFileAsksFirst) {
   WriteFile(Path("b.nex"), "old\n");
   TNexusEditWindow* window = Open(Path("a.nex"));
   const QString name = Path("b.nex");
-  user_.OnDialog("FILE_SAVE_AS_DIALOG", [&](QDialog& dialog) {
+  user_.OnDialog("File Save As", [&](QDialog& dialog) {
     static_cast<QFileDialog&>(dialog).selectFile(name);
     dialog.accept();  // answered No: the dialog stays
     EXPECT_TRUE(dialog.isVisible());
@@ -317,7 +317,7 @@ TEST_F(EditWindowTest, SaveAsOverAnExistingFileAsksFirst) {
 TEST_F(EditWindowTest, SaveAsRefusesAFolderThatDoesNotExist) {
   TNexusEditWindow* window = Open(QString());
   const QString name = Path("nowhere/a.nex");
-  user_.OnDialog("FILE_SAVE_AS_DIALOG", [&](QDialog& dialog) {
+  user_.OnDialog("File Save As", [&](QDialog& dialog) {
     static_cast<QFileDialog&>(dialog).selectFile(name);
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible());
