@@ -101,7 +101,9 @@ std::optional<TTextRange> ErrorTokenRange(const QString& text, int line, int col
   if (end == 0) return TTextRange{0, 0};
   int start = end - 1;
   if (text[start] == u'\'') {
-    const int open = text.lastIndexOf(u'\'', start - 1);
+    // The opening quote: a doubled quote inside stands for one.
+    int open = text.lastIndexOf(u'\'', start - 1);
+    while (open > 0 && text[open - 1] == u'\'') open = text.lastIndexOf(u'\'', open - 2);
     const int feed = text.lastIndexOf(u'\n', start - 1);
     if (open > feed) start = open;
   } else if (IsWordChar(text[start])) {
@@ -111,7 +113,7 @@ std::optional<TTextRange> ErrorTokenRange(const QString& text, int line, int col
 }
 
 bool IsNexusText(const QString& text) {
-  QString first = text.left(text.indexOf(u'\n'));
+  const QString first = text.left(text.indexOf(u'\n'));
   return first.left(80).toUpper().contains(QStringLiteral("#NEXUS"));
 }
 

@@ -414,6 +414,7 @@ TEST(ErrorTokenRangeTest, ThePlaceAfterTheTokenSelectsTheToken) {
            Case{"abc\ndef\n", 2, 0, true, "def"},   // the carriage return of its own line
            Case{"\tx = y;\n", 1, 10, false, "x"},   // a tab counts to column 8
            Case{"a 'two words' b\n", 1, 14, false, "'two words'"},
+           Case{"a 'it''s' b\n", 1, 10, false, "'it''s'"}, Case{"a 'x' 'y' b\n", 1, 10, false, "'y'"},
            Case{"\xc3\xa9t\xc3\xa9 x\n", 1, 6, false, "\xc3\xa9t\xc3\xa9"},  // columns count bytes
            Case{"x = ((A,B),C;\n", 1, 13, false, "C"}, Case{"x = ((A,B),C;\n", 1, 14, false, ";"},
            Case{"x = ((A,B),C   \nEND;", 2, 0, false, "C"},  // blanks before the place are passed over
