@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
+#include <string>
+#include <vector>
 
 #include "app/commands/file_commands.h"
 #include "app/commands/session.h"
@@ -48,6 +50,12 @@ TTreeWindow::TTreeWindow(TSession& session, TTreeFile& document, TUserDialogs& u
   setWindowTitle(Text(session_.Title(Number())));
   connect(speed_bar_, &TSpeedBar::gotoTree, this, &TTreeWindow::GotoTree);
   connect(speed_bar_, &TSpeedBar::selectBlock, this, &TTreeWindow::SelectBlock);
+  // The list starts on its first entry: a document that would show a profile the list leaves out
+  // (host trees of which none is active) shows the first block instead.
+  const std::vector<std::string> blocks = BlockList(document);
+  if (!blocks.empty() && BlockPosition() < 0) {
+    document.CurrentIndex = static_cast<int16_t>(BlockProfileIndex(document, 0));
+  }
   FillBlockList();
   ShowTrees();
   TakeCurrentTree();
@@ -76,6 +84,7 @@ void TTreeWindow::RefreshTreeView() {
 }
 
 void TTreeWindow::UpdateTreeMenus() {
+  if (Number() == 0) return;
   const TProfile& profile = Profile();
   const bool resolved = profile.HasAll(pfFullyResolved);
   emit enableCommand(cmNni, resolved);
@@ -209,6 +218,7 @@ void TTreeWindow::Resized() {
 }
 
 void TTreeWindow::Activated() {
+  if (Number() == 0) return;
   UseDocument();
   if (editing_) {
     emit treeEditing(this);
@@ -278,9 +288,13 @@ void TTreeWindow::ComputeLayout() {
 void TTreeWindow::FillBlockList() {
   QStringList entries;
   for (const std::string& entry : BlockList(*document_)) entries.append(Text(entry));
-  const bool mainListed = document_->Main() != nullptr && document_->Main()->ActiveCount() > 0;
-  const int selected = document_->CurrentIndex - (mainListed ? 0 : 1);
+  const int selected = BlockPosition();
   speed_bar_->SetBlocks(entries, selected < entries.size() ? selected : -1, document_->LastProfile > 0);
+}
+
+int TTreeWindow::BlockPosition() const {
+  const bool mainListed = document_->Main() != nullptr && document_->Main()->ActiveCount() > 0;
+  return document_->CurrentIndex - (mainListed ? 0 : 1);
 }
 
 void TTreeWindow::ShowTrees() {

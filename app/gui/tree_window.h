@@ -99,6 +99,8 @@ class TTreeWindow : public TStatusChild {
   void TakeCurrentTree();
   void ComputeLayout();
   void FillBlockList();
+  // The block list's entry of the current profile; -1 when the list leaves it out.
+  int BlockPosition() const;
   void ShowTrees();
   void RebuildStatus();
   // Makes the document the session's active one, so that commands act on it.

@@ -201,6 +201,17 @@ TEST_F(TreeWindowTest, TheBlockListShowsTheMainProfileOnlyWithActiveTrees) {
   EXPECT_EQ(document.CurrentIndex, 1);
 }
 
+TEST_F(TreeWindowTest, AWindowOnAProfileTheListLeavesOutShowsTheFirstBlock) {
+  TTreeFile& document = Open("gophers.nex");
+  document.Main()->Trees.DeactivateAll();
+  document.CurrentIndex = 0;
+  TTreeWindow& window = Show(document);
+  EXPECT_EQ(document.CurrentIndex, 1);
+  EXPECT_EQ(Bar(window).BlockList().currentIndex(), 0);
+  EXPECT_EQ(Bar(window).BlockList().currentText(), "lice");
+  EXPECT_EQ(window.StatusText(), " Ready (1 trees of which 1 are active)");
+}
+
 TEST_F(TreeWindowTest, WithoutBlocksTheListAndItsLabelAreHidden) {
   TTreeWindow& window = Show(Open("primates.nex"));
   EXPECT_FALSE(Bar(window).BlockList().isVisible());
