@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
@@ -139,20 +140,26 @@ bool TTreeWindow::ProfileActive(const TTreeFile& document) {
 
 bool TTreeWindow::Save() {
   if (document_->FileName.empty()) return SaveAs();
-  UseDocument();
-  const bool saved = Saved(SaveDocument(session_, {}));
-  RebuildStatus();
-  return saved;
+  return Write({});
 }
 
 bool TTreeWindow::SaveAs() {
   const std::optional<std::string> name = AskSaveAsName();
   if (!name) return false;
-  UseDocument();
-  const bool saved = Saved(SaveDocument(session_, {*name}));
+  const bool saved = Write({*name});
   setWindowTitle(Text(session_.Title(Number())));
-  RebuildStatus();
   return saved;
+}
+
+bool TTreeWindow::Write(const TSaveOptions& options) {
+  UseDocument();
+  SetStatusText(options.FileName || session_.Modified(Number()) ? QStringLiteral(" Saving to NEXUS file...")
+                                                               : QStringLiteral(" Writing object to TVS stream..."));
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const TCommandResult result = SaveDocument(session_, options);
+  QGuiApplication::restoreOverrideCursor();
+  RebuildStatus();
+  return Saved(result);
 }
 
 bool TTreeWindow::Saved(const TCommandResult& result) {

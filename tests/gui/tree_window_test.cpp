@@ -521,9 +521,12 @@ TEST_F(TreeWindowTest, SaveAsRetitlesTheWindowAndSaveWritesToTheSameFile) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   TTreeWindow& window = Show(Generate(3, 6));
+  std::vector<QString> posted;
+  QObject::connect(&window, &TStatusChild::statusText, [&posted](const QString& text) { posted.push_back(text); });
   const QString file = QString::fromStdString((folder / "Random.NEX").string());
   ChooseFile(user_, file);
   EXPECT_TRUE(window.Command(cmFileSaveAs));
+  EXPECT_EQ(posted, (std::vector<QString>{" Saving to NEXUS file...", " Ready (3 trees of which 3 are active)"}));
   EXPECT_EQ(window.windowTitle(), "Tree - [" + file.toLower() + "]");
   EXPECT_FALSE(session_.Modified(1));
   EXPECT_EQ(window.Document().FileName, file.toStdString());
@@ -531,6 +534,7 @@ TEST_F(TreeWindowTest, SaveAsRetitlesTheWindowAndSaveWritesToTheSameFile) {
   std::filesystem::remove(folder / "Random.tvs");
   EXPECT_TRUE(window.Command(cmFileSave)) << "no dialog: the document has its name";
   EXPECT_TRUE(std::filesystem::exists(folder / "Random.tvs"));
+  EXPECT_EQ(posted[2], " Writing object to TVS stream...") << "the text is saved already";
   EXPECT_FALSE(window.Command(cmShow)) << "the Trees menu's commands are handled elsewhere";
   EXPECT_TRUE(user_.AllUsed());
   std::filesystem::remove_all(folder);
