@@ -1,17 +1,18 @@
 #include "app/gui/tree_window.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/commands/file_commands.h"
 #include "app/commands/session.h"
 #include "app/gui/command_ids.h"
+#include "app/gui/file_name_dialog.h"
 #include "app/gui/speed_bar.h"
 #include "app/gui/user_dialogs.h"
 #include "compare/profile_comparison.h"
@@ -173,16 +174,11 @@ bool TTreeWindow::Saved(const TCommandResult& result) {
 }
 
 std::optional<std::string> TTreeWindow::AskSaveAsName() {
-  QFileDialog dialog(this, QStringLiteral("File Save As"));
-  dialog.setObjectName(QStringLiteral("PROFILE_SAVE_AS_DIALOG"));
-  dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.selectFile(document_->FileName.empty() ? QStringLiteral("*.NEX") : Text(document_->FileName));
-  if (user_.Run(dialog) != QDialog::Accepted) return std::nullopt;
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty()) return std::nullopt;
-  return files.front().toStdString();
+  const std::unique_ptr<TFileNameDialog> dialog =
+      ProfileSaveAsDialog(this, user_, Text(document_->FileName));
+  const std::optional<QString> name = dialog->Choose();
+  if (!name) return std::nullopt;
+  return name->toStdString();
 }
 
 void TTreeWindow::GotoTree(int n) {

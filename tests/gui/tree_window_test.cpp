@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -489,9 +490,13 @@ TEST_F(TreeWindowTest, AModifiedDocumentAsksBeforeClosing) {
 void ChooseFile(TScriptedDialogs& user, const QString& name) {
   user.OnDialog("PROFILE_SAVE_AS_DIALOG", [name](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "File Save As");
-    if (name.isEmpty()) return int{QDialog::Rejected};
-    static_cast<QFileDialog&>(dialog).selectFile(name);
-    return int{QDialog::Accepted};
+    if (name.isEmpty()) {
+      dialog.reject();
+    } else {
+      static_cast<QFileDialog&>(dialog).selectFile(name);
+      dialog.accept();
+    }
+    return dialog.result();
   });
 }
 
@@ -513,6 +518,30 @@ TEST_F(TreeWindowTest, SavingAsClosesAModifiedDocumentOnlyWhenItWasSaved) {
   EXPECT_EQ(session_.DocumentCount(), 0);
   EXPECT_EQ(session_.UntitledCount(), 0);
   EXPECT_TRUE(user_.AllUsed());
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(TreeWindowTest, SaveAsOverAnExistingFileOnlyWhenTheUserSaysSo) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "trevisk_tree_window_over";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const QString file = QString::fromStdString((folder / "old.nex").string());
+  { std::ofstream(file.toStdString()) << "#NEXUS\n"; }
+  TTreeWindow& window = Show(Generate(3, 6));
+  user_.Answer(TAnswer::No);
+  user_.OnDialog("PROFILE_SAVE_AS_DIALOG", [file](QDialog& dialog) {
+    static_cast<QFileDialog&>(dialog).selectFile(file);
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays for another name";
+    dialog.reject();
+    return dialog.result();
+  });
+  EXPECT_FALSE(window.SaveAs());
+  ASSERT_EQ(user_.messages.size(), 1u);
+  EXPECT_EQ(user_.messages[0].Text, "Overwrite existing " + file + " ?");
+  EXPECT_EQ(std::filesystem::file_size(folder / "old.nex"), 7u) << "the old file is as it was";
+  EXPECT_EQ(window.windowTitle(), "Tree - [Untitled0]");
+  EXPECT_TRUE(session_.Modified(1));
   std::filesystem::remove_all(folder);
 }
 
