@@ -11,6 +11,9 @@ TStatusChild::TStatusChild(QWidget* parent) : QMdiSubWindow(parent) {
           });
 }
 
+// The sub-window's own destructor deactivates it, when the derived window is gone already.
+TStatusChild::~TStatusChild() { disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr); }
+
 void TStatusChild::SetStatusText(const QString& text) {
   status_text_ = text;
   if (windowState().testFlag(Qt::WindowActive)) PostStatus();

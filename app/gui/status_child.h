@@ -17,6 +17,7 @@ class TStatusChild : public QMdiSubWindow {
 
  public:
   explicit TStatusChild(QWidget* parent = nullptr);
+  ~TStatusChild() override;
 
   const QString& StatusText() const { return status_text_; }
   // The new text goes to the frame at once when the window is active.
