@@ -52,6 +52,7 @@ class TTreeWindow : public TStatusChild {
   // `document` is one of the session's documents; the session keeps owning it.
   TTreeWindow(TSession& session, TTreeFile& document, TUserDialogs& user, QWidget* parent = nullptr);
 
+  // The document, while Number() is not 0.
   TTreeFile& Document() const { return *document_; }
   // The document's number in the session; 0 once the session has closed it.
   int Number() const;

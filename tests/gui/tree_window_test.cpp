@@ -136,6 +136,8 @@ TEST_F(TreeWindowTest, TheSpeedBarHoldsItsControlsWhereTheWindowHasThem) {
   window.resize(800, 400);
   EXPECT_EQ(bar.width(), window.TreeArea().width()) << "the bar follows the window's width";
   EXPECT_EQ(bar.height(), TSpeedBar::kHeight);
+  EXPECT_EQ(window.Layout().BoxWidth, window.TreeArea().width() - 60) << "and so does the tree";
+  EXPECT_EQ(window.Layout().BoxHeight, window.TreeArea().height() - window.Layout().Top - 30);
 }
 
 TEST_F(TreeWindowTest, TheSpeedBarIsARaisedPanel) {
