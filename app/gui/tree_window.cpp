@@ -24,7 +24,10 @@
 
 namespace {
 
+// The editor's branch bands in a tree window: 2 pixels each side of a branch.
 constexpr int kEdgeHalfWidth = 2;
+// Changes after which the block list may hold other entries (the host trees gained or lost
+// their last active tree).
 constexpr unsigned kBlockChanges = chDocumentAdded | chBlockListChanged | chProfileChanged | chTreesChanged;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -154,8 +157,9 @@ bool TTreeWindow::SaveAs() {
 
 bool TTreeWindow::Write(const TSaveOptions& options) {
   UseDocument();
-  SetStatusText(options.FileName || session_.Modified(Number()) ? QStringLiteral(" Saving to NEXUS file...")
-                                                               : QStringLiteral(" Writing object to TVS stream..."));
+  SetStatusText(options.FileName || session_.Modified(Number())
+                    ? QStringLiteral(" Saving to NEXUS file...")
+                    : QStringLiteral(" Writing object to TVS stream..."));
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const TCommandResult result = SaveDocument(session_, options);
   QGuiApplication::restoreOverrideCursor();
@@ -174,8 +178,7 @@ bool TTreeWindow::Saved(const TCommandResult& result) {
 }
 
 std::optional<std::string> TTreeWindow::AskSaveAsName() {
-  const std::unique_ptr<TFileNameDialog> dialog =
-      ProfileSaveAsDialog(this, user_, Text(document_->FileName));
+  const std::unique_ptr<TFileNameDialog> dialog = ProfileSaveAsDialog(this, user_, Text(document_->FileName));
   const std::optional<QString> name = dialog->Choose();
   if (!name) return std::nullopt;
   return name->toStdString();
@@ -190,9 +193,9 @@ void TTreeWindow::GotoTree(int n) {
 }
 
 void TTreeWindow::SelectBlock(int position) {
-  TProfile* profile = document_->Profile(BlockProfileIndex(*document_, position));
-  if (profile == nullptr) return;
-  document_->CurrentIndex = static_cast<int16_t>(BlockProfileIndex(*document_, position));
+  const int index = BlockProfileIndex(*document_, position);
+  if (document_->Profile(index) == nullptr) return;
+  document_->CurrentIndex = static_cast<int16_t>(index);
   ShowTrees();
   TakeCurrentTree();
   RefreshTreeView();
@@ -265,9 +268,9 @@ bool TTreeWindow::MayClose() {
   const QString name = document_->FileName.empty()
                            ? QStringLiteral("(Untitled%1)").arg(session_.UntitledCount() - 1)
                            : Text(document_->FileName);
-  const TAnswer answer = user_.Message(QStringLiteral("TREVISK"),
-                                       QStringLiteral("Tree(s) in file %1 has been modified. Save?").arg(name),
-                                       TMessageButtons::YesNoCancel, TMessageIcon::Question);
+  const TAnswer answer = user_.Message(
+      QStringLiteral("TREVISK"), QStringLiteral("Tree(s) in file %1 has been modified. Save?").arg(name),
+      TMessageButtons::YesNoCancel, TMessageIcon::Question);
   if (answer == TAnswer::Yes) return SaveAs();
   return answer == TAnswer::No;
 }

@@ -309,8 +309,14 @@ TEST_F(TreeWindowTest, TheTreesMenuFollowsTheProfile) {
   const std::vector<TMenuCase> cases = {
       {"five active trees of six leaves",
        [](TProfile&) {},
-       {{cmConsensus, true}, {cmCompareTreeWith, true}, {cmRemoveDuplicates, true}, {cmSelect, true},
-        {cmQuartets, true}, {cmNni, true}, {cmAgreement, true}, {cmRootedWithOutgroup, false}},
+       {{cmConsensus, true},
+        {cmCompareTreeWith, true},
+        {cmRemoveDuplicates, true},
+        {cmSelect, true},
+        {cmQuartets, true},
+        {cmNni, true},
+        {cmAgreement, true},
+        {cmRootedWithOutgroup, false}},
        true},
       {"one active tree",
        [](TProfile& p) {
@@ -319,10 +325,16 @@ TEST_F(TreeWindowTest, TheTreesMenuFollowsTheProfile) {
        {{cmConsensus, false}, {cmCompareTreeWith, false}, {cmRemoveDuplicates, false}, {cmSelect, true}},
        false},
       {"three active leaves",
-       [](TProfile& p) { p.SetPresentLeaves(TLeafSet{1, 2, 3}); },
+       [](TProfile& p) {
+         p.SetPresentLeaves(TLeafSet{1, 2, 3});
+       },
        {{cmQuartets, false}, {cmConsensus, true}},
        true},
-      {"four active leaves", [](TProfile& p) { p.SetPresentLeaves(TLeafSet{1, 2, 3, 5}); }, {{cmQuartets, true}},
+      {"four active leaves",
+       [](TProfile& p) {
+         p.SetPresentLeaves(TLeafSet{1, 2, 3, 5});
+       },
+       {{cmQuartets, true}},
        true},
       {"trees not fully resolved",
        [](TProfile& p) { p.SetFlags(pfFullyResolved, false); },
@@ -553,11 +565,13 @@ TEST_F(TreeWindowTest, SaveAsRetitlesTheWindowAndSaveWritesToTheSameFile) {
   std::filesystem::create_directories(folder);
   TTreeWindow& window = Show(Generate(3, 6));
   std::vector<QString> posted;
-  QObject::connect(&window, &TStatusChild::statusText, [&posted](const QString& text) { posted.push_back(text); });
+  QObject::connect(&window, &TStatusChild::statusText,
+                   [&posted](const QString& text) { posted.push_back(text); });
   const QString file = QString::fromStdString((folder / "Random.NEX").string());
   ChooseFile(user_, file);
   EXPECT_TRUE(window.Command(cmFileSaveAs));
-  EXPECT_EQ(posted, (std::vector<QString>{" Saving to NEXUS file...", " Ready (3 trees of which 3 are active)"}));
+  EXPECT_EQ(posted,
+            (std::vector<QString>{" Saving to NEXUS file...", " Ready (3 trees of which 3 are active)"}));
   EXPECT_EQ(window.windowTitle(), "Tree - [" + file.toLower() + "]");
   EXPECT_FALSE(session_.Modified(1));
   EXPECT_EQ(window.Document().FileName, file.toStdString());
