@@ -253,6 +253,13 @@ TEST_F(TreeWindowTest, TheSpinButtonAndTheNumberBoxStepThroughTheTrees) {
   EXPECT_EQ(profile.CurrentTreeNumber(), 4);
   EXPECT_EQ(spin.Value(), 4);
   EXPECT_TRUE(user_.messages.empty());
+
+  // A number past the last tree is refused as it is typed.
+  number.selectAll();
+  QTest::keyClicks(&number, "7");
+  EXPECT_EQ(user_.TakeTexts(), std::vector<QString>{"Valid numbers are from 1 to 4"});
+  QTest::keyClick(&number, Qt::Key_Return);
+  EXPECT_EQ(profile.CurrentTreeNumber(), 4);
 }
 
 TEST_F(TreeWindowTest, TheTreeIsDrawnBelowTheSpeedBarWithReadableLabels) {
