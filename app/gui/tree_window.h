@@ -19,6 +19,7 @@
 
 #include "app/commands/command_result.h"
 #include "app/commands/edit_commands.h"
+#include "app/commands/file_commands.h"
 #include "app/gui/status_child.h"
 #include "core/tree.h"
 #include "draw/tree_drawing.h"
@@ -56,6 +57,7 @@ class TTreeWindow : public TStatusChild {
   TTreeWindow(TSession& session, TTreeFile& document, TUserDialogs& user, QWidget* parent = nullptr);
   ~TTreeWindow() override;
 
+  // The document, while Number() is not 0.
   TTreeFile& Document() const { return *document_; }
   // The document's number in the session; 0 once the session has closed it.
   int Number() const;
@@ -107,6 +109,8 @@ class TTreeWindow : public TStatusChild {
   void TakeCurrentTree();
   void ComputeLayout();
   void FillBlockList();
+  // The block list's entry of the current profile; -1 when the list leaves it out.
+  int BlockPosition() const;
   void ShowTrees();
   void RebuildStatus();
   // Makes the document the session's active one, so that commands act on it.
@@ -116,6 +120,8 @@ class TTreeWindow : public TStatusChild {
   bool MayClose();
   // The file name chosen in the Save As dialog, or nothing when it was cancelled.
   std::optional<std::string> AskSaveAsName();
+  // The document saved (Save As with a file name), with the status line saying what is written.
+  bool Write(const TSaveOptions& options);
   // Tells the user why a save did not succeed.
   bool Saved(const TCommandResult& result);
   // Edit | Tree: opens the editor on the current tree, or closes it after the keep question.

@@ -9,6 +9,7 @@
 #include "app/commands/file_commands.h"
 #include "app/commands/profile_commands.h"
 #include "tests/app/command_fixture.h"
+#include "tests/app/example_folder.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ class SessionTest : public TCommandTest {
     return document;
   }
 
+  // Saves land in a folder of the test's own, never where the tests were started.
+  TExampleFolder folder_{"trevisk_session_"};
   TRecordingObserver observer_;
   TSession session_;
 };
