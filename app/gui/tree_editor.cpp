@@ -92,6 +92,10 @@ TEditTree& TTreeEditor::FullTree() {
   return *edit_;
 }
 
+// The colours the area paints with: the tree window's are the text and base colours.
+QColor TTreeEditor::TextColour() const { return area_.palette().color(area_.foregroundRole()); }
+QColor TTreeEditor::BackgroundColour() const { return area_.palette().color(area_.backgroundRole()); }
+
 QString TTreeEditor::UndoText() const { return UndoItemText(tool_) + QStringLiteral("\tAlt+BkSp"); }
 
 QString TTreeEditor::ToolStatusTextFor(int tool) const { return ToolStatusText(tool, edit_->Zoomed()); }
@@ -297,7 +301,7 @@ void TTreeEditor::DrawBand(QPainter& painter, const TNode& node) const {
 
 void TTreeEditor::Highlight(const TNode* node, bool on) {
   if (node == nullptr) return;
-  const QColor colour = on ? QColor::fromRgba(kHighlightColour) : area_.palette().color(QPalette::WindowText);
+  const QColor colour = on ? QColor::fromRgba(kHighlightColour) : TextColour();
   {
     QPainter painter(&picture_);
     painter.setPen(QPen(colour, 0));
@@ -315,7 +319,7 @@ void TTreeEditor::DropHighlight() {
 
 void TTreeEditor::PrepareLabels(QPainter& painter) const {
   painter.setFont(LabelFont(SansSerifFace(), layout_.FontHeight, false, false));
-  const QColor text = area_.palette().color(QPalette::WindowText);
+  const QColor text = TextColour();
   painter.setPen(QPen(text, 0));
   painter.setBrush(text);
 }
@@ -329,8 +333,8 @@ void TTreeEditor::RepaintAll() {
   highlighted_ = nullptr;
   const QRect client = area_.rect();
   if (picture_.size() != client.size()) picture_ = QImage(client.size(), QImage::Format_RGB32);
-  picture_.fill(area_.palette().color(QPalette::Window));
-  const uint32_t text = area_.palette().color(QPalette::WindowText).rgb() & 0xFFFFFF;
+  picture_.fill(BackgroundColour());
+  const uint32_t text = TextColour().rgb() & 0xFFFFFF;
   layout_ = ComputeWindowLayout(picture_, client, top_margin_, edit_->LeafCount, labels_, text);
   layout_.EdgeHalfWidth = kEditorHalfWidth;
   {
@@ -363,7 +367,7 @@ void TTreeEditor::RedrawClade(const TNode* node) {
          << QPoint(xr, bottom + h + layout_.LabelDY) << QPoint(xr, bottom + h) << QPoint(x0, y0 + h)
          << QPoint(x0, y0 - h);
   QPainter painter(&picture_);
-  const QColor background = area_.palette().color(QPalette::Window);
+  const QColor background = BackgroundColour();
   painter.setPen(QPen(background, 0));
   painter.setBrush(background);
   painter.drawPolygon(region);
@@ -381,7 +385,7 @@ void TTreeEditor::PaintArea() {
   QPainter painter(&area_);
   painter.drawImage(0, 0, picture_);
   if (!dragging_) return;
-  QPen line(area_.palette().color(QPalette::WindowText), 1, Qt::DashLine);
+  QPen line(TextColour(), 1, Qt::DashLine);
   painter.setPen(line);
   painter.drawLine(drag_start_, drag_end_);
 }

@@ -7,6 +7,7 @@
 // of a changed clade, the rubber band of a drag on top of the picture.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -76,6 +77,8 @@ class TTreeEditor : public QObject {
 
  private:
   QString ToolStatusTextFor(int tool) const;
+  QColor TextColour() const;
+  QColor BackgroundColour() const;
   void Highlight(const TNode* node, bool on);
   void DropHighlight();
   void DrawBand(QPainter& painter, const TNode& node) const;

@@ -11,13 +11,21 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/commands/file_commands.h"
+#include "app/commands/session.h"
+#include "app/gui/edit_tools.h"
 #include "app/gui/help_pages.h"
+#include "app/gui/tool_box.h"
+#include "app/gui/tree_editor.h"
 #include "app/gui/user_dialogs.h"
+#include "files/tree_file.h"
+#include "profile/profile.h"
 
 namespace {
 
@@ -54,7 +62,56 @@ void AddHelpPages(std::vector<TScreenshot>& shots) {
   for (QDirIterator it(QFileInfo(HelpContentsPath()).path(), {"*.html"}); it.hasNext();) pages << it.next();
   pages.sort();
   for (const QString& path : pages)
-    shots.push_back({"help-" + QFileInfo(path).completeBaseName(), [path](TStage&) { return HelpPage(path); }});
+    shots.push_back(
+        {"help-" + QFileInfo(path).completeBaseName(), [path](TStage&) { return HelpPage(path); }});
+}
+
+// The tree editor on the first tree of primates.nex with its tool box, the tool chosen and the
+// pointer on the first branch (in pre-order) that the tool accepts, so that its highlight shows.
+class TEditorShot : public QWidget {
+ public:
+  TEditorShot(TStage& stage, int tool) : tool_(tool) {
+    resize(640, 480);
+    if (!OpenFile(session_, {(stage.examples + "/primates.nex").toStdString(), false}).Ok()) return;
+    const TProfile& profile = *session_.CurrentProfile();
+    editor_ = TTreeEditor::Open(*this, 0, profile.Trees, 1, profile.Labels, stage.user);
+    if (editor_ == nullptr) return;
+    box_ = new TToolBox(this);
+    box_->SelectTool(tool);
+    editor_->SelectTool(tool);
+  }
+  bool Ready() const { return editor_ != nullptr; }
+
+ protected:
+  void showEvent(QShowEvent*) override {
+    box_->MoveToBottomLeft();
+    for (const TNode* v : Preorder(static_cast<const TNode*>(editor_->EditTree().Root))) {
+      if (!ToolAccepts(tool_, editor_->EditTree(), v, false)) continue;
+      const int x0 = v->Anc != nullptr ? v->Anc->X : 0;
+      const int y0 = v->Anc != nullptr ? v->Anc->Y : v->Y;
+      const int x = (x0 + v->X) / 2;
+      editor_->MouseMove({x, y0 + (v->Y - y0) * (x - x0) / std::max(1, v->X - x0)});
+      return;
+    }
+  }
+
+ private:
+  int tool_;
+  TSession session_;
+  std::unique_ptr<TTreeEditor> editor_;
+  TToolBox* box_ = nullptr;
+};
+
+// The editor with each tool's highlight: "tree-editor-401" to "tree-editor-409".
+void AddEditorShots(std::vector<TScreenshot>& shots) {
+  for (int tool = kFirstTool; tool <= kLastTool; ++tool) {
+    shots.push_back(
+        {QStringLiteral("tree-editor-%1").arg(tool), [tool](TStage& stage) -> std::unique_ptr<QWidget> {
+           auto shot = std::make_unique<TEditorShot>(stage, tool);
+           if (!shot->Ready()) return nullptr;
+           return shot;
+         }});
+  }
 }
 
 // The registry: one line per window or dialog, in alphabetical order of the name. A dialog is made
@@ -63,9 +120,16 @@ void AddHelpPages(std::vector<TScreenshot>& shots) {
 // maximized inside a QMdiArea of the frame's size.
 std::vector<TScreenshot> Screenshots() {
   std::vector<TScreenshot> shots = {
+      {"TOOLBOX",
+       [](TStage&) {
+         auto box = std::make_unique<TToolBox>(nullptr);
+         box->SelectTool(toolMove);
+         return box;
+       }},
       {"help-window-contents", [](TStage&) { return HelpPage(HelpContentsPath()); }},
   };
   AddHelpPages(shots);
+  AddEditorShots(shots);
   return shots;
 }
 
