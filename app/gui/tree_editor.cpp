@@ -171,6 +171,7 @@ void TTreeEditor::Press(TNode* node, QPoint point) {
         return;
       }
       dragging_ = true;
+      area_.setCursor(MoveCursor());
       area_.grabMouse(MoveCursor());
       area_.grabKeyboard();
       drag_start_ = drag_end_ = point;

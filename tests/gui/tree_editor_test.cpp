@@ -462,12 +462,35 @@ TEST_F(TreeEditorTest, ThePointerHighlightsTheNodesTheToolAccepts) {
 }
 
 TEST_F(TreeEditorTest, ARedrawnCladeLooksAsTheWholeTreeRedrawn) {
-  editor_->SelectTool(toolCollapseClade);
-  Click(4);  // ((3,4),5)
-  EXPECT_EQ(Text(), "((1,2),(3,4,5),(6,7,8))");
-  const QImage redrawn = editor_->Picture();
-  editor_->RepaintAll();
-  EXPECT_EQ(redrawn, editor_->Picture());
+  struct Case {
+    int Tool;
+    int Node;  // in pre-order; for a move, onto Target
+    int Target;
+    const char* After;
+  };
+  const Case cases[] = {
+      {toolCollapseClade, 4, -1, "((1,2),(3,4,5),(6,7,8))"},
+      {toolCollapseBranch, 5, -1, "((1,2),(3,4,5),(6,7,8))"},
+      {toolRotate, 4, -1, "((1,2),(5,(3,4)),(6,7,8))"},
+      {toolLadderRight, 0, -1, "((1,2),(6,8,7),(5,(3,4)))"},
+      {toolMove, 6, 3, "((1,(3,2)),(4,5),(6,7,8))"},  // the parent's parent: from the root
+      {toolMove, 10, 11, "((1,2),((3,4),5),((6,7),8))"},
+  };
+  for (const Case& c : cases) {
+    Open(kFixture);
+    editor_->SelectTool(c.Tool);
+    if (c.Target < 0) {
+      Click(c.Node);
+    } else {
+      QTest::mousePress(&area_, Qt::LeftButton, {}, On(Node(c.Node)));
+      QTest::mouseRelease(&area_, Qt::LeftButton, {}, On(Node(c.Target)));
+    }
+    EXPECT_EQ(Text(), c.After) << c.Tool;
+    const QImage redrawn = editor_->Picture();
+    editor_->RepaintAll();
+    EXPECT_EQ(redrawn, editor_->Picture()) << c.Tool << " " << c.After;
+  }
+  EXPECT_EQ(user_.beeps, 0);
 }
 
 TEST_F(TreeEditorTest, CollapsingABranchTakesAnUndoCopyAndLeavesBeep) {
@@ -527,8 +550,10 @@ TEST_F(TreeEditorTest, ADragMovesTheBranchAndEscapeEndsItWithoutAChange) {
   const QPoint to = On(Node(12));   // leaf 8
   QTest::mousePress(&area_, Qt::LeftButton, {}, from);
   EXPECT_TRUE(editor_->Dragging());
+  EXPECT_EQ(area_.cursor().hotSpot(), MoveCursor().hotSpot());
   QTest::keyClick(&area_, Qt::Key_Escape);
   EXPECT_FALSE(editor_->Dragging());
+  EXPECT_EQ(area_.cursor().shape(), Qt::ArrowCursor);
   QTest::mouseRelease(&area_, Qt::LeftButton, {}, to);
   EXPECT_EQ(Text(), kFixture);
   EXPECT_FALSE(editor_->TreeChanged());
