@@ -126,7 +126,7 @@ void DrawExpand(QPainter& p) {
   p.drawLine(QPointF(13, 8), QPointF(13, 18));
 }
 
-// The picture of `tool` on a transparent ground, `size` pixels square.
+// The picture of `tool` on `ground`, `size` pixels square.
 QImage DrawPicture(int tool, int size, QRgb ground) {
   QImage image(TToolButton::kSize, TToolButton::kSize, QImage::Format_ARGB32_Premultiplied);
   image.fill(ground);

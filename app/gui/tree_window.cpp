@@ -255,7 +255,10 @@ void TTreeWindow::Activated() {
   }
   TStatusChild::Activated();
   UpdateTreeMenus();
-  if (editor_ != nullptr) tool_box_->show();
+  if (editor_ == nullptr) return;
+  tool_box_->show();
+  emit renameCommand(cmUndo, editor_->UndoText());
+  emit enableCommand(cmUndo, editor_->CanUndo());
 }
 
 void TTreeWindow::Deactivated() {

@@ -732,6 +732,26 @@ TEST_F(TreeWindowEditorTest, TheToolBoxChoosesTheToolAndUndoComesFromTheMenu) {
   ASSERT_TRUE(window_->Command(cmEditTree));
 }
 
+TEST_F(TreeWindowEditorTest, TheToolBoxShowsOnlyWhileItsWindowIsActive) {
+  ASSERT_TRUE(window_->Command(cmEditTree));
+  Choose(toolCollapseClade);
+  Click(0);
+  ASSERT_TRUE(enabled_[cmUndo]);
+  auto* other = new TTreeWindow(session_, *session_.ActiveDocument(), user_);
+  mdi_.addSubWindow(other);
+  other->show();
+  mdi_.setActiveSubWindow(other);
+  EXPECT_FALSE(window_->ToolBox().isVisible());
+  EXPECT_FALSE(enabled_[cmUndo]);
+  mdi_.setActiveSubWindow(window_);
+  EXPECT_TRUE(window_->ToolBox().isVisible());
+  EXPECT_TRUE(enabled_[cmUndo]);
+  EXPECT_EQ(texts_[cmUndo], "&Undo clade collapse\tAlt+BkSp");
+  EXPECT_EQ(editing_.back(), window_);
+  user_.Answer(TAnswer::No);
+  ASSERT_TRUE(window_->Command(cmEditTree));
+}
+
 TEST_F(TreeWindowEditorTest, RotatingAloneAsksNothingAndKeepsTheStoredOrder) {
   ASSERT_TRUE(window_->Command(cmEditTree));
   Choose(toolRotate);
