@@ -12,6 +12,7 @@
 #include "files/tree_file.h"
 #include "profile/profile.h"
 #include "tests/app/command_fixture.h"
+#include "tests/app/example_folder.h"
 #include "tests/core/tree_builder.h"
 
 namespace {
@@ -52,6 +53,8 @@ class EditCommandsTest : public TCommandTest {
     return KeepEditedTree(session_, edited, state_);
   }
 
+  // The file and its saves in a folder of the test's own, never where the tests were started.
+  TExampleFolder folder_{"trevisk_edit_"};
   TRecordingFrontEnd front_end_;
   TSession session_{&front_end_};
   TEditedTreeState state_;
