@@ -78,6 +78,10 @@ TTreeEditor::TTreeEditor(QWidget& area, int topMargin, std::unique_ptr<TEditTree
 }
 
 TTreeEditor::~TTreeEditor() {
+  if (dragging_) {
+    area_.releaseMouse();
+    area_.releaseKeyboard();
+  }
   area_.removeEventFilter(this);
   area_.unsetCursor();
   area_.update();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QMdiArea>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -700,6 +702,15 @@ TEST_F(TreeWindowEditorTest, EditTreeOpensTheEditorWithItsToolBoxAndClosesIt) {
   EXPECT_EQ(texts_[cmUndo], "&Undo branch move\tAlt+BkSp");
   EXPECT_FALSE(enabled_[cmUndo]);
 
+  const auto closeItem = [this] {
+    for (QAction* action : window_->systemMenu()->actions()) {
+      if (action->shortcuts().contains(QKeySequence::Close)) return action;
+    }
+    return static_cast<QAction*>(nullptr);
+  };
+  ASSERT_NE(closeItem(), nullptr);
+  EXPECT_FALSE(closeItem()->isEnabled());
+
   // Closing the window is refused while the editor is open.
   EXPECT_FALSE(window_->close());
   ASSERT_EQ(user_.messages.size(), 1u);
@@ -714,6 +725,7 @@ TEST_F(TreeWindowEditorTest, EditTreeOpensTheEditorWithItsToolBoxAndClosesIt) {
   EXPECT_FALSE(checked_[cmEditTree]);
   EXPECT_EQ(editing_.back(), nullptr);
   EXPECT_EQ(texts_[cmUndo], "Undo\tAlt+BkSp");
+  EXPECT_TRUE(closeItem()->isEnabled());
   EXPECT_EQ(user_.messages.size(), 1u);
 }
 
