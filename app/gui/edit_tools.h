@@ -22,7 +22,6 @@ enum : int {
 };
 inline constexpr int kFirstTool = toolMove;
 inline constexpr int kLastTool = toolExpand;
-inline constexpr int kToolCount = kLastTool - kFirstTool + 1;
 
 // The editor's tree: its nodes draw as bands. It can show one clade alone (expanded) and put it
 // back exactly where it was, with whatever was changed inside it.

@@ -29,7 +29,6 @@ class TToolButton : public QWidget {
   static constexpr int kSize = 32;
   TToolButton(int id, QWidget* parent);
 
-  int Id() const { return id_; }
   bool IsPressed() const { return pressed_; }
   // Presses or releases the button, repainting it when that changes its state.
   void SetPressed(bool pressed);

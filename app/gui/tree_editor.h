@@ -44,7 +44,6 @@ class TTreeEditor : public QObject {
   bool Dragging() const { return dragging_; }
   bool CanUndo() const { return undo_ready_; }
   const TNode* HighlightedNode() const { return highlighted_; }
-  const TTreeLayout& WindowLayout() const { return layout_; }
   // The picture of the area as the editor has drawn it.
   const QImage& Picture() const { return picture_; }
   QString UndoText() const;

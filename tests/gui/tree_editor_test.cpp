@@ -228,6 +228,29 @@ TEST(EditToolsTest, CollapsingABinaryCladeOfKLeavesLeavesAPolytomyOfK) {
   EXPECT_EQ(clade->Degree, 5);
 }
 
+TEST(EditToolsTest, CollapsingACladeRemovesEveryClusterInsideIt) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const std::string text = RandomTreeText(14, seed, 3);
+    auto probe = EditTreeOf(text);
+    ASSERT_NE(probe, nullptr);
+    const std::size_t count = PreorderNodes(*probe).size();
+    for (std::size_t k = 0; k < count; ++k) {
+      auto tree = EditTreeOf(text);
+      TNode* v = PreorderNodes(*tree)[k];
+      if (!v->IsInternal()) continue;
+      const TLabels clade = LabelsBelow(v);
+      TClusters expected;
+      for (const TLabels& c : Clusters(*tree)) {
+        if (c == clade || !Includes(clade, c)) expected.insert(c);
+      }
+      CollapseClade(*tree, v);
+      EXPECT_EQ(CheckTree(*tree), "") << text << " at " << k;
+      EXPECT_EQ(Clusters(*tree), expected) << text << " at " << k;
+      EXPECT_EQ(v->Degree, static_cast<int>(clade.size()));
+    }
+  }
+}
+
 TEST(EditToolsTest, MovesAreRefusedOntoTheParentOrSiblingOfABinaryParentOnly) {
   auto tree = EditTreeOf("((1,2),(3,4,5))");
   ASSERT_NE(tree, nullptr);
@@ -562,7 +585,10 @@ TEST_F(TreeEditorTest, ADragMovesTheBranchAndEscapeEndsItWithoutAChange) {
 
   QTest::mousePress(&area_, Qt::LeftButton, {}, from);
   editor_->MouseMove(to);
+  // The rubber band is drawn over the editor's picture, not into it.
+  EXPECT_NE(area_.grab().toImage().convertToFormat(QImage::Format_RGB32), editor_->Picture());
   QTest::mouseRelease(&area_, Qt::LeftButton, {}, to);
+  EXPECT_EQ(area_.grab().toImage().convertToFormat(QImage::Format_RGB32), editor_->Picture());
   EXPECT_EQ(Text(), "(2,((3,4),5),(6,7,(1,8)))");
   EXPECT_TRUE(editor_->TreeChanged());
   EXPECT_EQ(undo_text_, "&Undo branch move\tAlt+BkSp");
