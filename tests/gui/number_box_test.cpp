@@ -110,7 +110,8 @@ TEST(NumberBoxTest, SetRangeClampsTheShownValue) {
     long minimum, maximum;
     const char* text;
   };
-  for (const Case& c : {Case{"10", 3, 7, "7"}, Case{"5", 3, 7, "5"}, Case{"2", 4, 19, "4"}, Case{"", 3, 15, "3"}}) {
+  for (const Case& c :
+       {Case{"10", 3, 7, "7"}, Case{"5", 3, 7, "5"}, Case{"2", 4, 19, "4"}, Case{"", 3, 15, "3"}}) {
     TScriptedDialogs user;
     TNumberBox box(nullptr, user, 300, 3, 4, 19);
     box.setText(c.start);
@@ -286,7 +287,9 @@ TEST(RangeListTest, MatchesASelectionCountedOneNumberAtATime) {
       if (!valid) continue;
       std::vector<long> expected;
       for (long n = 1; n <= 6; ++n) {
-        const auto in = [n](const std::vector<long>& v) { return std::find(v.begin(), v.end(), n) != v.end(); };
+        const auto in = [n](const std::vector<long>& v) {
+          return std::find(v.begin(), v.end(), n) != v.end();
+        };
         if (in(firstNumbers) || in(secondNumbers)) expected.push_back(n);
       }
       EXPECT_EQ(*parsed, expected) << (first + " " + second).toStdString();
