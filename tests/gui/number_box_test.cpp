@@ -168,6 +168,19 @@ TEST(SpinNumberBoxTest, InitialiseGivesTheSpinButtonRangeValueAndBuddy) {
   EXPECT_EQ(f.spin->Value(), 5);
 }
 
+TEST(SpinNumberBoxTest, ANewRangeClampsTheShownValueForBoxAndSpinButton) {
+  // The All trees dialog going from unrooted unlabeled (4 to 19) to rooted labeled (3 to 7).
+  SpinFixture f(4, 19, 10);
+  QSignalSpy changes(f.box, &TSpinNumberBox::valueChanged);
+  f.box->SetRange(3, 7);
+  EXPECT_EQ(f.box->text(), "7");
+  EXPECT_EQ(f.spin->Value(), 7);
+  EXPECT_EQ(f.spin->Range(), (NudgeRange{3, 7}));
+  QTest::keyClick(f.box, Qt::Key_Down);
+  EXPECT_EQ(f.box->text(), "6");
+  EXPECT_EQ(changes.size(), 1);
+}
+
 TEST(SpinNumberBoxTest, UpAndDownStepAndWrapAsTheSpinButtonDoes) {
   struct Case {
     long value;
