@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,7 +16,7 @@
 #include "draw/page_layout.h"
 
 class QLabel;
-class QPrinter;
+
 class QWidget;
 class TUserDialogs;
 
