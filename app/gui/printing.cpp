@@ -111,6 +111,8 @@ TPrintingDialog::TPrintingDialog(QWidget* owner, const char* templateName, const
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), owner_(owner) {
   setObjectName(QString::fromLatin1(templateName));
   setWindowTitle(QStringLiteral("TREVISK"));
+  constexpr int kMinimumWidth = 260;
+  setMinimumWidth(kMinimumWidth);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Printing"), this), 0, Qt::AlignHCenter);
   layout->addWidget(WithId(new QLabel(QStringLiteral("on the ") + PrinterDeviceName(printer), this), idPrinterName),
@@ -118,6 +120,7 @@ TPrintingDialog::TPrintingDialog(QWidget* owner, const char* templateName, const
   layout->addWidget(WithId(new QLabel(QStringLiteral("connected to ") + PrinterPort(printer), this), idPrinterPort),
                     0, Qt::AlignHCenter);
   auto* cancel = WithId(new QPushButton(tr("Cancel"), this), idCancel);
+  layout->addSpacing(cancel->sizeHint().height() / 2);
   layout->addWidget(cancel, 0, Qt::AlignHCenter);
   connect(cancel, &QPushButton::clicked, this, &TPrintingDialog::Abort);
   if (owner_ != nullptr) owner_->setEnabled(false);

@@ -44,9 +44,6 @@ TEST(HistogramWindowTest, DrawsTheBarsOfItsClassesInTheWindow) {
   window.resize(400, 300);
   window.show();
   const QImage image = window.grab().toImage();
-  if (const QByteArray folder = qgetenv("TREVISK_SHOTS"); !folder.isEmpty()) {
-    image.save(QString::fromLocal8Bit(folder) + "/histogram_window.png");
-  }
 
   const QRect edges = window.PictureEdges();
   EXPECT_EQ(edges.left(), 60);  // 15 % of 400

@@ -280,9 +280,6 @@ TEST_F(PrintPreviewTest, StyleAndFontDialogsChangeTheSettings) {
 
 TEST_F(PrintPreviewTest, ThePageHasItsFrameAndShadowAndTheTreesInside) {
   auto preview = TwoByTwo(PdfTo(Path("x.pdf")));
-  if (const QByteArray folder = qgetenv("TREVISK_SHOTS"); !folder.isEmpty()) {
-    preview->grab().save(QString::fromLocal8Bit(folder) + "/print_preview.png");
-  }
   const QImage image = preview->View().grab().toImage();
   const TPreviewPage page = PreviewPage(preview->Geometry());
   const int right = 10 + page.Width;

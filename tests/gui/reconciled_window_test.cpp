@@ -59,9 +59,6 @@ TEST_F(ReconciledWindowTest, DrawsEveryBranchOfTheTreeInTheWindow) {
   window.resize(640, 480);
   window.show();
   const QImage image = window.grab().toImage();
-  if (const QByteArray folder = qgetenv("TREVISK_SHOTS"); !folder.isEmpty()) {
-    image.save(QString::fromLocal8Bit(folder) + "/reconciled_window.png");
-  }
   EXPECT_EQ(window.WindowLayout().EdgeHalfWidth, 3);
   // The painting laid the nodes out: the middle of every branch is drawn, in the text colour where
   // the associate is present and white where it is absent.
