@@ -11,6 +11,7 @@
 
 #include "app/gui/clipboard_picture.h"
 #include "app/gui/control_id.h"
+#include "app/gui/file_name_dialog.h"
 #include "app/gui/print_dialogs.h"
 #include "app/gui/user_dialogs.h"
 #include "draw/fonts.h"
@@ -225,11 +226,10 @@ void TPrintPreviewDialog::CopyPage() {
 }
 
 void TPrintPreviewDialog::SaveMetafile() {
-  const QString name = AskSaveFileName(Dialogs(), this, "WMF_FILE_SAVE_DIALOG",
-                                       QStringLiteral("Save Picture to Metafile"), QStringLiteral("*.WMF"));
-  if (name.isEmpty()) return;
+  const std::optional<QString> name = WmfFileSaveDialog(this, Dialogs())->Choose();
+  if (!name || name->isEmpty()) return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool written = WritePlaceableMetafile(name, geometry_, [this](QPainter& painter, const TPageGeometry& geometry) {
+  const bool written = WritePlaceableMetafile(*name, geometry_, [this](QPainter& painter, const TPageGeometry& geometry) {
     return PaintPrinterPage(painter, geometry);
   });
   QGuiApplication::restoreOverrideCursor();

@@ -1,11 +1,9 @@
 #include "app/gui/printing.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -16,6 +14,7 @@
 #include <map>
 
 #include "app/gui/control_id.h"
+#include "app/gui/file_name_dialog.h"
 #include "app/gui/help_dialog.h"
 #include "app/gui/user_dialogs.h"
 #include "draw/picture_file.h"
@@ -63,46 +62,13 @@ QString PrinterPort(const QPrinter& printer) {
   return location.isEmpty() ? QStringLiteral("CUPS") : location;
 }
 
-QString AskSaveFileName(TUserDialogs& dialogs, QWidget* parent, const char* templateName, const QString& caption,
-                        const QString& pattern) {
-  for (;;) {
-    QFileDialog dialog(parent, caption);
-    dialog.setObjectName(QString::fromLatin1(templateName));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // The program asks its own overwrite question below.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(pattern);
-    if (pattern.startsWith(QStringLiteral("*."))) dialog.setDefaultSuffix(pattern.mid(2).toLower());
-    if (dialogs.Run(dialog) != QDialog::Accepted) return {};
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) return {};
-    const QString name = files.first();
-    const QFileInfo file(name);
-    if (!file.exists()) {
-      if (file.absoluteDir().exists() && !file.fileName().isEmpty()) return name;
-      dialogs.Message(QStringLiteral("TREVISK"), QStringLiteral("Invalid file or path."), TMessageButtons::Ok,
-                      TMessageIcon::Exclamation);
-      continue;
-    }
-    switch (dialogs.Message(QStringLiteral("TREVISK"), QStringLiteral("Overwrite existing %1 ?").arg(name),
-                            TMessageButtons::YesNoCancel, TMessageIcon::Question)) {
-      case TAnswer::Yes:
-        return name;
-      case TAnswer::No:
-        continue;
-      default:
-        return {};
-    }
-  }
-}
-
 bool ReadyToPrint(QPrinter& printer, TUserDialogs& dialogs, QWidget* parent) {
   if (printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) return true;
-  const QString name =
-      AskSaveFileName(dialogs, parent, "PRINT_TO_FILE_DIALOG", QStringLiteral("Print to File"), "*.pdf");
-  if (name.isEmpty()) return false;
-  printer.setOutputFileName(name);
+  TFileNameDialog dialog(parent, dialogs, QStringLiteral("PRINT_TO_FILE_DIALOG"), QStringLiteral("Print to File"),
+                         TFileCheck::Save, QStringLiteral("*.pdf"));
+  const std::optional<QString> name = dialog.Choose();
+  if (!name || name->isEmpty()) return false;
+  printer.setOutputFileName(*name);
   return true;
 }
 

@@ -33,13 +33,8 @@ TPageGeometry PrinterGeometry(QPrinter& printer);
 QString PrinterDeviceName(const QPrinter& printer);
 QString PrinterPort(const QPrinter& printer);
 
-// A save-type file dialog named `templateName` proposing `pattern`, with the program's overwrite
-// question; the chosen file, or empty when the user cancelled.
-QString AskSaveFileName(TUserDialogs& dialogs, QWidget* parent, const char* templateName, const QString& caption,
-                        const QString& pattern);
-
-// A PDF printer without a file asks for one ("PRINT_TO_FILE_DIALOG"); false when the user
-// cancelled. Other printers are ready as they are.
+// A PDF printer without a file asks for one ("PRINT_TO_FILE_DIALOG", "Print to File", with the
+// overwrite question); false when the user cancelled. Other printers are ready as they are.
 bool ReadyToPrint(QPrinter& printer, TUserDialogs& dialogs, QWidget* parent);
 
 // The printing dialog of a job ("PRINT_DIALOG", "TREES_PRINT_DIALOG" or "HISTOGRAM_PRINT_DIALOG"):

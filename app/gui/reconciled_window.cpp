@@ -10,6 +10,7 @@
 
 #include "app/gui/clipboard_picture.h"
 #include "app/gui/control_id.h"
+#include "app/gui/file_name_dialog.h"
 #include "app/gui/print_dialogs.h"
 #include "app/gui/user_dialogs.h"
 #include "draw/fonts.h"
@@ -116,12 +117,11 @@ void TReconciledWindow::Copy() {
 }
 
 void TReconciledWindow::SaveMetafile() {
-  const QString name = AskSaveFileName(dialogs_, this, "WMF_FILE_SAVE_DIALOG",
-                                       QStringLiteral("Save Picture to Metafile"), QStringLiteral("*.WMF"));
-  if (name.isEmpty()) return;
+  const std::optional<QString> name = WmfFileSaveDialog(this, dialogs_)->Choose();
+  if (!name || name->isEmpty()) return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const bool written =
-      WritePlaceableMetafile(name, PrinterPage(), [this](QPainter& painter, const TPageGeometry& page) {
+      WritePlaceableMetafile(*name, PrinterPage(), [this](QPainter& painter, const TPageGeometry& page) {
         DrawReconciledPage(painter, page, tree_, host_labels_, settings_, true);
         return true;
       });

@@ -33,7 +33,8 @@ bool Enabled(const QWidget& dialog, int id) { return Control<QPushButton>(&dialo
 TScriptedDialogs::THandler ChooseFile(const QString& fileName) {
   return [fileName](QDialog& dialog) {
     static_cast<QFileDialog&>(dialog).selectFile(fileName);
-    return static_cast<int>(QDialog::Accepted);
+    dialog.accept();
+    return dialog.result();
   };
 }
 

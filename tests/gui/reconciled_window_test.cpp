@@ -104,7 +104,8 @@ TEST_F(ReconciledWindowTest, CopyAndWmfFileGiveThePicture) {
   user_.OnDialog("WMF_FILE_SAVE_DIALOG", [&](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "Save Picture to Metafile");
     static_cast<QFileDialog&>(dialog).selectFile(name);
-    return static_cast<int>(QDialog::Accepted);
+    dialog.accept();
+    return dialog.result();
   });
   ClickControl(window, idReconciledWmf);
   QFile file(name);
