@@ -40,8 +40,9 @@ bool WritePlaceableMetafile(const QString& fileName, const TPageGeometry& page, 
 
 TPageGeometry ScaledGeometry(const TPageGeometry& page, int dotsPerInch) {
   const auto units = [&](double mm) { return static_cast<int>(std::lround(mm / kMmPerInch * dotsPerInch)); };
-  return MakePageGeometry(page.PaperWidthMm, page.PaperHeightMm, page.Orientation, units(page.PrintableWidthMm),
-                          units(page.PrintableHeightMm), page.PrintableWidthMm, page.PrintableHeightMm);
+  return MakePageGeometry(page.PaperWidthMm, page.PaperHeightMm, page.Orientation,
+                          units(page.PrintableWidthMm), units(page.PrintableHeightMm), page.PrintableWidthMm,
+                          page.PrintableHeightMm);
 }
 
 std::unique_ptr<QMimeData> PictureData(const TPageGeometry& page, const TPagePainter& metafilePaint,
@@ -55,7 +56,8 @@ std::unique_ptr<QMimeData> PictureData(const TPageGeometry& page, const TPagePai
     device.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
     generator.setOutputDevice(&device);
-    generator.setResolution(static_cast<int>(std::lround(page.ResolutionX / (page.PrintableWidthMm / kMmPerInch))));
+    generator.setResolution(
+        static_cast<int>(std::lround(page.ResolutionX / (page.PrintableWidthMm / kMmPerInch))));
     generator.setSize(QSize(page.ResolutionX, page.ResolutionY));
     generator.setViewBox(QRect(0, 0, page.ResolutionX, page.ResolutionY));
     generator.setTitle(title);
@@ -74,7 +76,8 @@ std::unique_ptr<QMimeData> PictureData(const TPageGeometry& page, const TPagePai
   }
 
   auto data = std::make_unique<QMimeData>();
-  data->setData(QString::fromLatin1(kWmfMimeType), QByteArray(metafile.data(), static_cast<qsizetype>(metafile.size())));
+  data->setData(QString::fromLatin1(kWmfMimeType),
+                QByteArray(metafile.data(), static_cast<qsizetype>(metafile.size())));
   data->setData(QString::fromLatin1(kSvgMimeType), svg);
   QByteArray png;
   QBuffer pngDevice(&png);

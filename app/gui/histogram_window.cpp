@@ -63,7 +63,8 @@ QRect THistogramWindow::PictureEdges() const {
 void THistogramWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect edges = PictureEdges();
-  DrawHistogram(painter, histogram_, edges.left(), edges.top(), edges.right(), edges.bottom(), SansSerifFace(), 1);
+  DrawHistogram(painter, histogram_, edges.left(), edges.top(), edges.right(), edges.bottom(),
+                SansSerifFace(), 1);
 }
 
 TPageGeometry THistogramWindow::PrinterPage() const {
@@ -93,7 +94,8 @@ void THistogramWindow::Copy() {
     DrawHistogramPage(painter, histogram_, page);
     return true;
   };
-  std::unique_ptr<QMimeData> data = PictureData(PrinterPage(), paint, paint, QStringLiteral("TREVISK - Histogram"));
+  std::unique_ptr<QMimeData> data =
+      PictureData(PrinterPage(), paint, paint, QStringLiteral("TREVISK - Histogram"));
   if (data == nullptr) data = std::make_unique<QMimeData>();
   data->setText(QString::fromStdString(histogram_.ClassText()));
   QGuiApplication::restoreOverrideCursor();

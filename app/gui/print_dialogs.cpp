@@ -139,7 +139,8 @@ TTreeStyleDialog::TTreeStyleDialog(QWidget* parent, TUserDialogs& dialogs, int s
   auto* width = new QGroupBox(tr("Line width"), this);
   auto* widthLayout = new QVBoxLayout(width);
   for (int i = 0; i < 3; ++i) {
-    widths_[i] = WithId(new QRadioButton(QStringLiteral("%1 pt").arg(kLineWidths[i]), width), idFirstWidth + i);
+    widths_[i] =
+        WithId(new QRadioButton(QStringLiteral("%1 pt").arg(kLineWidths[i]), width), idFirstWidth + i);
     widths_[i]->setChecked(kLineWidths[i] == lineWidth);
     widthLayout->addWidget(widths_[i]);
   }

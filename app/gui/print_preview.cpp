@@ -216,7 +216,8 @@ void TPrintPreviewDialog::CopyPage() {
   const TPagePainter paint = [this](QPainter& painter, const TPageGeometry& geometry) {
     return PaintPrinterPage(painter, geometry);
   };
-  std::unique_ptr<QMimeData> data = PictureData(geometry_, paint, paint, QStringLiteral("TREVISK - Trees Print"));
+  std::unique_ptr<QMimeData> data =
+      PictureData(geometry_, paint, paint, QStringLiteral("TREVISK - Trees Print"));
   QGuiApplication::restoreOverrideCursor();
   if (data == nullptr) {
     Unable(QStringLiteral("Unable to create metafile."));
@@ -229,9 +230,10 @@ void TPrintPreviewDialog::SaveMetafile() {
   const std::optional<QString> name = WmfFileSaveDialog(this, Dialogs())->Choose();
   if (!name || name->isEmpty()) return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool written = WritePlaceableMetafile(*name, geometry_, [this](QPainter& painter, const TPageGeometry& geometry) {
-    return PaintPrinterPage(painter, geometry);
-  });
+  const bool written =
+      WritePlaceableMetafile(*name, geometry_, [this](QPainter& painter, const TPageGeometry& geometry) {
+        return PaintPrinterPage(painter, geometry);
+      });
   QGuiApplication::restoreOverrideCursor();
   if (!written) Unable(QStringLiteral("Unable to create metafile."));
 }

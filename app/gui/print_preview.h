@@ -53,7 +53,8 @@ class TPrintPreviewDialog : public THelpDialog {
 
  public:
   // The page is the one of the printer `printers` makes now (the PDF printer's without one).
-  TPrintPreviewDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile, TPrinterFactory printers);
+  TPrintPreviewDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile,
+                      TPrinterFactory printers);
 
   int CurrentPage() const;
   int Pages() const { return page_.Pages; }

@@ -42,7 +42,8 @@ std::vector<TPrinterEntry> PrinterEntries() {
   return entries;
 }
 
-TPrinterSetupDialog::TPrinterSetupDialog(QWidget* parent, TUserDialogs& dialogs, const TPrinterSettings& current)
+TPrinterSetupDialog::TPrinterSetupDialog(QWidget* parent, TUserDialogs& dialogs,
+                                         const TPrinterSettings& current)
     : THelpDialog(parent, dialogs, "PRINTER_SETUP_DIALOG", QStringLiteral("File Printer Setup"), 0),
       entries_(PrinterEntries()),
       current_(current) {

@@ -64,8 +64,8 @@ QString PrinterPort(const QPrinter& printer) {
 
 bool ReadyToPrint(QPrinter& printer, TUserDialogs& dialogs, QWidget* parent) {
   if (printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) return true;
-  TFileNameDialog dialog(parent, dialogs, QStringLiteral("PRINT_TO_FILE_DIALOG"), QStringLiteral("Print to File"),
-                         TFileCheck::Save, QStringLiteral("*.pdf"));
+  TFileNameDialog dialog(parent, dialogs, QStringLiteral("PRINT_TO_FILE_DIALOG"),
+                         QStringLiteral("Print to File"), TFileCheck::Save, QStringLiteral("*.pdf"));
   const std::optional<QString> name = dialog.Choose();
   if (!name || name->isEmpty()) return false;
   printer.setOutputFileName(*name);
@@ -81,10 +81,12 @@ TPrintingDialog::TPrintingDialog(QWidget* owner, const char* templateName, const
   setMinimumWidth(kMinimumWidth);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Printing"), this), 0, Qt::AlignHCenter);
-  layout->addWidget(WithId(new QLabel(QStringLiteral("on the ") + PrinterDeviceName(printer), this), idPrinterName),
-                    0, Qt::AlignHCenter);
-  layout->addWidget(WithId(new QLabel(QStringLiteral("connected to ") + PrinterPort(printer), this), idPrinterPort),
-                    0, Qt::AlignHCenter);
+  layout->addWidget(
+      WithId(new QLabel(QStringLiteral("on the ") + PrinterDeviceName(printer), this), idPrinterName), 0,
+      Qt::AlignHCenter);
+  layout->addWidget(
+      WithId(new QLabel(QStringLiteral("connected to ") + PrinterPort(printer), this), idPrinterPort), 0,
+      Qt::AlignHCenter);
   auto* cancel = WithId(new QPushButton(tr("Cancel"), this), idCancel);
   layout->addSpacing(cancel->sizeHint().height() / 2);
   layout->addWidget(cancel, 0, Qt::AlignHCenter);
@@ -109,8 +111,8 @@ void TPrintingDialog::Abort() {
   hide();
 }
 
-TPrintOutcome PrintPages(QPrinter& printer, QWidget* owner, const char* templateName, const QString& documentName,
-                         int pages, const TPrintPagePainter& paint) {
+TPrintOutcome PrintPages(QPrinter& printer, QWidget* owner, const char* templateName,
+                         const QString& documentName, int pages, const TPrintPagePainter& paint) {
   TPrintingDialog progress(owner, templateName, printer);
   printer.setDocName(documentName);
   QPainter painter;
@@ -151,8 +153,9 @@ TPrintOutcome PrintTextLines(QPrinter& printer, QWidget* owner, const QString& d
                       const int last = std::min(static_cast<int>(lines.size()), first + perPage);
                       for (int i = first; i < last; ++i) {
                         const QRect row(1, (i - first) * lineHeight, page.ResolutionX - 1, lineHeight);
-                        painter.drawText(row, Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextSingleLine,
-                                         lines[i]);
+                        painter.drawText(
+                            row, Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextSingleLine,
+                            lines[i]);
                       }
                       return true;
                     });
@@ -184,7 +187,8 @@ void PrintDisplayBuffer(QWidget* frame, TUserDialogs& dialogs, const TPrinterFac
     lines.append(QString::fromStdString(text));
   }
   // Text after the last line feed is a last line only when there is some.
-  if (!lines.isEmpty() && lines.back().isEmpty() && rows.rbegin()->first == buffer.LineCount()) lines.removeLast();
+  if (!lines.isEmpty() && lines.back().isEmpty() && rows.rbegin()->first == buffer.LineCount())
+    lines.removeLast();
   PrintLinesOrSay(frame, dialogs, printers, lines, QStringLiteral("Could not print display buffer."));
 }
 

@@ -67,8 +67,8 @@ using TPrintPagePainter = std::function<bool(QPainter& painter, const TPageGeome
 // A job of `pages` pages named `documentName` on `printer`, with the printing dialog
 // `templateName` over `owner`: the check between pages stops it when the user cancels (the job is
 // then aborted), a page that cannot be started or drawn fails it.
-TPrintOutcome PrintPages(QPrinter& printer, QWidget* owner, const char* templateName, const QString& documentName,
-                         int pages, const TPrintPagePainter& paint);
+TPrintOutcome PrintPages(QPrinter& printer, QWidget* owner, const char* templateName,
+                         const QString& documentName, int pages, const TPrintPagePainter& paint);
 
 // Text lines, at the fixed-pitch font's line height, as many to a page as the printable height
 // holds, tabs expanded; nothing to print is printed as nothing.

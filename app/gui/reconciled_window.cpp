@@ -33,7 +33,11 @@ const QString& PictureTitle() {
 
 TReconciledWindow::TReconciledWindow(QWidget* parent, TUserDialogs& dialogs, TReconciledTree& tree,
                                      const TLabelTable& hostLabels, TPrinterFactory printers)
-    : QDialog(parent), dialogs_(dialogs), tree_(tree), host_labels_(hostLabels), printers_(std::move(printers)) {
+    : QDialog(parent),
+      dialogs_(dialogs),
+      tree_(tree),
+      host_labels_(hostLabels),
+      printers_(std::move(printers)) {
   setObjectName(QStringLiteral("RECONCILED_DIALOG"));
   setWindowTitle(QStringLiteral("Reconciled Tree"));
   const auto button = [this](const QString& text, int id, void (TReconciledWindow::*action)()) {
@@ -66,8 +70,9 @@ int TReconciledWindow::ButtonRowHeight() const {
 }
 
 TTreeLayout TReconciledWindow::WindowLayout() const {
-  TTreeLayout layout = ComputeReconciledWindowLayout(*this, width(), height(), ButtonRowHeight(), tree_, host_labels_,
-                                                     palette().color(QPalette::WindowText).rgb() & 0xFFFFFF);
+  TTreeLayout layout =
+      ComputeReconciledWindowLayout(*this, width(), height(), ButtonRowHeight(), tree_, host_labels_,
+                                    palette().color(QPalette::WindowText).rgb() & 0xFFFFFF);
   layout.EdgeHalfWidth = kWindowEdgeHalfWidth;
   return layout;
 }
@@ -127,8 +132,8 @@ void TReconciledWindow::SaveMetafile() {
       });
   QGuiApplication::restoreOverrideCursor();
   if (!written) {
-    dialogs_.Message(QStringLiteral("TREVISK"), QStringLiteral("Unable to create metafile."), TMessageButtons::Ok,
-                     TMessageIcon::Exclamation);
+    dialogs_.Message(QStringLiteral("TREVISK"), QStringLiteral("Unable to create metafile."),
+                     TMessageButtons::Ok, TMessageIcon::Exclamation);
   }
 }
 

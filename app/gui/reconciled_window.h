@@ -25,8 +25,8 @@ class TReconciledWindow : public QDialog {
 
  public:
   // "&Print" is disabled without a printer factory.
-  TReconciledWindow(QWidget* parent, TUserDialogs& dialogs, TReconciledTree& tree, const TLabelTable& hostLabels,
-                    TPrinterFactory printers);
+  TReconciledWindow(QWidget* parent, TUserDialogs& dialogs, TReconciledTree& tree,
+                    const TLabelTable& hostLabels, TPrinterFactory printers);
 
   const TReconciledPrintSettings& Settings() const { return settings_; }
   // The layout the window draws with now.

@@ -69,7 +69,8 @@ TEST(HistogramWindowTest, DrawsTheBarsOfItsClassesInTheWindow) {
 TEST(HistogramWindowTest, CopyGivesTheClassCountsAsTextAndThePrintedPicture) {
   THistogram histogram = Values({1, 1, 2});
   TScriptedDialogs user;
-  THistogramWindow window(nullptr, user, histogram, [] { return MakePdfPrinter(QStringLiteral("/tmp/unused.pdf")); });
+  THistogramWindow window(nullptr, user, histogram,
+                          [] { return MakePdfPrinter(QStringLiteral("/tmp/unused.pdf")); });
   QApplication::clipboard()->clear();
   ClickControl(window, idHistogramCopy);
   const QMimeData* data = QApplication::clipboard()->mimeData();

@@ -58,7 +58,8 @@ TEST(TreeStyleDialogTest, PreselectsTheStyleAndLineWidth) {
     int styleId;
     int widthId;
   };
-  for (const Case& c : {Case{dsRectangular, 1, 187, 188}, Case{dsSlanted, 2, 186, 189}, Case{dsSlanted, 3, 186, 190}}) {
+  for (const Case& c :
+       {Case{dsRectangular, 1, 187, 188}, Case{dsSlanted, 2, 186, 189}, Case{dsSlanted, 3, 186, 190}}) {
     TScriptedDialogs user;
     TTreeStyleDialog dialog(nullptr, user, c.style, c.width);
     EXPECT_EQ(dialog.windowTitle(), "Tree Style");

@@ -292,7 +292,8 @@ TEST_F(PrintPreviewTest, ThePageHasItsFrameAndShadowAndTheTreesInside) {
   EXPECT_EQ(image.pixel(15, bottom + 2), preview->View().palette().color(QPalette::Dark).rgb());
   int ink = 0;
   for (int y = 10 + page.MarginY; y < bottom - page.MarginY; ++y) {
-    for (int x = 10 + page.MarginX; x < right - page.MarginX; ++x) ink += image.pixelColor(x, y) == black ? 1 : 0;
+    for (int x = 10 + page.MarginX; x < right - page.MarginX; ++x)
+      ink += image.pixelColor(x, y) == black ? 1 : 0;
   }
   EXPECT_GT(ink, 50) << "no tree drawn on the page";
 }

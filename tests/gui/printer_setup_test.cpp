@@ -15,7 +15,8 @@ TEST(PrinterSetupTest, ListsTheCupsPrintersAndThenThePdfPrinter) {
   const std::vector<TPrinterEntry> entries = PrinterEntries();
   const QList<QPrinterInfo> cups = QPrinterInfo::availablePrinters();
   ASSERT_EQ(entries.size(), static_cast<size_t>(cups.size()) + 1);
-  for (qsizetype i = 0; i < cups.size(); ++i) EXPECT_EQ(entries[static_cast<size_t>(i)].Name, cups[i].printerName());
+  for (qsizetype i = 0; i < cups.size(); ++i)
+    EXPECT_EQ(entries[static_cast<size_t>(i)].Name, cups[i].printerName());
   EXPECT_TRUE(entries.back().Name.isEmpty());
   EXPECT_EQ(entries.back().Text, "PDF printer on a file");
 }

@@ -47,10 +47,12 @@ TEST(PrintingTest, EditLinesFillAsManyPagesAsTheyNeed) {
     int lines;
     int pages;
   };
-  for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{perPage, 1}, Case{perPage + 1, 2}, Case{2 * perPage + 5, 3}}) {
+  for (const Case& c :
+       {Case{0, 1}, Case{1, 1}, Case{perPage, 1}, Case{perPage + 1, 2}, Case{2 * perPage + 5, 3}}) {
     const QString name = folder.filePath(QStringLiteral("edit%1.pdf").arg(c.lines));
     TScriptedDialogs user;
-    PrintEditLines(nullptr, user, [name] { return MakePdfPrinter(name); }, Lines(c.lines));
+    PrintEditLines(
+        nullptr, user, [name] { return MakePdfPrinter(name); }, Lines(c.lines));
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(PdfPages(name), c.pages) << c.lines << " lines";
   }
@@ -61,7 +63,8 @@ TEST(PrintingTest, WithoutAPrinterTheUserIsTold) {
     bool buffer;
     const char* message;
   };
-  for (const Case& c : {Case{false, "Could not print edit window."}, Case{true, "Could not print display buffer."}}) {
+  for (const Case& c :
+       {Case{false, "Could not print edit window."}, Case{true, "Could not print display buffer."}}) {
     TScriptedDialogs user;
     const TPrinterFactory none = [] { return MakePdfPrinter(QStringLiteral("/nonexistent-folder/x.pdf")); };
     if (c.buffer) {
@@ -78,10 +81,13 @@ TEST(PrintingTest, WithoutAPrinterTheUserIsTold) {
 TEST(PrintingTest, TooManyLinesPrintNothing) {
   TScriptedDialogs user;
   bool asked = false;
-  PrintEditLines(nullptr, user, [&] {
-    asked = true;
-    return MakePdfPrinter();
-  }, Lines(32768));
+  PrintEditLines(
+      nullptr, user,
+      [&] {
+        asked = true;
+        return MakePdfPrinter();
+      },
+      Lines(32768));
   EXPECT_FALSE(asked);
   EXPECT_TRUE(user.messages.empty());
 }
