@@ -101,3 +101,9 @@ void THistogramWindow::Copy() {
   QGuiApplication::restoreOverrideCursor();
   PutOnClipboard(std::move(data));
 }
+
+void ShowHistogram(QWidget* parent, TUserDialogs& dialogs, THistogram& histogram, const TPrinterFactory& printers) {
+  if (!ShowsHistogram(histogram)) return;
+  THistogramWindow window(parent, dialogs, histogram, printers);
+  dialogs.Run(window);
+}

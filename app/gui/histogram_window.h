@@ -41,3 +41,7 @@ class THistogramWindow : public QDialog {
   TPrinterFactory printers_;
   QPushButton* print_;
 };
+
+// What a command that made a histogram does with it: shows it modally in its window when it holds
+// two values or more.
+void ShowHistogram(QWidget* parent, TUserDialogs& dialogs, THistogram& histogram, const TPrinterFactory& printers);

@@ -34,6 +34,21 @@ TEST(HistogramWindowTest, IsShownOnlyForTwoValuesOrMore) {
   }
 }
 
+TEST(HistogramWindowTest, ShowHistogramRunsTheWindowOnlyForTwoValuesOrMore) {
+  TScriptedDialogs user;
+  THistogram one = Values({7});
+  ShowHistogram(nullptr, user, one, TPrinterFactory());
+  EXPECT_TRUE(user.dialogs_run.empty());
+  THistogram two = Values({7, 9});
+  user.OnDialog("HISTOGRAM_DIALOG", [](QDialog& window) {
+    ClickControl(window, idHistogramClose);
+    return window.result();
+  });
+  ShowHistogram(nullptr, user, two, TPrinterFactory());
+  EXPECT_EQ(user.dialogs_run, std::vector<QString>{"HISTOGRAM_DIALOG"});
+  EXPECT_TRUE(user.AllUsed());
+}
+
 TEST(HistogramWindowTest, DrawsTheBarsOfItsClassesInTheWindow) {
   // Values 1, 1, 2: classes 1 and 2 with counts 2 and 1.
   THistogram histogram = Values({1, 1, 2});
