@@ -9,7 +9,10 @@
 inline void SaveShot(QWidget& widget) {
   const QString folder = qEnvironmentVariable("TREVISK_SHOTS");
   if (folder.isEmpty()) return;
+  const bool shown = widget.isVisible();
   widget.show();
   widget.adjustSize();
   widget.grab().save(QDir(folder).filePath(widget.objectName() + QStringLiteral(".png")));
+  // The test goes on as it would without the picture.
+  if (!shown) widget.hide();
 }

@@ -55,6 +55,7 @@ TEST(ReplaceAppendDialogTest, HelpSaysThereIsNone) {
   TScriptedDialogs user;
   TReplaceAppendDialog dialog(nullptr, user, "LOG.OUT");
   SaveShot(dialog);
+  dialog.show();
   ClickControl(dialog, idHelp);
   EXPECT_EQ(user.TakeTexts(), std::vector<QString>{"No help available (HelpContextID = HELP_NULL)"});
   EXPECT_FALSE(dialog.isHidden());
