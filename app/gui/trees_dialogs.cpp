@@ -260,6 +260,9 @@ TAddCommentsDialog::TAddCommentsDialog(QWidget* parent, TUserDialogs& dialogs, c
   text_->setPlainText(QString(notes).remove(kSoftLineBreak));
   text_->setMinimumSize(420, 220);
   connect(text_, &QPlainTextEdit::textChanged, this, &TAddCommentsDialog::KeepToLimit);
+  auto* label = new QLabel(QStringLiteral("&Notes on these trees:"), this);
+  label->setBuddy(text_);
+  layout->addWidget(label);
   layout->addWidget(text_);
   layout->addWidget(StandardButtons());
 }
