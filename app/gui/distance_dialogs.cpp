@@ -188,3 +188,9 @@ TCompareWithOptions TProfileTreeToTreeDialog::Options() const {
   options.Histogram = histogram_->isChecked();
   return options;
 }
+
+std::unique_ptr<TProfileTreeToTreeDialog> ProfileTreeToTreeDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                                  const TSession& session, int document) {
+  return std::make_unique<TProfileTreeToTreeDialog>(parent, dialogs, document,
+                                                    CompareWithGrayedMeasures(session, document));
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "app/commands/compare_with_commands.h"
@@ -81,3 +82,8 @@ class TProfileTreeToTreeDialog : public THelpDialog {
   QButtonGroup* modes_;
   QCheckBox* histogram_;
 };
+
+// The measure dialog for comparing the session's active document with document `document`, its
+// measures grayed as CompareWithGrayedMeasures says.
+std::unique_ptr<TProfileTreeToTreeDialog> ProfileTreeToTreeDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                                  const TSession& session, int document);

@@ -31,3 +31,12 @@ TDeleteRestoreDialog::TDeleteRestoreDialog(QWidget* parent, TUserDialogs& dialog
                       Texts(lists.First), Texts(lists.Second), 3) {}
 
 TPruneOptions TDeleteRestoreDialog::Options() const { return {Labels(Right())}; }
+
+std::unique_ptr<TOutgroupDialog> OutgroupDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile) {
+  return std::make_unique<TOutgroupDialog>(parent, dialogs, profile.LeafListsForOutgroup());
+}
+
+std::unique_ptr<TDeleteRestoreDialog> DeleteRestoreDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                          const TProfile& profile) {
+  return std::make_unique<TDeleteRestoreDialog>(parent, dialogs, profile.LeafListsForPruning());
+}

@@ -3,6 +3,8 @@
 // lists and gives its command's labels.
 #pragma once
 
+#include <memory>
+
 #include "app/commands/profile_commands.h"
 #include "app/gui/move_list_dialog.h"
 #include "profile/profile.h"
@@ -25,3 +27,7 @@ class TDeleteRestoreDialog : public TMoveListDialog {
   TDeleteRestoreDialog(QWidget* parent, TUserDialogs& dialogs, const TLeafLists& lists);
   TPruneOptions Options() const;
 };
+
+std::unique_ptr<TOutgroupDialog> OutgroupDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile);
+std::unique_ptr<TDeleteRestoreDialog> DeleteRestoreDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                          const TProfile& profile);

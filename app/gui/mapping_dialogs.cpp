@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 
 #include "app/gui/dialog_controls.h"
+#include "files/tree_file.h"
 
 namespace {
 
@@ -95,4 +96,14 @@ TSearchOptions THeuristicDialog::Options() const {
   }
   options.AllBlocks = all_blocks_->isEnabled() && all_blocks_->isChecked();
   return options;
+}
+
+bool AsksWhichBlocks(const TTreeFile& document) { return document.LastProfile > 1; }
+
+std::unique_ptr<TMapOptionsDialog> MapOptionsDialog(QWidget* parent, TUserDialogs& dialogs, const TTreeFile& document) {
+  return std::make_unique<TMapOptionsDialog>(parent, dialogs, document.AbsenceIsMissing, document.MapWidespread);
+}
+
+std::unique_ptr<THeuristicDialog> HeuristicDialog(QWidget* parent, TUserDialogs& dialogs, const TTreeFile& document) {
+  return std::make_unique<THeuristicDialog>(parent, dialogs, AsksWhichBlocks(document));
 }

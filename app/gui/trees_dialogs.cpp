@@ -16,6 +16,8 @@
 #include "app/gui/dialog_controls.h"
 #include "app/gui/number_box.h"
 #include "app/gui/user_dialogs.h"
+#include "profile/profile.h"
+#include "profile/selection.h"
 
 namespace {
 
@@ -312,4 +314,35 @@ QString WithSoftLineBreaks(const QPlainTextEdit& box) {
     layout.endLayout();
   }
   return text;
+}
+
+std::unique_ptr<TOrderDialog> OrderDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile) {
+  return std::make_unique<TOrderDialog>(parent, dialogs, profile.Selection.OrderMode,
+                                        LeftLightRootedOffered(profile));
+}
+
+std::unique_ptr<TShowTreesDialog> ShowTreesDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile) {
+  return std::make_unique<TShowTreesDialog>(parent, dialogs, profile.TreeCount());
+}
+
+std::unique_ptr<TSelectTreesDialog> SelectTreesDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile) {
+  std::string selection;
+  if (SelectionText(profile, selection) < 0) {
+    dialogs.Message(QString::fromUtf8(kSelectionTooLargeCaption.data(), kSelectionTooLargeCaption.size()),
+                    QString::fromUtf8(kSelectionTooLargeMessage.data(), kSelectionTooLargeMessage.size()),
+                    TMessageButtons::Ok, TMessageIcon::Exclamation);
+  }
+  return std::make_unique<TSelectTreesDialog>(parent, dialogs, profile.TreeCount(),
+                                              profile.ActiveCount() == profile.TreeCount(),
+                                              QString::fromStdString(selection));
+}
+
+std::unique_ptr<TCompareTreeWithDialog> CompareTreeWithDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                              const TProfile& profile) {
+  return std::make_unique<TCompareTreeWithDialog>(parent, dialogs, profile.TreeCount(), profile.CurrentTreeNumber(),
+                                                  profile.HasAll(pfFullyResolved));
+}
+
+std::unique_ptr<TAddCommentsDialog> AddCommentsDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile) {
+  return std::make_unique<TAddCommentsDialog>(parent, dialogs, QString::fromStdString(profile.Notes));
 }
