@@ -118,56 +118,38 @@ constexpr int idNni = 160;
 constexpr int idAgreement = 174;
 constexpr int idPairs = 180;
 
-struct TButton {
-  int Id;
-  const char* Text;
-};
-
-// A titled box of exclusive radio buttons, each in `group` under its control id, the first on.
-QGroupBox* RadioBox(QWidget* parent, const QString& title, std::initializer_list<TButton> buttons, QButtonGroup*& group) {
-  auto* box = new QGroupBox(title, parent);
-  auto* layout = new QVBoxLayout(box);
-  group = new QButtonGroup(parent);
-  for (const TButton& button : buttons) {
-    QRadioButton* radio = RadioButton(box, QString::fromLatin1(button.Text), button.Id);
-    group->addButton(radio, button.Id);
-    layout->addWidget(radio);
-  }
-  group->button(buttons.begin()->Id)->setChecked(true);
-  layout->addStretch();
-  return box;
-}
-
 }  // namespace
 
 TProfileTreeToTreeDialog::TProfileTreeToTreeDialog(QWidget* parent, TUserDialogs& dialogs, int document,
                                                    uint16_t grayed)
-    : THelpDialog(parent, dialogs, "PROFILE_TREE_TO_TREE_DIALOG",
-                  QStringLiteral("Between Profile Tree-to-tree Distances"), 0),
+    : TExpandingDialog(parent, dialogs, "PROFILE_TREE_TO_TREE_DIALOG",
+                       QStringLiteral("Between Profile Tree-to-tree Distances"), 0),
       document_(document) {
-  auto* layout = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  grid->addWidget(RadioBox(this, QStringLiteral("Measure"),
+  auto* main = new QVBoxLayout(MainPart());
+  main->setContentsMargins(0, 0, 0, 0);
+  main->addWidget(RadioGroupBox(MainPart(), QStringLiteral("Measure"),
                            {{idPartitions, "&Partitions"},
                             {idTriplets, "Trip&lets"},
                             {idQuartets, "&Quartets"},
                             {idNni, "&NNI"},
                             {idAgreement, "Agreement &subtree"}},
-                           measures_),
-                  0, 0, 2, 1);
+                           measures_));
   measures_->button(idQuartets)->setEnabled((grayed & 4) == 0);
   measures_->button(idNni)->setEnabled((grayed & 0x7000) == 0);
   measures_->button(idAgreement)->setEnabled((grayed & 0x8000) == 0);
-  grid->addWidget(RadioBox(this, QStringLiteral("Triplets, quartets"),
+
+  QWidget* extension = Extension();
+  auto* grid = new QGridLayout(extension);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(RadioGroupBox(extension, QStringLiteral("Triplets, quartets"),
                            {{109, "d"}, {110, "s"}, {112, "SD"}, {111, "SJA"}, {113, "All"}}, values_),
-                  0, 1, 2, 1);
+                  0, 0, 2, 1);
   values_->button(113)->setEnabled(false);
-  grid->addWidget(RadioBox(this, QStringLiteral("NNI"), {{158, "dra"}, {159, "drs"}, {315, "dus"}}, variants_), 0, 2);
-  grid->addWidget(RadioBox(this, QStringLiteral("Compare"), {{179, "&All"}, {idPairs, "Pai&rs"}}, modes_), 1, 2);
-  layout->addLayout(grid);
-  histogram_ = CheckBox(this, QStringLiteral("Histo&gram"), 178, true);
-  layout->addWidget(histogram_);
-  layout->addWidget(StandardButtons(false));
+  grid->addWidget(RadioGroupBox(extension, QStringLiteral("NNI"), {{158, "dra"}, {159, "drs"}, {315, "dus"}}, variants_),
+                  0, 1);
+  grid->addWidget(RadioGroupBox(extension, QStringLiteral("Compare"), {{179, "&All"}, {idPairs, "Pai&rs"}}, modes_), 1, 1);
+  histogram_ = CheckBox(extension, QStringLiteral("Histo&gram"), 178, true);
+  grid->addWidget(histogram_, 2, 0, 1, 2);
 }
 
 TCompareWithOptions TProfileTreeToTreeDialog::Options() const {

@@ -8,6 +8,7 @@
 
 #include "app/commands/compare_with_commands.h"
 #include "app/commands/distance_commands.h"
+#include "app/gui/expanding_dialog.h"
 #include "app/gui/help_dialog.h"
 
 class QButtonGroup;
@@ -63,11 +64,12 @@ class TProfileDialog : public THelpDialog {
   QPushButton* ok_;
 };
 
-// PROFILE_TREE_TO_TREE_DIALOG: the measure between the active profile and document `document`'s,
-// its triplet or quartet value and NNI variant, all against all or pairs, and the histogram.
-// `grayed` holds distance-flag bits: 4 grays "&Quartets", any of 0x7000 "&NNI", 0x8000 "Agreement
-// &subtree". The value group's "All" is grayed: a comparison is made on one value.
-class TProfileTreeToTreeDialog : public THelpDialog {
+// PROFILE_TREE_TO_TREE_DIALOG: the measure between the active profile and document `document`'s;
+// "&Options >>" shows its triplet or quartet value and NNI variant, all against all or pairs,
+// and the histogram, which otherwise keep their initial values. `grayed` holds distance-flag bits:
+// 4 grays "&Quartets", any of 0x7000 "&NNI", 0x8000 "Agreement &subtree". The value group's "All"
+// is grayed: a comparison is made on one value.
+class TProfileTreeToTreeDialog : public TExpandingDialog {
   Q_OBJECT
 
  public:

@@ -19,25 +19,6 @@ QGroupBox* BlockButtons(QWidget* parent, QRadioButton*& all) {
   return GroupBox(parent, QStringLiteral("Include"), {all, current});
 }
 
-struct TChoice {
-  int Id;
-  const char* Text;
-};
-
-// A box of radio buttons, the first on.
-QGroupBox* Choices(QWidget* parent, const QString& title, std::initializer_list<TChoice> choices, QButtonGroup*& group) {
-  auto* box = new QGroupBox(title, parent);
-  auto* layout = new QVBoxLayout(box);
-  group = new QButtonGroup(parent);
-  for (const TChoice& choice : choices) {
-    QRadioButton* radio = RadioButton(box, QString::fromLatin1(choice.Text), choice.Id);
-    group->addButton(radio, choice.Id);
-    layout->addWidget(radio);
-  }
-  group->button(choices.begin()->Id)->setChecked(true);
-  return box;
-}
-
 }  // namespace
 
 TMapOptionsDialog::TMapOptionsDialog(QWidget* parent, TUserDialogs& dialogs, bool absenceIsMissing,
@@ -68,12 +49,12 @@ THeuristicDialog::THeuristicDialog(QWidget* parent, TUserDialogs& dialogs, bool 
     : THelpDialog(parent, dialogs, "HEURISTIC_DIALOG", QStringLiteral("Heuristic Search Options "), 318) {
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
-  row->addWidget(Choices(this, QStringLiteral("Rearrangements"),
+  row->addWidget(RadioGroupBox(this, QStringLiteral("Rearrangements"),
                          {{138, "&Nearest-neighbor interchanges"},
                           {139, "&Subtree pruning-regrafting "},
                           {140, "N&o swapping"}},
                          swapping_));
-  row->addWidget(Choices(this, QStringLiteral("Minimise"),
+  row->addWidget(RadioGroupBox(this, QStringLiteral("Minimise"),
                          {{325, "Leaves &added"}, {326, "&Losses"}, {324, "&Duplications"}}, criteria_));
   layout->addLayout(row);
   QGroupBox* blocks = BlockButtons(this, all_blocks_);

@@ -86,10 +86,30 @@ TEST(ProfileDialogTest, WithoutWindowsOkIsDisabled) {
   EXPECT_EQ(dialog.Document(), 0);
 }
 
+TEST(ProfileTreeToTreeDialogTest, OpensWithTheMeasuresAndExpandsToTheOptions) {
+  TScriptedDialogs user;
+  TProfileTreeToTreeDialog dialog(nullptr, user, 1, 0);
+  dialog.show();
+  EXPECT_FALSE(dialog.Expanded());
+  for (int id : {109, 158, 179, 178}) EXPECT_FALSE(Control<QWidget>(&dialog, id)->isVisible()) << id;
+  EXPECT_TRUE(Control<QRadioButton>(&dialog, 162)->isVisible());
+  const int small = dialog.height();
+  ClickControl(dialog, 157);
+  EXPECT_TRUE(dialog.Expanded());
+  for (int id : {109, 158, 179, 178}) EXPECT_TRUE(Control<QWidget>(&dialog, id)->isEnabled()) << id;
+  EXPECT_FALSE(Control<QWidget>(&dialog, 157)->isEnabled());
+  QCoreApplication::processEvents();
+  EXPECT_GT(dialog.height(), small);
+}
+
 TEST(ProfileTreeToTreeDialogTest, StartsAtTheInitialValues) {
   TScriptedDialogs user;
   TProfileTreeToTreeDialog dialog(nullptr, user, 4, 0);
   SaveShot(dialog);
+  dialog.Expand();
+  dialog.setObjectName("PROFILE_TREE_TO_TREE_DIALOG_expanded");
+  SaveShot(dialog);
+  dialog.setObjectName("PROFILE_TREE_TO_TREE_DIALOG");
   EXPECT_EQ(dialog.objectName(), "PROFILE_TREE_TO_TREE_DIALOG");
   EXPECT_EQ(dialog.windowTitle(), "Between Profile Tree-to-tree Distances");
   for (int id : {161, 109, 158, 179}) EXPECT_TRUE(Control<QRadioButton>(&dialog, id)->isChecked()) << id;
@@ -135,6 +155,7 @@ TEST(ProfileTreeToTreeDialogTest, TheButtonsGiveTheFlags) {
   for (const Case& c : cases) {
     TScriptedDialogs user;
     TProfileTreeToTreeDialog dialog(nullptr, user, 2, 0);
+    dialog.Expand();
     for (int id : c.clicks) ClickControl(dialog, id);
     EXPECT_EQ(DistanceFlags(dialog.Options().Choice), c.flags) << c.clicks.front();
   }
@@ -143,6 +164,7 @@ TEST(ProfileTreeToTreeDialogTest, TheButtonsGiveTheFlags) {
 TEST(ProfileTreeToTreeDialogTest, PairsAndTheHistogram) {
   TScriptedDialogs user;
   TProfileTreeToTreeDialog dialog(nullptr, user, 2, 0);
+  dialog.Expand();
   ClickControl(dialog, 180);
   ClickControl(dialog, 178);
   EXPECT_TRUE(dialog.Options().Pairs);
