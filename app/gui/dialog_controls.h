@@ -44,8 +44,8 @@ struct TRadioChoice {
 
 // A titled box of radio buttons that exclude each other, each in `group` under its control id,
 // the first one on.
-inline QGroupBox* RadioGroupBox(QWidget* parent, const QString& title, std::initializer_list<TRadioChoice> choices,
-                                QButtonGroup*& group) {
+inline QGroupBox* RadioGroupBox(QWidget* parent, const QString& title,
+                                std::initializer_list<TRadioChoice> choices, QButtonGroup*& group) {
   auto* box = new QGroupBox(title, parent);
   auto* layout = new QVBoxLayout(box);
   group = new QButtonGroup(parent);

@@ -57,9 +57,10 @@ TDistancesOptions TNniDialog::Options() const {
 }
 
 TSubsetDialog::TSubsetDialog(QWidget* parent, TUserDialogs& dialogs, TDistanceMeasure measure)
-    : THelpDialog(parent, dialogs, measure == TDistanceMeasure::Quartets ? "QUARTETS_DIALOG" : "TRIPLETS_DIALOG",
-                  measure == TDistanceMeasure::Quartets ? QStringLiteral("QUARTETS") : QStringLiteral("Triplets"),
-                  measure == TDistanceMeasure::Quartets ? 259 : 260),
+    : THelpDialog(
+          parent, dialogs, measure == TDistanceMeasure::Quartets ? "QUARTETS_DIALOG" : "TRIPLETS_DIALOG",
+          measure == TDistanceMeasure::Quartets ? QStringLiteral("QUARTETS") : QStringLiteral("Triplets"),
+          measure == TDistanceMeasure::Quartets ? 259 : 260),
       measure_(measure) {
   auto* layout = new QVBoxLayout(this);
   auto* group = new QGroupBox(QStringLiteral("Value"), this);
@@ -128,12 +129,12 @@ TProfileTreeToTreeDialog::TProfileTreeToTreeDialog(QWidget* parent, TUserDialogs
   auto* main = new QVBoxLayout(MainPart());
   main->setContentsMargins(0, 0, 0, 0);
   main->addWidget(RadioGroupBox(MainPart(), QStringLiteral("Measure"),
-                           {{idPartitions, "&Partitions"},
-                            {idTriplets, "Trip&lets"},
-                            {idQuartets, "&Quartets"},
-                            {idNni, "&NNI"},
-                            {idAgreement, "Agreement &subtree"}},
-                           measures_));
+                                {{idPartitions, "&Partitions"},
+                                 {idTriplets, "Trip&lets"},
+                                 {idQuartets, "&Quartets"},
+                                 {idNni, "&NNI"},
+                                 {idAgreement, "Agreement &subtree"}},
+                                measures_));
   measures_->button(idQuartets)->setEnabled((grayed & 4) == 0);
   measures_->button(idNni)->setEnabled((grayed & 0x7000) == 0);
   measures_->button(idAgreement)->setEnabled((grayed & 0x8000) == 0);
@@ -142,12 +143,15 @@ TProfileTreeToTreeDialog::TProfileTreeToTreeDialog(QWidget* parent, TUserDialogs
   auto* grid = new QGridLayout(extension);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->addWidget(RadioGroupBox(extension, QStringLiteral("Triplets, quartets"),
-                           {{109, "d"}, {110, "s"}, {112, "SD"}, {111, "SJA"}, {113, "All"}}, values_),
+                                {{109, "d"}, {110, "s"}, {112, "SD"}, {111, "SJA"}, {113, "All"}}, values_),
                   0, 0, 2, 1);
   values_->button(113)->setEnabled(false);
-  grid->addWidget(RadioGroupBox(extension, QStringLiteral("NNI"), {{158, "dra"}, {159, "drs"}, {315, "dus"}}, variants_),
-                  0, 1);
-  grid->addWidget(RadioGroupBox(extension, QStringLiteral("Compare"), {{179, "&All"}, {idPairs, "Pai&rs"}}, modes_), 1, 1);
+  grid->addWidget(
+      RadioGroupBox(extension, QStringLiteral("NNI"), {{158, "dra"}, {159, "drs"}, {315, "dus"}}, variants_),
+      0, 1);
+  grid->addWidget(
+      RadioGroupBox(extension, QStringLiteral("Compare"), {{179, "&All"}, {idPairs, "Pai&rs"}}, modes_), 1,
+      1);
   histogram_ = CheckBox(extension, QStringLiteral("Histo&gram"), 178, true);
   grid->addWidget(histogram_, 2, 0, 1, 2);
 }
@@ -156,11 +160,21 @@ TCompareWithOptions TProfileTreeToTreeDialog::Options() const {
   TCompareWithOptions options;
   options.Document = document_;
   switch (measures_->checkedId()) {
-    case idTriplets: options.Choice.Measure = TDistanceMeasure::Triplets; break;
-    case idQuartets: options.Choice.Measure = TDistanceMeasure::Quartets; break;
-    case idNni: options.Choice.Measure = TDistanceMeasure::Nni; break;
-    case idAgreement: options.Choice.Measure = TDistanceMeasure::Agreement; break;
-    default: options.Choice.Measure = TDistanceMeasure::Partition; break;
+    case idTriplets:
+      options.Choice.Measure = TDistanceMeasure::Triplets;
+      break;
+    case idQuartets:
+      options.Choice.Measure = TDistanceMeasure::Quartets;
+      break;
+    case idNni:
+      options.Choice.Measure = TDistanceMeasure::Nni;
+      break;
+    case idAgreement:
+      options.Choice.Measure = TDistanceMeasure::Agreement;
+      break;
+    default:
+      options.Choice.Measure = TDistanceMeasure::Partition;
+      break;
   }
   for (const TValueButton& button : kValueButtons)
     if (values_->checkedId() == button.Id) options.Choice.Value = button.Value;

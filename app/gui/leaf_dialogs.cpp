@@ -25,14 +25,16 @@ TOutgroupDialog::TOutgroupDialog(QWidget* parent, TUserDialogs& dialogs, const T
 TOutgroupOptions TOutgroupDialog::Options() const { return {Labels(Right())}; }
 
 TDeleteRestoreDialog::TDeleteRestoreDialog(QWidget* parent, TUserDialogs& dialogs, const TLeafLists& lists)
-    : TMoveListDialog(parent, dialogs, "DELETE_RESTORE_DIALOG", QStringLiteral("Trees Prune/Regraft Leaves"), 296,
+    : TMoveListDialog(parent, dialogs, "DELETE_RESTORE_DIALOG", QStringLiteral("Trees Prune/Regraft Leaves"),
+                      296,
                       {QStringLiteral(" &Unpruned leaves:"), QStringLiteral(" Pruned &leaves:"),
                        QStringLiteral(">>&Prune>>"), QStringLiteral("<<&Regraft<<")},
                       Texts(lists.First), Texts(lists.Second), 3) {}
 
 TPruneOptions TDeleteRestoreDialog::Options() const { return {Labels(Right())}; }
 
-std::unique_ptr<TOutgroupDialog> OutgroupDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile) {
+std::unique_ptr<TOutgroupDialog> OutgroupDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                const TProfile& profile) {
   return std::make_unique<TOutgroupDialog>(parent, dialogs, profile.LeafListsForOutgroup());
 }
 

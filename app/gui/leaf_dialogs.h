@@ -28,6 +28,7 @@ class TDeleteRestoreDialog : public TMoveListDialog {
   TPruneOptions Options() const;
 };
 
-std::unique_ptr<TOutgroupDialog> OutgroupDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile);
+std::unique_ptr<TOutgroupDialog> OutgroupDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                const TProfile& profile);
 std::unique_ptr<TDeleteRestoreDialog> DeleteRestoreDialog(QWidget* parent, TUserDialogs& dialogs,
                                                           const TProfile& profile);

@@ -55,7 +55,9 @@ class THeuristicDialog : public THelpDialog {
 };
 
 // The dialogs as a tree window sets them up from its document.
-std::unique_ptr<TMapOptionsDialog> MapOptionsDialog(QWidget* parent, TUserDialogs& dialogs, const TTreeFile& document);
-std::unique_ptr<THeuristicDialog> HeuristicDialog(QWidget* parent, TUserDialogs& dialogs, const TTreeFile& document);
+std::unique_ptr<TMapOptionsDialog> MapOptionsDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                    const TTreeFile& document);
+std::unique_ptr<THeuristicDialog> HeuristicDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                  const TTreeFile& document);
 // Map onto all trees asks which blocks only when there is more than one.
 bool AsksWhichBlocks(const TTreeFile& document);

@@ -1,8 +1,8 @@
 #include "app/gui/trees_dialogs.h"
 
-#include <QGridLayout>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -167,7 +167,8 @@ constexpr const char* kCompareTexts[5] = {"&Partitions", "&Triplets", "&Quartets
 
 TCompareTreeWithDialog::TCompareTreeWithDialog(QWidget* parent, TUserDialogs& dialogs, int treeCount,
                                                int currentTree, bool fullyResolved)
-    : THelpDialog(parent, dialogs, "COMPARE_TREE_WITH_DIALOG", QStringLiteral("Trees Compare Tree With"), 106) {
+    : THelpDialog(parent, dialogs, "COMPARE_TREE_WITH_DIALOG", QStringLiteral("Trees Compare Tree With"),
+                  106) {
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -214,7 +215,8 @@ TConsensusDialog::TConsensusDialog(QWidget* parent, TUserDialogs& dialogs, const
   auto* layout = new QVBoxLayout(this);
   auto* group = new QGroupBox(QStringLiteral("Consensus methods"), this);
   auto* groupLayout = new QVBoxLayout(group);
-  const bool checked[5] = {initial.Strict, initial.MajorityRule, initial.SemiStrict, initial.Nelson, initial.Adams};
+  const bool checked[5] = {initial.Strict, initial.MajorityRule, initial.SemiStrict, initial.Nelson,
+                           initial.Adams};
   for (int i = 0; i < 5; ++i) {
     methods_[i] = CheckBox(group, QString::fromLatin1(kConsensusTexts[i]), kConsensusIds[i], checked[i]);
     groupLayout->addWidget(methods_[i]);
@@ -321,11 +323,13 @@ std::unique_ptr<TOrderDialog> OrderDialog(QWidget* parent, TUserDialogs& dialogs
                                         LeftLightRootedOffered(profile));
 }
 
-std::unique_ptr<TShowTreesDialog> ShowTreesDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile) {
+std::unique_ptr<TShowTreesDialog> ShowTreesDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                  const TProfile& profile) {
   return std::make_unique<TShowTreesDialog>(parent, dialogs, profile.TreeCount());
 }
 
-std::unique_ptr<TSelectTreesDialog> SelectTreesDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile) {
+std::unique_ptr<TSelectTreesDialog> SelectTreesDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                      const TProfile& profile) {
   std::string selection;
   if (SelectionText(profile, selection) < 0) {
     dialogs.Message(QString::fromUtf8(kSelectionTooLargeCaption.data(), kSelectionTooLargeCaption.size()),
@@ -339,10 +343,11 @@ std::unique_ptr<TSelectTreesDialog> SelectTreesDialog(QWidget* parent, TUserDial
 
 std::unique_ptr<TCompareTreeWithDialog> CompareTreeWithDialog(QWidget* parent, TUserDialogs& dialogs,
                                                               const TProfile& profile) {
-  return std::make_unique<TCompareTreeWithDialog>(parent, dialogs, profile.TreeCount(), profile.CurrentTreeNumber(),
-                                                  profile.HasAll(pfFullyResolved));
+  return std::make_unique<TCompareTreeWithDialog>(
+      parent, dialogs, profile.TreeCount(), profile.CurrentTreeNumber(), profile.HasAll(pfFullyResolved));
 }
 
-std::unique_ptr<TAddCommentsDialog> AddCommentsDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile) {
+std::unique_ptr<TAddCommentsDialog> AddCommentsDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                      const TProfile& profile) {
   return std::make_unique<TAddCommentsDialog>(parent, dialogs, QString::fromStdString(profile.Notes));
 }

@@ -129,8 +129,9 @@ TEST(ProfileTreeToTreeDialogTest, TheBitsGrayTheirMeasures) {
     bool nni;
     bool agreement;
   };
-  const Case cases[] = {{0, true, true, true},        {4, false, true, true},    {0x1000, true, false, true},
-                        {0x4000, true, false, true},  {0x8000, true, true, false}, {0xF004, false, false, false}};
+  const Case cases[] = {{0, true, true, true},       {4, false, true, true},
+                        {0x1000, true, false, true}, {0x4000, true, false, true},
+                        {0x8000, true, true, false}, {0xF004, false, false, false}};
   for (const Case& c : cases) {
     TScriptedDialogs user;
     TProfileTreeToTreeDialog dialog(nullptr, user, 1, c.grayed);
@@ -148,9 +149,10 @@ TEST(ProfileTreeToTreeDialogTest, TheButtonsGiveTheFlags) {
     uint16_t flags;
   };
   const Case cases[] = {
-      {{174}, 0x8000},           {{160}, 0x1000},           {{160, 159}, 0x2000},      {{160, 315}, 0x4000},
-      {{162}, 2 | 0x40},         {{162, 110}, 2 | 0x80},    {{163, 112}, 4 | 8},       {{163, 111}, 4 | 0x800},
-      {{162, 159, 111}, 2 | 0x800}, {{163, 161}, 1},
+      {{174}, 0x8000},      {{160}, 0x1000},         {{160, 159}, 0x2000},
+      {{160, 315}, 0x4000}, {{162}, 2 | 0x40},       {{162, 110}, 2 | 0x80},
+      {{163, 112}, 4 | 8},  {{163, 111}, 4 | 0x800}, {{162, 159, 111}, 2 | 0x800},
+      {{163, 161}, 1},
   };
   for (const Case& c : cases) {
     TScriptedDialogs user;
