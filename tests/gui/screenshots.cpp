@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QMdiArea>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextStream>
@@ -18,13 +19,20 @@
 #include <vector>
 
 #include "app/commands/file_commands.h"
+#include "app/commands/front_end.h"
 #include "app/commands/session.h"
+#include "app/gui/command_ids.h"
 #include "app/gui/edit_tools.h"
+#include "app/gui/edit_window.h"
+#include "app/gui/file_name_dialog.h"
 #include "app/gui/help_pages.h"
+#include "app/gui/progress_dialog.h"
 #include "app/gui/tool_box.h"
 #include "app/gui/tree_editor.h"
+#include "app/gui/tree_window.h"
 #include "app/gui/user_dialogs.h"
 #include "files/tree_file.h"
+#include "output/progress.h"
 #include "profile/profile.h"
 
 namespace {
@@ -34,6 +42,10 @@ namespace {
 struct TStage {
   TQtUserDialogs user;
   QString examples = QStringLiteral(TREVISK_EXAMPLES);
+  // The documents the tree windows show; the session keeps them while the program runs.
+  TSession session;
+
+  std::string Example(const char* name) const { return (examples + "/" + name).toStdString(); }
 };
 
 using TMake = std::function<std::unique_ptr<QWidget>(TStage&)>;
@@ -54,6 +66,43 @@ std::unique_ptr<QWidget> HelpPage(const QString& path) {
   const int frame = browser->height() - browser->viewport()->height();
   browser->resize(640, static_cast<int>(browser->document()->size().height()) + frame);
   return browser;
+}
+
+// An MDI child as the program shows it: maximized in an MDI area of the frame's usual size.
+std::unique_ptr<QWidget> InMdiArea(TStatusChild* child) {
+  auto area = std::make_unique<QMdiArea>();
+  area->resize(900, 620);
+  area->addSubWindow(child);
+  child->showMaximized();
+  return area;
+}
+
+// A tree window on an example file, at tree `tree` of block-list entry `block` (from 1).
+TMake TreeWindow(const char* file, int tree = 1, int block = 1) {
+  return [=](TStage& stage) -> std::unique_ptr<QWidget> {
+    if (!OpenFile(stage.session, {stage.Example(file), false}).Ok()) return nullptr;
+    if (!stage.session.SelectBlock(block).Ok() || !stage.session.SelectTree(tree).Ok()) return nullptr;
+    TTreeFile& document = *stage.session.ActiveDocument();
+    auto* window = new TTreeWindow(stage.session, document, stage.user);
+    return InMdiArea(window);
+  };
+}
+
+// A progress dialog of `dialog` part-way through its work, or finished.
+TMake Progress(TProgressTemplate dialog, bool finished) {
+  return [=](TStage&) -> std::unique_ptr<QWidget> {
+    auto progress = std::make_unique<TProgressDialog>(nullptr, dialog);
+    progress->ShowText(150, "Reading trees");
+    progress->ShowText(151, "primates.nex");
+    progress->ShowText(153, "TREES");
+    progress->ShowNumber(152, 7);
+    progress->ShowText(155, "Partitions");
+    progress->SetMeterTotal(100);
+    progress->SetMeterDone(40);
+    if (finished) progress->FinishSuccessful();
+    SetCurrentProgress(nullptr);
+    return progress;
+  };
 }
 
 // The help pages, one entry each: "help-index", "help-207", ...
@@ -120,13 +169,35 @@ void AddEditorShots(std::vector<TScreenshot>& shots) {
 // maximized inside a QMdiArea of the frame's size.
 std::vector<TScreenshot> Screenshots() {
   std::vector<TScreenshot> shots = {
+      {"ALLTREES_INFO_DIALOG", Progress(TProgressTemplate::AllTreesInfo, false)},
+      {"CHECK_OUTGRP_DIALOG", Progress(TProgressTemplate::CheckOutgroup, false)},
+      {"CONSENSUS_INFO_DIALOG", Progress(TProgressTemplate::ConsensusInfo, false)},
+      {"FILE_IMPORT_DIALOG", [](TStage& stage) { return std::unique_ptr<QWidget>(FileImportDialog(nullptr, stage.user)); }},
+      {"READING_TREES", Progress(TProgressTemplate::ReadingTrees, false)},
+      {"READING_TREES-finished", Progress(TProgressTemplate::ReadingTrees, true)},
       {"TOOLBOX",
        [](TStage&) {
          auto box = std::make_unique<TToolBox>(nullptr);
          box->SelectTool(toolMove);
          return box;
        }},
+      {"TREE_SEARCH_DIALOG", Progress(TProgressTemplate::TreeSearch, false)},
+      {"TREE_TO_TREE_INFO_DIALOG", Progress(TProgressTemplate::TreeToTreeInfo, false)},
+      {"editor-window",
+       [](TStage& stage) {
+         return InMdiArea(new TNexusEditWindow(nullptr, stage.user, "Editor", stage.examples + "/primates.nex"));
+       }},
       {"help-window-contents", [](TStage&) { return HelpPage(HelpContentsPath()); }},
+      {"tree-window-gophers-block", TreeWindow("gophers.nex", 1, 2)},
+      {"tree-window-editing",
+       [](TStage& stage) -> std::unique_ptr<QWidget> {
+         if (!OpenFile(stage.session, {stage.Example("primates.nex"), false}).Ok()) return nullptr;
+         auto* window = new TTreeWindow(stage.session, *stage.session.ActiveDocument(), stage.user);
+         std::unique_ptr<QWidget> area = InMdiArea(window);
+         window->Command(cmEditTree);
+         return area;
+       }},
+      {"tree-window-primates", TreeWindow("primates.nex")},
   };
   AddHelpPages(shots);
   AddEditorShots(shots);
