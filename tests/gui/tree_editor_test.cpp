@@ -755,6 +755,17 @@ TEST_F(TreeWindowEditorTest, EditTreeOpensTheEditorWithItsToolBoxAndClosesIt) {
   EXPECT_EQ(user_.messages.size(), 1u);
 }
 
+TEST_F(TreeWindowEditorTest, TheEditorDoesNotOpenOnAMissingTree) {
+  const TProfile& profile = *session_.CurrentProfile();
+  QWidget area;
+  EXPECT_EQ(TTreeEditor::Open(area, 0, profile.Trees, 3, profile.Labels, user_), nullptr);
+  EXPECT_EQ(TTreeEditor::Open(area, 0, profile.Trees, 0, profile.Labels, user_), nullptr);
+  auto editor = TTreeEditor::Open(area, 0, profile.Trees, 2, profile.Labels, user_);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(tree_test::CanonicalText(editor->EditTree()), "(((1,3),2),((4,6),5))");
+  for (const TNode* v : PreorderNodes(editor->EditTree())) EXPECT_EQ(v->Kind, TNodeKind::Editor);
+}
+
 TEST_F(TreeWindowEditorTest, TheToolBoxChoosesTheToolAndUndoComesFromTheMenu) {
   ASSERT_TRUE(window_->Command(cmEditTree));
   Choose(toolCollapseClade);
