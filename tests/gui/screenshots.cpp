@@ -19,6 +19,21 @@
 #include <vector>
 
 #include "app/commands/file_commands.h"
+#include "app/commands/mapping_commands.h"
+#include "app/commands/profile_commands.h"
+#include "app/gui/about_dialog.h"
+#include "app/gui/distance_dialogs.h"
+#include "app/gui/file_mode_dialogs.h"
+#include "app/gui/generate_dialogs.h"
+#include "app/gui/histogram_window.h"
+#include "app/gui/leaf_dialogs.h"
+#include "app/gui/mapping_dialogs.h"
+#include "app/gui/print_dialogs.h"
+#include "app/gui/print_preview.h"
+#include "app/gui/printer_setup.h"
+#include "app/gui/printing.h"
+#include "app/gui/reconciled_window.h"
+#include "app/gui/trees_dialogs.h"
 #include "app/commands/front_end.h"
 #include "app/commands/session.h"
 #include "app/gui/command_ids.h"
@@ -45,8 +60,22 @@ struct TStage {
   // The documents the tree windows show; the session keeps them while the program runs.
   TSession session;
 
+  // What the histogram and reconciled-tree windows show, kept while they live.
+  std::vector<TCommandResult> results;
+
   std::string Example(const char* name) const { return (examples + "/" + name).toStdString(); }
+  // The profile of an example file opened anew, at block-list entry `block`.
+  TTreeFile* Open(const char* name, int block = 1) {
+    if (!OpenFile(session, {Example(name), false}).Ok() || !session.SelectBlock(block).Ok()) return nullptr;
+    return session.ActiveDocument();
+  }
+  const TProfile* Profile(const char* name, int block = 1) {
+    TTreeFile* document = Open(name, block);
+    return document != nullptr ? session.CurrentProfile() : nullptr;
+  }
 };
+
+
 
 using TMake = std::function<std::unique_ptr<QWidget>(TStage&)>;
 
@@ -54,6 +83,61 @@ struct TScreenshot {
   QString Name;  // the PNG's name without ".png": a template name or a window's name
   TMake Make;    // the widget in a realistic state, not yet shown
 };
+
+// A dialog made from the profile of an example file by one of the tree window's set-up functions.
+template <typename Dialog>
+TMake FromProfile(const char* file, int block,
+                  std::unique_ptr<Dialog> (*make)(QWidget*, TUserDialogs&, const TProfile&)) {
+  return [=](TStage& stage) -> std::unique_ptr<QWidget> {
+    const TProfile* profile = stage.Profile(file, block);
+    if (profile == nullptr) return nullptr;
+    return make(nullptr, stage.user, *profile);
+  };
+}
+
+template <typename Dialog>
+TMake FromDocument(const char* file, std::unique_ptr<Dialog> (*make)(QWidget*, TUserDialogs&, const TTreeFile&)) {
+  return [=](TStage& stage) -> std::unique_ptr<QWidget> {
+    const TTreeFile* document = stage.Open(file);
+    if (document == nullptr) return nullptr;
+    return make(nullptr, stage.user, *document);
+  };
+}
+
+template <typename Dialog, typename... Arguments>
+TMake Plain(Arguments... arguments) {
+  return [=](TStage& stage) -> std::unique_ptr<QWidget> {
+    return std::make_unique<Dialog>(nullptr, stage.user, arguments...);
+  };
+}
+
+// The histogram of tree topologies of an example file's statistics.
+std::unique_ptr<QWidget> HistogramWindow(TStage& stage) {
+  if (stage.Open("primates.nex") == nullptr) return nullptr;
+  TCommandResult result = ShowStatistics(stage.session);
+  if (!result.Ok() || result.Histograms.empty()) return nullptr;
+  THistogram& histogram = *result.Histograms.front();
+  stage.results.push_back(std::move(result));
+  return std::make_unique<THistogramWindow>(nullptr, stage.user, histogram, PrinterFactory({}));
+}
+
+// The lice tree of gophers.nex reconciled with the gophers' tree.
+std::unique_ptr<QWidget> ReconciledWindow(TStage& stage) {
+  TTreeFile* document = stage.Open("gophers.nex", 2);
+  if (document == nullptr) return nullptr;
+  TCommandResult result = ReconcileWithTree(stage.session);
+  if (!result.Ok() || result.Reconciled == nullptr) return nullptr;
+  TReconciledTree& tree = *result.Reconciled;
+  stage.results.push_back(std::move(result));
+  return std::make_unique<TReconciledWindow>(nullptr, stage.user, tree, document->Main()->Labels,
+                                             PrinterFactory({}));
+}
+
+std::unique_ptr<QWidget> PrintPreview(TStage& stage) {
+  const TProfile* profile = stage.Profile("primates.nex");
+  if (profile == nullptr) return nullptr;
+  return std::make_unique<TPrintPreviewDialog>(nullptr, stage.user, *profile, PrinterFactory({}));
+}
 
 // A help page in the browser the help window uses, as wide as the help window opens and as tall
 // as the page, so that one picture shows all of it.
@@ -169,7 +253,33 @@ void AddEditorShots(std::vector<TScreenshot>& shots) {
 // maximized inside a QMdiArea of the frame's size.
 std::vector<TScreenshot> Screenshots() {
   std::vector<TScreenshot> shots = {
+      {"ABOUT_DIALOG", Plain<TAboutDialog>(QStringLiteral("2.0"))},
+      {"ADD_COMMENTS_DIALOG", FromProfile("primates.nex", 1, &AddCommentsDialog)},
+      {"ALLTREES_DIALOG", Plain<TAllTreesDialog>(TAllOptions{})},
       {"ALLTREES_INFO_DIALOG", Progress(TProgressTemplate::AllTreesInfo, false)},
+      {"COMPARE_TREE_WITH_DIALOG", FromProfile("primates.nex", 1, &CompareTreeWithDialog)},
+      {"CONSENSUS_DIALOG", Plain<TConsensusDialog>(TConsensusOptions{})},
+      {"DELETE_RESTORE_DIALOG", FromProfile("primates.nex", 1, &DeleteRestoreDialog)},
+      {"FILEMODE_DIALOG", Plain<TFileModeDialog>()},
+      {"HEURISTIC_DIALOG", FromDocument("gophers.nex", &HeuristicDialog)},
+      {"HISTOGRAM_DIALOG", HistogramWindow},
+      {"LAYOUT_DIALOG", Plain<TLayoutDialog>(TLayoutChoice{2, 3, true})},
+      {"MAP_ONTO_DIALOG", Plain<TMapOntoDialog>()},
+      {"MAP_OPTIONS_DIALOG", FromDocument("gophers.nex", &MapOptionsDialog)},
+      {"NNI_DIALOG", Plain<TNniDialog>()},
+      {"ORDER_DIALOG", FromProfile("primates.nex", 1, &OrderDialog)},
+      {"OUTGROUP_DIALOG", FromProfile("primates.nex", 1, &OutgroupDialog)},
+      {"PRINTER_SETUP_DIALOG", Plain<TPrinterSetupDialog>(TPrinterSettings{})},
+      {"PROFILE_TREE_TO_TREE_DIALOG", Plain<TProfileTreeToTreeDialog>(2, uint16_t{4})},
+      {"QUARTETS_DIALOG", Plain<TSubsetDialog>(TDistanceMeasure::Quartets)},
+      {"RANDOM_TREES_DIALOG", Plain<TRandomTreesDialog>(TRandomOptions{})},
+      {"RECONCILED_DIALOG", ReconciledWindow},
+      {"REPLACE_APPEND_DIALOG", Plain<TReplaceAppendDialog>(QStringLiteral("LOG.OUT"))},
+      {"SELECT_TREES_DIALOG", FromProfile("primates.nex", 1, &SelectTreesDialog)},
+      {"SHOW_TREES_DIALOG", FromProfile("primates.nex", 1, &ShowTreesDialog)},
+      {"TREE_PRINT_PREVIEW_DIALOG", PrintPreview},
+      {"TREE_STYLE_DIALOG", Plain<TTreeStyleDialog>(0, 1)},
+      {"TRIPLETS_DIALOG", Plain<TSubsetDialog>(TDistanceMeasure::Triplets)},
       {"CHECK_OUTGRP_DIALOG", Progress(TProgressTemplate::CheckOutgroup, false)},
       {"CONSENSUS_INFO_DIALOG", Progress(TProgressTemplate::ConsensusInfo, false)},
       {"FILE_IMPORT_DIALOG", [](TStage& stage) { return std::unique_ptr<QWidget>(FileImportDialog(nullptr, stage.user)); }},
