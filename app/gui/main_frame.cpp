@@ -1,0 +1,462 @@
+#include "app/gui/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/gui/command_ids.h"
+#include "app/gui/help_window.h"
+#include "app/gui/log_window.h"
+#include "app/gui/status_child.h"
+#include "app/gui/status_line.h"
+#include "app/gui/user_dialogs.h"
+#include "files/tree_file.h"
+#include "output/display_buffer.h"
+#include "profile/profile.h"
+
+namespace {
+
+constexpr std::initializer_list<int> kBufferItems{cmPrintBuffer, cmSaveBuffer, cmClearBuffer, cmEditBuffer};
+constexpr std::initializer_list<int> kEditorItems{cmExecute, cmFileSave, cmFileSaveAs, cmEditPrint};
+constexpr std::initializer_list<int> kClipboardItems{cmUndo,   cmCut,    cmCopy,
+                                                     cmPaste,  cmDelete, cmEditPrintSelection};
+
+// The commands that the active child carries out: the editor's and the tree window's.
+constexpr std::initializer_list<int> kChildCommands{
+    cmFileSave,     cmFileSaveAs,      cmEditPrint,       cmEditPrintSelection, cmUndo,
+    cmCut,          cmCopy,            cmPaste,           cmDelete,             cmEditTree,
+    cmAboutTrees,   cmSaveToFile,      cmShow,            cmPrintTrees,         cmStatistics,
+    cmSelect,       cmRemoveDuplicates, cmPrune,          cmOrder,              cmOutgroup,
+    cmRooted,       cmRootedWithOutgroup, cmUnrooted,     cmCompareTreeWith,    cmConsensus,
+    cmPartitions,   cmTriplets,        cmQuartets,        cmNni,                cmAgreement,
+    cmReconcile,    cmMapAll,          cmPruneEachLeaf,   cmMapOptions,         cmHeuristicSearch};
+
+bool IsChildCommand(int id) { return std::find(kChildCommands.begin(), kChildCommands.end(), id) != kChildCommands.end(); }
+
+// The help pages of the Help menu's items.
+int HelpMenuPage(int id) {
+  switch (id) {
+    case cmUsingMenus:
+      return 240;
+    case cmNexusFormat:
+      return 241;
+    case cmHowDoI:
+      return 242;
+    case cmErrorMessages:
+      return 243;
+    case cmTutorial:
+      return 244;
+    default:
+      // Index and Using help: the contents, which also say how to use the help.
+      return kHelpIndexContext;
+  }
+}
+
+}  // namespace
+
+TMainFrame::TMainFrame(TUserDialogs& dialogs, TSettings settings, QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(dialogs),
+      settings_(std::move(settings)),
+      mdi_(new QMdiArea),
+      status_line_(new TStatusLine) {
+  setObjectName(QStringLiteral("MainFrame"));
+  setWindowTitle(QStringLiteral("TREVISK 2.0"));
+  auto* client = new QWidget(this);
+  auto* layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(mdi_, 1);
+  layout->addWidget(status_line_);
+  setCentralWidget(client);
+  mdi_->setObjectName(QStringLiteral("MdiArea"));
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    if (!window && mdi_->subWindowList().isEmpty()) {
+      LogActive();
+      ShowStatus(QStringLiteral(" "));
+    }
+  });
+  BuildMenu();
+  CreateLogWindow("TREVISK 2.0");
+  ShowStatus(QStringLiteral(" Ready"));
+  LogActive();
+  resize(900, 640);
+}
+
+TMainFrame::~TMainFrame() {
+  ending_ = true;
+  // The children go first, unheard, while the session they show is still there.
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    window->disconnect(this);
+    delete window;
+  }
+}
+
+TLogWindow* TMainFrame::LogWindow() const { return log_window_; }
+
+QAction* TMainFrame::Action(int id) const {
+  const auto found = actions_.find(id);
+  return found == actions_.end() ? nullptr : found->second;
+}
+
+QMenu* TMainFrame::Popup(int position) const {
+  const QList<QAction*> popups = menuBar()->actions();
+  return position >= 0 && position < popups.size() ? popups[position]->menu() : nullptr;
+}
+
+// Qt shows a maximized child's window controls in the menu bar's corner, not as its first popup,
+// so the popups of the bar never move.
+QMenu* TMainFrame::TreesPopup() const { return Popup(TreesPopupPosition(false)); }
+
+void TMainFrame::BuildMenu() {
+  menuBar()->setObjectName(QStringLiteral("MAIN_MENU"));
+  connect(menuBar(), &QMenuBar::hovered, this, &TMainFrame::Hovered);
+  for (const TMenuEntry& popup : MainMenu()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.Text));
+    AddItems(menu, popup.Items);
+    connect(menu, &QMenu::aboutToHide, this, &TMainFrame::MenuClosed);
+    if (popup.Items.front().Id == cmTile) {
+      window_menu_ = menu;
+      connect(menu, &QMenu::aboutToShow, this, &TMainFrame::RefreshWindowList);
+    }
+  }
+}
+
+void TMainFrame::AddItems(QMenu* menu, const std::vector<TMenuEntry>& entries) {
+  WatchMenu(menu);
+  for (const TMenuEntry& entry : entries) {
+    switch (entry.Kind) {
+      case TMenuEntry::TKind::Separator:
+        menu->addSeparator();
+        break;
+      case TMenuEntry::TKind::Popup:
+        AddItems(menu->addMenu(QString::fromUtf8(entry.Text)), entry.Items);
+        break;
+      case TMenuEntry::TKind::Command: {
+        const TCommandInfo& command = *FindCommand(entry.Id);
+        QAction* action = menu->addAction(MenuText(command));
+        action->setObjectName(QStringLiteral("cmd%1").arg(entry.Id));
+        action->setData(entry.Id);
+        action->setShortcuts(CommandShortcuts(entry.Id));
+        action->setEnabled(!InitiallyGrayed(entry.Id));
+        const int id = entry.Id;
+        connect(action, &QAction::triggered, this, [this, id] { Command(id); });
+        actions_[id] = action;
+        break;
+      }
+    }
+  }
+}
+
+void TMainFrame::WatchMenu(QMenu* menu) {
+  connect(menu, &QMenu::hovered, this, &TMainFrame::Hovered);
+  menu->installEventFilter(this);
+}
+
+void TMainFrame::CreateLogWindow(const char* banner) {
+  DisplayBuffer().Init(banner);
+  log_window_ = new TLogWindow;
+  AddChild(log_window_);
+}
+
+void TMainFrame::AddChild(TStatusChild* child) {
+  mdi_->addSubWindow(child);
+  connect(child, &TStatusChild::statusText, this, &TMainFrame::ShowStatus);
+  connect(child, &TStatusChild::editorFile, this, &TMainFrame::EditorFile);
+  connect(child, &TStatusChild::treeActive, this, &TMainFrame::TreeActive);
+  connect(child, &TStatusChild::logActive, this, &TMainFrame::LogActive);
+  connect(child, &TStatusChild::editorActive, this, &TMainFrame::EditorActive);
+  connect(child, &TStatusChild::logDestroyed, this, &TMainFrame::LogDestroyed);
+  connect(child, &TStatusChild::distancesEnable, this,
+          [this](bool on) { SetTreesSubPopupEnabled(kDistancesPosition, on); });
+  connect(child, &TStatusChild::treeEditing, this, &TMainFrame::TreeEditingChanged);
+  connect(child, &TStatusChild::mappingEnable, this,
+          [this](bool on) { SetTreesSubPopupEnabled(kMapTreesPosition, on); });
+  connect(child, &TStatusChild::ready, this, [this] { ShowStatus(QStringLiteral(" Ready")); });
+  connect(child, &TStatusChild::working, this, [this] { ShowStatus(QStringLiteral(" Working...")); });
+  connect(child, &TStatusChild::editSelection, this, [this](int start, int end) {
+    SetEnabled({cmCut, cmCopy, cmDelete, cmEditPrintSelection}, start != end);
+  });
+  connect(child, &TStatusChild::editPaste, this, [this](bool on) { SetEnabled({cmPaste}, on); });
+  connect(child, &TStatusChild::editUndo, this, [this](bool on) { SetEnabled({cmUndo}, on); });
+  connect(child, &TStatusChild::enableCommand, this, [this](int id, bool on) { SetEnabled({id}, on); });
+  connect(child, &TStatusChild::checkCommand, this, [this](int id, bool on) {
+    if (QAction* action = Action(id)) {
+      action->setCheckable(true);
+      action->setChecked(on);
+    }
+  });
+  connect(child, &TStatusChild::renameCommand, this, [this](int id, const QString& text) {
+    if (QAction* action = Action(id)) action->setText(text);
+  });
+  child->show();
+}
+
+TStatusChild* TMainFrame::ActiveChild() const {
+  // The current child stays current while the frame itself is not the active window.
+  return qobject_cast<TStatusChild*>(mdi_->currentSubWindow());
+}
+
+void TMainFrame::Command(int id) {
+  if (help_mode_) {
+    help_mode_ = false;
+    if (const int page = HelpNumber(id)) {
+      dialogs_.ShowHelp(page);
+      return;
+    }
+    dialogs_.Inform(QStringLiteral("Help not available for Help Menu Item"));
+  }
+  if (id >= cmFirstWindow && id <= cmLastWindow) {
+    ActivateListedWindow(id);
+  } else if (IsChildCommand(id)) {
+    if (TStatusChild* child = ActiveChild()) child->Command(id);
+  } else {
+    FrameCommand(id);
+  }
+}
+
+void TMainFrame::FrameCommand(int id) {
+  switch (id) {
+    case cmExit:
+      close();
+      break;
+    case cmTile:
+      mdi_->tileSubWindows();
+      break;
+    case cmCascade:
+      mdi_->cascadeSubWindows();
+      break;
+    case cmArrangeIcons:
+      ArrangeIcons();
+      break;
+    case cmCloseAll:
+      CloseAll();
+      break;
+    case cmHelpIndex:
+    case cmUsingHelp:
+    case cmUsingMenus:
+    case cmNexusFormat:
+    case cmErrorMessages:
+    case cmHowDoI:
+    case cmTutorial:
+      dialogs_.ShowHelp(HelpMenuPage(id));
+      break;
+    default:
+      break;
+  }
+}
+
+bool TMainFrame::ShowHelp(int context) {
+  if (!help_window_) help_window_ = new THelpWindow(this);
+  return help_window_->ShowHelp(context);
+}
+
+void TMainFrame::RefreshWindowList() {
+  window_list_.clear();
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  if (windows.isEmpty()) return;
+  auto separator = std::make_unique<QAction>();
+  separator->setSeparator(true);
+  window_menu_->addAction(separator.get());
+  window_list_.push_back(std::move(separator));
+  for (int i = 0; i < windows.size() && cmFirstWindow + i <= cmLastWindow; ++i) {
+    const int id = cmFirstWindow + i;
+    auto action = std::make_unique<QAction>(QStringLiteral("&%1 %2").arg(i + 1).arg(windows[i]->windowTitle()));
+    action->setObjectName(QStringLiteral("cmd%1").arg(id));
+    action->setData(id);
+    action->setCheckable(true);
+    action->setChecked(windows[i] == mdi_->currentSubWindow());
+    connect(action.get(), &QAction::triggered, this, [this, id] { Command(id); });
+    window_menu_->addAction(action.get());
+    window_list_.push_back(std::move(action));
+  }
+}
+
+void TMainFrame::ActivateListedWindow(int id) {
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  const int index = id - cmFirstWindow;
+  if (index < windows.size()) {
+    windows[index]->showNormal();
+    mdi_->setActiveSubWindow(windows[index]);
+  }
+}
+
+void TMainFrame::ArrangeIcons() {
+  int x = 0;
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    if (!window->isMinimized()) continue;
+    window->move(x, mdi_->viewport()->height() - window->height());
+    x += window->width();
+  }
+}
+
+bool TMainFrame::CloseOtherChildren() {
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    if (window != log_window_ && !window->close()) return false;
+  }
+  return true;
+}
+
+// The log window goes last and only when every other child has closed; the frame then makes a
+// new one over a new buffer.
+void TMainFrame::CloseAll() {
+  if (!CloseOtherChildren() || !log_window_) return;
+  log_window_->AllowClose(true);
+  if (!log_window_->close()) log_window_->AllowClose(false);
+}
+
+void TMainFrame::closeEvent(QCloseEvent* event) {
+  ending_ = true;
+  bool closed = CloseOtherChildren();
+  if (closed && log_window_) {
+    log_window_->AllowClose(true);
+    closed = log_window_->close();
+  }
+  if (!closed) {
+    ending_ = false;
+    if (log_window_) log_window_->AllowClose(false);
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void TMainFrame::LogDestroyed() {
+  if (ending_) return;
+  CreateLogWindow("TREVISK");
+}
+
+bool TMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  auto* menu = qobject_cast<QMenu*>(watched);
+  if (menu && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+    // F1 on a highlighted item asks for its help page: help mode, and the item is chosen.
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return true;
+    }
+    QAction* action = menu->activeAction();
+    if (action && !action->menu() && action->data().isValid()) {
+      const int id = action->data().toInt();
+      help_mode_ = true;
+      while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      QMetaObject::invokeMethod(this, [this, id] { Command(id); }, Qt::QueuedConnection);
+    }
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainFrame::ShowStatus(const QString& text) { status_line_->SetText(text); }
+
+void TMainFrame::Hovered(QAction* action) {
+  if (!action) return;
+  if (const QMenu* popup = action->menu()) {
+    const QList<QAction*> items = popup->actions();
+    ShowStatus(PopupStatusText(items.isEmpty() ? 0 : items.front()->data().toInt()));
+  } else if (action->data().isValid()) {
+    ShowStatus(CommandStatusText(action->data().toInt(), tree_editing_));
+  }
+}
+
+void TMainFrame::MenuClosed() {
+  if (TStatusChild* child = ActiveChild()) {
+    child->PostStatus();
+  } else {
+    ShowStatus(QStringLiteral(" "));
+  }
+}
+
+void TMainFrame::SetEnabled(std::initializer_list<int> ids, bool on) {
+  for (const int id : ids) {
+    if (QAction* action = Action(id)) action->setEnabled(on);
+  }
+}
+
+void TMainFrame::SetTreesPopupEnabled(bool on) { TreesPopup()->menuAction()->setEnabled(on); }
+
+void TMainFrame::SetTreesSubPopupEnabled(int position, bool on) {
+  const QList<QAction*> items = TreesPopup()->actions();
+  if (position < items.size()) items[position]->setEnabled(on);
+}
+
+void TMainFrame::LogActive() {
+  SetEnabled(kBufferItems, true);
+  SetEnabled({cmEcho}, session_.EchoFileChosen());
+  SetEnabled(kEditorItems, false);
+  SetEnabled({cmEditTree}, false);
+  SetTreesPopupEnabled(false);
+  SetEnabled(kClipboardItems, false);
+}
+
+void TMainFrame::EditorActive() {
+  SetEnabled(kEditorItems, true);
+  if (execute_file_name_.isEmpty()) SetEnabled({cmExecute}, false);
+  SetEnabled(kBufferItems, false);
+  SetTreesPopupEnabled(false);
+  SetEnabled({cmEditTree}, false);
+  SetEnabled({cmPaste}, !QGuiApplication::clipboard()->text().isEmpty());
+}
+
+void TMainFrame::EditorFile(QPlainTextEdit* editor, const QString& fileName) {
+  QAction* execute = Action(cmExecute);
+  if (fileName.isEmpty()) {
+    execute->setText(QStringLiteral("&Execute"));
+    execute->setEnabled(false);
+    execute_file_name_.clear();
+    execute_editor_.clear();
+    return;
+  }
+  execute->setText(QStringLiteral("&Execute \t") + QFileInfo(fileName).fileName());
+  execute->setEnabled(true);
+  execute_file_name_ = fileName;
+  execute_editor_ = editor;
+}
+
+void TMainFrame::TreeActive(TStatusChild* window, TTreeFile* document) {
+  active_tree_window_ = window;
+  active_document_ = document;
+  SetTreesPopupEnabled(true);
+  SetEnabled({cmEditTree, cmSaveToFile, cmStatistics, cmOrder, cmShow, cmPrintTrees, cmPrune, cmOutgroup}, true);
+  SetTreesSubPopupEnabled(kRootingPosition, true);
+  const TProfile* profile = document ? document->CurrentProfile() : nullptr;
+  SetTreesSubPopupEnabled(kDistancesPosition, profile && profile->ActiveCount() >= 2);
+  SetEnabled({cmExecute, cmEditPrint}, false);
+  SetEnabled(kBufferItems, false);
+  SetEnabled(kClipboardItems, false);
+  SetEnabled({cmFileSave, cmFileSaveAs}, true);
+  SetEnabled({cmCompareWith}, false);
+  if (document) {
+    bool compatible = false;
+    for (QMdiSubWindow* other : mdi_->subWindowList()) {
+      auto* child = qobject_cast<TStatusChild*>(other);
+      if (!child || child == window || !child->windowTitle().contains(QLatin1String("Tree - ["))) continue;
+      if (child->ProfileActive(*document)) compatible = true;
+    }
+    SetEnabled({cmCompareWith}, compatible);
+  }
+  tree_editing_ = false;
+}
+
+void TMainFrame::TreeEditingChanged(TStatusChild* window) {
+  if (!window) {
+    tree_editing_ = false;
+    return;
+  }
+  SetTreesPopupEnabled(false);
+  SetEnabled(kEditorItems, false);
+  SetEnabled(kBufferItems, false);
+  SetEnabled(kClipboardItems, false);
+  SetEnabled({cmEditTree}, true);
+  tree_editing_ = true;
+}
