@@ -1,0 +1,27 @@
+#include "app/gui/meter.h"
+
+#include <algorithm>
+
+#include "app/gui/control_id.h"
+
+TMeter::TMeter(QWidget* parent) : QProgressBar(parent) {
+  WithId(this, 154);
+  setTextVisible(true);
+  Show();
+}
+
+void TMeter::SetTotal(int total) {
+  total_ = total;
+  Show();
+}
+
+void TMeter::SetDone(int count) {
+  done_ = count;
+  Show();
+}
+
+void TMeter::Show() {
+  const int total = std::max(total_, 1);
+  setRange(0, total);
+  setValue(total_ > 0 ? std::clamp(done_, 0, total) : 0);
+}
