@@ -22,6 +22,13 @@ TTreeFile* TSession::Document(int n) const {
   return documents_[static_cast<size_t>(n - 1)].Document.get();
 }
 
+int TSession::NumberOf(const TTreeFile* document) const {
+  for (size_t i = 0; i < documents_.size(); ++i) {
+    if (document != nullptr && documents_[i].Document.get() == document) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
 TProfile* TSession::CurrentProfile() const {
   const TTreeFile* document = ActiveDocument();
   return document != nullptr ? document->CurrentProfile() : nullptr;

@@ -70,6 +70,9 @@ class TSession {
   // Document n (1-based), or nullptr.
   TTreeFile* Document(int n) const;
   TTreeFile* ActiveDocument() const { return Document(active_); }
+  // The number of `document` (a window knows its document, not its number, which changes as
+  // documents before it close); 0 when it is not open.
+  int NumberOf(const TTreeFile* document) const;
   // The active document's current profile, or nullptr.
   TProfile* CurrentProfile() const;
   // The title of document n's window (empty when there is none).

@@ -82,6 +82,18 @@ TEST_F(SessionTest, ClosingKeepsTheActiveDocumentOrTakesTheOneBefore) {
   EXPECT_EQ(last.ActiveDocument(), nullptr);
 }
 
+TEST_F(SessionTest, ADocumentsNumberFollowsTheDocumentsClosedBeforeIt) {
+  TSession session;
+  for (const char* name : {"a.nex", "b.nex", "c.nex"}) session.Add(Named(name));
+  const TTreeFile* third = session.Document(3);
+  EXPECT_EQ(session.NumberOf(third), 3);
+  session.Close(1);
+  EXPECT_EQ(session.NumberOf(third), 2);
+  session.Close(2);
+  EXPECT_EQ(session.NumberOf(third), 0) << "closed";
+  EXPECT_EQ(session.NumberOf(nullptr), 0);
+}
+
 TEST_F(SessionTest, ADocumentIsModifiedUntilItsTextIsSaved) {
   Generate();
   EXPECT_TRUE(session_.Modified(1)) << "generated trees exist only in the session";

@@ -1,0 +1,312 @@
+#include "app/gui/tree_window.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPen>
+#include <QResizeEvent>
+#include <string>
+#include <vector>
+
+#include "app/commands/file_commands.h"
+#include "app/commands/session.h"
+#include "app/gui/command_ids.h"
+#include "app/gui/speed_bar.h"
+#include "app/gui/user_dialogs.h"
+#include "compare/profile_comparison.h"
+#include "draw/fonts.h"
+#include "files/tree_file.h"
+#include "mapping/map_trees.h"
+#include "output/error_info.h"
+#include "profile/profile.h"
+
+namespace {
+
+constexpr int kEdgeHalfWidth = 2;
+constexpr unsigned kBlockChanges = chDocumentAdded | chBlockListChanged | chProfileChanged | chTreesChanged;
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+TTreeArea::TTreeArea(TTreeWindow& window) : window_(window) {
+  setBackgroundRole(QPalette::Base);
+  setAutoFillBackground(true);
+}
+
+void TTreeArea::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  window_.PaintTree(painter);
+}
+
+void TTreeArea::resizeEvent(QResizeEvent*) { window_.Resized(); }
+
+TTreeWindow::TTreeWindow(TSession& session, TTreeFile& document, TUserDialogs& user, QWidget* parent)
+    : TStatusChild(parent), session_(session), document_(&document), user_(user) {
+  area_ = new TTreeArea(*this);
+  speed_bar_ = new TSpeedBar(user, area_);
+  speed_bar_->setGeometry(0, 0, area_->width(), TSpeedBar::kHeight);
+  setWidget(area_);
+  setWindowTitle(Text(session_.Title(Number())));
+  connect(speed_bar_, &TSpeedBar::gotoTree, this, &TTreeWindow::GotoTree);
+  connect(speed_bar_, &TSpeedBar::selectBlock, this, &TTreeWindow::SelectBlock);
+  // The list starts on its first entry: a document that would show a profile the list leaves out
+  // (host trees of which none is active) shows the first block instead.
+  const std::vector<std::string> blocks = BlockList(document);
+  if (!blocks.empty() && BlockPosition() < 0) {
+    document.CurrentIndex = static_cast<int16_t>(BlockProfileIndex(document, 0));
+  }
+  FillBlockList();
+  ShowTrees();
+  TakeCurrentTree();
+  ComputeLayout();
+  RebuildStatus();
+}
+
+int TTreeWindow::Number() const { return session_.NumberOf(document_); }
+
+TProfile& TTreeWindow::Profile() const { return *document_->CurrentProfile(); }
+
+void TTreeWindow::Refresh(unsigned changes) {
+  if (Number() == 0) return;
+  if ((changes & chDocumentRenamed) != 0) setWindowTitle(Text(session_.Title(Number())));
+  if ((changes & kBlockChanges) != 0) FillBlockList();
+  ShowTrees();
+  TakeCurrentTree();
+  RefreshTreeView();
+  if (windowState().testFlag(Qt::WindowActive)) UpdateTreeMenus();
+}
+
+void TTreeWindow::RefreshTreeView() {
+  ComputeLayout();
+  area_->update(0, TSpeedBar::kHeight, area_->width(), area_->height() - TSpeedBar::kHeight);
+  RebuildStatus();
+}
+
+void TTreeWindow::UpdateTreeMenus() {
+  if (Number() == 0) return;
+  const TProfile& profile = Profile();
+  const bool resolved = profile.HasAll(pfFullyResolved);
+  emit enableCommand(cmNni, resolved);
+  emit enableCommand(cmAgreement, resolved);
+
+  const int rooting = profile.RootingState();
+  emit checkCommand(cmRooted, rooting == rsRooted);
+  emit checkCommand(cmUnrooted, rooting == rsUnrooted);
+  emit checkCommand(cmRootedWithOutgroup, rooting == rsOutgroup);
+  emit enableCommand(cmRootedWithOutgroup, profile.OutgroupValid);
+
+  emit enableCommand(cmQuartets, profile.Selection.ActiveCount >= 4);
+
+  const bool severalActive = profile.ActiveCount() >= 2;
+  emit enableCommand(cmConsensus, severalActive);
+  emit enableCommand(cmCompareTreeWith, severalActive);
+  emit enableCommand(cmRemoveDuplicates, severalActive);
+  emit enableCommand(cmSelect, profile.TreeCount() >= 2);
+  emit distancesEnable(severalActive);
+
+  const TProfile* main = document_->Main();
+  if (&profile == main || main == nullptr) {
+    emit mappingEnable(false);
+    return;
+  }
+  emit mappingEnable(true);
+  const bool hostTrees = main->ActiveCount() > 0;
+  const int hosts = hostTrees ? HostCount(profile, *main) : 0;
+  emit enableCommand(cmReconcile, !hostTrees || hosts >= 3);
+  emit enableCommand(cmMapAll, !hostTrees || hosts >= 3);
+  emit enableCommand(cmPruneEachLeaf, !hostTrees || hosts >= 4);
+}
+
+bool TTreeWindow::Command(int id) {
+  switch (id) {
+    case cmFileSave:
+      Save();
+      return true;
+    case cmFileSaveAs:
+      SaveAs();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TTreeWindow::ProfileActive(const TTreeFile& document) {
+  const TProfile* other = document.Main();
+  compatible_ = other != nullptr && SharedLabelCount(*other, Profile()) > 2;
+  return compatible_;
+}
+
+bool TTreeWindow::Save() {
+  if (document_->FileName.empty()) return SaveAs();
+  UseDocument();
+  const bool saved = Saved(SaveDocument(session_, {}));
+  RebuildStatus();
+  return saved;
+}
+
+bool TTreeWindow::SaveAs() {
+  const std::optional<std::string> name = AskSaveAsName();
+  if (!name) return false;
+  UseDocument();
+  const bool saved = Saved(SaveDocument(session_, {*name}));
+  setWindowTitle(Text(session_.Title(Number())));
+  RebuildStatus();
+  return saved;
+}
+
+bool TTreeWindow::Saved(const TCommandResult& result) {
+  if (result.Ok()) return true;
+  // The report is in the display buffer; a window that stays open because of it says why.
+  if (!result.Message.empty()) {
+    user_.Message(QStringLiteral("TREVISK"), Text(result.Message), TMessageButtons::Ok,
+                  TMessageIcon::Exclamation);
+  }
+  return false;
+}
+
+std::optional<std::string> TTreeWindow::AskSaveAsName() {
+  QFileDialog dialog(this, QStringLiteral("File Save As"));
+  dialog.setObjectName(QStringLiteral("PROFILE_SAVE_AS_DIALOG"));
+  dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.selectFile(document_->FileName.empty() ? QStringLiteral("*.NEX") : Text(document_->FileName));
+  if (user_.Run(dialog) != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.front().toStdString();
+}
+
+void TTreeWindow::GotoTree(int n) {
+  TProfile& profile = Profile();
+  if (n == profile.CurrentTreeNumber()) return;
+  profile.SetCurrentTree(n);
+  TakeCurrentTree();
+  area_->update(0, TSpeedBar::kHeight, area_->width(), area_->height() - TSpeedBar::kHeight);
+}
+
+void TTreeWindow::SelectBlock(int position) {
+  TProfile* profile = document_->Profile(BlockProfileIndex(*document_, position));
+  if (profile == nullptr) return;
+  document_->CurrentIndex = static_cast<int16_t>(BlockProfileIndex(*document_, position));
+  ShowTrees();
+  TakeCurrentTree();
+  RefreshTreeView();
+  UpdateTreeMenus();
+}
+
+void TTreeWindow::PaintTree(QPainter& painter) {
+  if (!shown_ok_ || Number() == 0) return;
+  const bool active = Profile().IsCurrentActive();
+  const QColor colour = active ? QColor(Qt::black) : QColor(static_cast<QRgb>(kInactiveColour));
+  painter.setFont(LabelFont(QString(), layout_.FontHeight, false, false));
+  painter.setBackgroundMode(Qt::TransparentMode);
+  QPen pen(colour);
+  pen.setWidth(layout_.PenWidth);
+  pen.setStyle(Qt::SolidLine);
+  painter.setPen(pen);
+  painter.setBrush(colour);
+  TTreeLayout layout = layout_;
+  if (!active) layout.TextColour = kInactiveColour;
+  Draw(painter, shown_, layout, Profile().Labels, dsRectangular, TLabelAnchor::Top, &labels_);
+}
+
+void TTreeWindow::Resized() {
+  speed_bar_->setGeometry(0, 0, area_->width(), TSpeedBar::kHeight);
+  if (Number() != 0) ComputeLayout();
+}
+
+void TTreeWindow::Activated() {
+  if (Number() == 0) return;
+  UseDocument();
+  if (editing_) {
+    emit treeEditing(this);
+    emit checkCommand(cmEditTree, true);
+  } else {
+    emit checkCommand(cmEditTree, false);
+    RebuildStatus();
+    emit treeActive(this, document_);
+  }
+  TStatusChild::Activated();
+  UpdateTreeMenus();
+}
+
+void TTreeWindow::Deactivated() {
+  emit renameCommand(cmUndo, QStringLiteral("Undo\tAlt+BkSp"));
+  emit enableCommand(cmUndo, false);
+  emit checkCommand(cmEditTree, false);
+  if (editing_) emit treeEditing(nullptr);
+}
+
+void TTreeWindow::closeEvent(QCloseEvent* event) {
+  if (!MayClose()) {
+    event->ignore();
+    return;
+  }
+  session_.Close(Number());
+  TStatusChild::closeEvent(event);
+}
+
+bool TTreeWindow::MayClose() {
+  if (editing_) {
+    user_.Message(QStringLiteral("TREVISK"),
+                  QStringLiteral("You must exit the tree editor before closing a Tree window.\n\n"
+                                 "(Choose the Edit | Tree command to close the editor.)"),
+                  TMessageButtons::Ok, TMessageIcon::None);
+    return false;
+  }
+  const int n = Number();
+  // A document the session has closed already leaves nothing to ask about.
+  if (n == 0 || !session_.Modified(n)) return true;
+  const QString name = document_->FileName.empty()
+                           ? QStringLiteral("(Untitled%1)").arg(session_.UntitledCount() - 1)
+                           : Text(document_->FileName);
+  const TAnswer answer = user_.Message(QStringLiteral("TREVISK"),
+                                       QStringLiteral("Tree(s) in file %1 has been modified. Save?").arg(name),
+                                       TMessageButtons::YesNoCancel, TMessageIcon::Question);
+  if (answer == TAnswer::Yes) return SaveAs();
+  return answer == TAnswer::No;
+}
+
+void TTreeWindow::TakeCurrentTree() {
+  const TProfile& profile = Profile();
+  // A tree that cannot be drawn is left out of the picture, not reported to the next command.
+  const bool hadError = HasError();
+  shown_ok_ = profile.GetTree(profile.CurrentTreeNumber(), shown_, true);
+  if (!shown_ok_ && !hadError) ResetErrorInfo();
+}
+
+void TTreeWindow::ComputeLayout() {
+  const TProfile& profile = Profile();
+  const uint32_t text = area_->palette().color(QPalette::Text).rgb() & 0xFFFFFFu;
+  layout_ = ComputeWindowLayout(*area_, area_->rect(), TSpeedBar::kHeight, profile.Selection.ActiveCount,
+                                profile.Labels, text);
+  layout_.EdgeHalfWidth = kEdgeHalfWidth;
+}
+
+void TTreeWindow::FillBlockList() {
+  QStringList entries;
+  for (const std::string& entry : BlockList(*document_)) entries.append(Text(entry));
+  const int selected = BlockPosition();
+  speed_bar_->SetBlocks(entries, selected < entries.size() ? selected : -1, document_->LastProfile > 0);
+}
+
+int TTreeWindow::BlockPosition() const {
+  const bool mainListed = document_->Main() != nullptr && document_->Main()->ActiveCount() > 0;
+  return document_->CurrentIndex - (mainListed ? 0 : 1);
+}
+
+void TTreeWindow::ShowTrees() {
+  const TProfile& profile = Profile();
+  speed_bar_->SetTrees(profile.TreeCount(), profile.CurrentTreeNumber());
+}
+
+void TTreeWindow::RebuildStatus() {
+  if (!editing_) SetStatusText(Text(Profile().StatusText()));
+}
+
+void TTreeWindow::UseDocument() {
+  const int n = Number();
+  if (n != 0 && session_.ActiveNumber() != n) (void)session_.Use(n);
+}
