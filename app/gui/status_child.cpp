@@ -2,14 +2,16 @@
 
 TStatusChild::TStatusChild(QWidget* parent) : QMdiSubWindow(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
-  connect(this, &QMdiSubWindow::windowStateChanged, this,
-          [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
-            const bool was = oldState.testFlag(Qt::WindowActive);
-            const bool is = newState.testFlag(Qt::WindowActive);
-            if (is && !was) Activated();
-            if (was && !is) Deactivated();
-          });
+  state_changes_ = connect(this, &QMdiSubWindow::windowStateChanged, this,
+                           [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                             const bool was = oldState.testFlag(Qt::WindowActive);
+                             const bool is = newState.testFlag(Qt::WindowActive);
+                             if (is && !was) Activated();
+                             if (was && !is) Deactivated();
+                           });
 }
+
+TStatusChild::~TStatusChild() { disconnect(state_changes_); }
 
 void TStatusChild::SetStatusText(const QString& text) {
   status_text_ = text;

@@ -17,6 +17,7 @@ class TStatusChild : public QMdiSubWindow {
 
  public:
   explicit TStatusChild(QWidget* parent = nullptr);
+  ~TStatusChild() override;
 
   const QString& StatusText() const { return status_text_; }
   // The new text goes to the frame at once when the window is active.
@@ -60,4 +61,6 @@ class TStatusChild : public QMdiSubWindow {
 
  private:
   QString status_text_ = QStringLiteral(" Ready");
+  // Cut when the window is destroyed: the sub-window's own destructor still changes its state.
+  QMetaObject::Connection state_changes_;
 };
