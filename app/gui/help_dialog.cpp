@@ -14,16 +14,17 @@ THelpDialog::THelpDialog(QWidget* parent, TUserDialogs& dialogs, const char* tem
   setWindowTitle(caption);
 }
 
-void THelpDialog::Help() {
-  if (help_context_ == 0) {
-    dialogs_.Message(QStringLiteral("Help"), QStringLiteral("No help available (HelpContextID = HELP_NULL)"),
-                     TMessageButtons::Ok, TMessageIcon::Information);
-  } else if (!dialogs_.ShowHelp(help_context_)) {
-    dialogs_.Message(QStringLiteral("Help"),
-                     QStringLiteral("Call to WinHelp failed. HelpContextID = %1").arg(help_context_),
-                     TMessageButtons::Ok, TMessageIcon::Information);
+void ShowDialogHelp(TUserDialogs& dialogs, int context) {
+  if (context == 0) {
+    dialogs.Message(QStringLiteral("Help"), QStringLiteral("No help available (HelpContextID = HELP_NULL)"),
+                    TMessageButtons::Ok, TMessageIcon::Information);
+  } else if (!dialogs.ShowHelp(context)) {
+    dialogs.Message(QStringLiteral("Help"), QStringLiteral("Call to WinHelp failed. HelpContextID = %1").arg(context),
+                    TMessageButtons::Ok, TMessageIcon::Information);
   }
 }
+
+void THelpDialog::Help() { ShowDialogHelp(dialogs_, help_context_); }
 
 QDialogButtonBox* THelpDialog::StandardButtons(bool withHelp) {
   auto* box = new QDialogButtonBox(this);

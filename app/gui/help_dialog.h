@@ -15,6 +15,10 @@ inline constexpr int idOk = 1;
 inline constexpr int idCancel = 2;
 inline constexpr int idHelp = 998;
 
+// The help page of `context`, or a message that there is none (`context` 0) or that it could not
+// be shown: the "&Help" button of every dialog, the file dialogs' included.
+void ShowDialogHelp(TUserDialogs& dialogs, int context);
+
 class THelpDialog : public QDialog {
   Q_OBJECT
 
