@@ -1,6 +1,8 @@
 #include "app/gui/help_window.h"
 
 #include <QFile>
+
+#include "app/gui/help_pages.h"
 #include <QUrl>
 
 THelpWindow::THelpWindow(QWidget* parent) : QTextBrowser(parent) {
@@ -12,8 +14,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QTextBrowser(parent) {
 }
 
 QString THelpWindow::PagePath(int context) {
-  return context == kHelpIndexContext ? QStringLiteral(":/help/index.html")
-                                      : QStringLiteral(":/help/%1.html").arg(context);
+  return context == kHelpIndexContext ? HelpContentsPath() : HelpPagePath(context);
 }
 
 bool THelpWindow::ShowHelp(int context) {

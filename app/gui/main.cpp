@@ -14,5 +14,10 @@ int main(int argc, char** argv) {
   dialogs.SetParent(&frame);
   dialogs.SetHelpViewer([&frame](int context) { return frame.ShowHelp(context); });
   frame.show();
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() > 1) {
+    const QString file = arguments[1];
+    QMetaObject::invokeMethod(&frame, [&frame, file] { frame.OpenArgument(file); }, Qt::QueuedConnection);
+  }
   return QApplication::exec();
 }

@@ -14,11 +14,20 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/commands/buffer_commands.h"
+#include "app/gui/about_dialog.h"
 #include "app/gui/command_ids.h"
+#include "app/gui/edit_window.h"
+#include "app/gui/external_editor.h"
+#include "app/gui/file_mode_dialogs.h"
+#include "app/gui/file_name_dialog.h"
+#include "app/gui/generate_dialogs.h"
+#include "app/gui/gui_front_end.h"
 #include "app/gui/help_window.h"
 #include "app/gui/log_window.h"
 #include "app/gui/status_child.h"
 #include "app/gui/status_line.h"
+#include "app/gui/tree_window.h"
 #include "app/gui/user_dialogs.h"
 #include "files/tree_file.h"
 #include "output/display_buffer.h"
@@ -68,8 +77,13 @@ TMainFrame::TMainFrame(TUserDialogs& dialogs, TSettings settings, QWidget* paren
     : QMainWindow(parent),
       dialogs_(dialogs),
       settings_(std::move(settings)),
+      front_end_(std::make_unique<TGuiFrontEnd>(this, dialogs)),
+      session_(front_end_.get()),
       mdi_(new QMdiArea),
       status_line_(new TStatusLine) {
+  session_.SetObserver(this);
+  connect(front_end_.get(), &TGuiFrontEnd::working, this, [this] { ShowStatus(QStringLiteral(" Working...")); });
+  connect(front_end_.get(), &TGuiFrontEnd::ready, this, [this] { ShowStatus(QStringLiteral(" Ready")); });
   setObjectName(QStringLiteral("MainFrame"));
   setWindowTitle(QStringLiteral("TREVISK 2.0"));
   auto* client = new QWidget(this);
@@ -95,6 +109,7 @@ TMainFrame::TMainFrame(TUserDialogs& dialogs, TSettings settings, QWidget* paren
 
 TMainFrame::~TMainFrame() {
   ending_ = true;
+  session_.SetObserver(nullptr);
   // The children go first, unheard, while the session they show is still there.
   for (QMdiSubWindow* window : mdi_->subWindowList()) {
     window->disconnect(this);
@@ -227,6 +242,42 @@ void TMainFrame::Command(int id) {
 
 void TMainFrame::FrameCommand(int id) {
   switch (id) {
+    case cmFileNew:
+      FileNew();
+      break;
+    case cmFileOpen:
+      FileOpen();
+      break;
+    case cmImport:
+      Import();
+      break;
+    case cmExecute:
+      Execute();
+      break;
+    case cmSaveBuffer:
+      SaveBuffer();
+      break;
+    case cmClearBuffer:
+      ClearBuffer();
+      break;
+    case cmOutputFile:
+      OutputFile();
+      break;
+    case cmEcho:
+      ToggleEcho();
+      break;
+    case cmEditBuffer:
+      EditBuffer();
+      break;
+    case cmRandomTrees:
+      RandomTrees();
+      break;
+    case cmAllTrees:
+      AllTrees();
+      break;
+    case cmAbout:
+      About();
+      break;
     case cmExit:
       close();
       break;
@@ -459,4 +510,174 @@ void TMainFrame::TreeEditingChanged(TStatusChild* window) {
   SetEnabled(kClipboardItems, false);
   SetEnabled({cmEditTree}, true);
   tree_editing_ = true;
+}
+
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+void TMainFrame::FileNew() {
+  AddChild(new TNexusEditWindow(nullptr, dialogs_, QStringLiteral("Editor"), QString()));
+}
+
+void TMainFrame::FileOpen() {
+  const std::optional<QString> name = FileOpenDialog(this, dialogs_, file_name_)->Choose();
+  if (!name) return;
+  file_name_ = *name;
+  if (!QFileInfo::exists(*name)) {
+    // A new file: an empty editor that will save under the name.
+    AddChild(new TNexusEditWindow(nullptr, dialogs_, QStringLiteral("Editor"), *name));
+    return;
+  }
+  TFileModeDialog mode(this, dialogs_);
+  switch (dialogs_.Run(mode)) {
+    case idViewTrees:
+      OpenAsTrees(*name);
+      break;
+    case idEditFile:
+      OpenInEditor(*name, nullptr);
+      break;
+    default:
+      break;
+  }
+}
+
+void TMainFrame::OpenArgument(const QString& fileName) {
+  file_name_ = fileName;
+  if (QFileInfo::exists(fileName)) {
+    OpenAsTrees(fileName);
+  } else {
+    dialogs_.Inform(QStringLiteral("File not found"));
+  }
+}
+
+void TMainFrame::OpenAsTrees(const QString& fileName) {
+  // A document read is added to the session, which opens its window (DocumentAdded).
+  const TCommandResult result = OpenFile(session_, {fileName.toStdString()});
+  if (result.Outcome == TOutcome::Failed && !result.UserTerminated()) OpenInEditor(fileName, &result);
+}
+
+void TMainFrame::OpenInEditor(const QString& fileName, const TCommandResult* error) {
+  ::OpenInEditor(fileName, error, settings_.Editor, dialogs_,
+               [this](const QString& name) {
+                 auto* window = new TNexusEditWindow(nullptr, dialogs_, QStringLiteral("Editor"), name);
+                 AddChild(window);
+                 return window;
+               },
+               [this](const QString& text) { ShowStatus(text); });
+}
+
+void TMainFrame::Import() {
+  std::unique_ptr<TFileNameDialog> dialog = FileImportDialog(this, dialogs_);
+  const std::optional<QString> name = dialog->Choose();
+  if (!name) return;
+  ReportFailure(ImportTrees(session_, {name->toStdString(), ChosenImportFormat(*dialog)}), true);
+}
+
+void TMainFrame::Execute() {
+  if (execute_file_name_.isEmpty()) return;
+  // The editor that held the file, found before the read: a tree window may take its place.
+  TNexusEditWindow* editor = nullptr;
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    auto* edit = qobject_cast<TNexusEditWindow*>(window);
+    if (edit && edit->EditControl() == execute_editor_) editor = edit;
+  }
+  const QString fileName = execute_file_name_;
+  const TCommandResult result = ExecuteFile(session_, {fileName.toStdString()});
+  if (result.Ok()) {
+    // The file now shows as trees; its editor goes without a question, as its file is saved.
+    if (editor) editor->deleteLater();
+  } else if (result.Outcome == TOutcome::Failed && !result.UserTerminated()) {
+    ShowStatus(Text(result.Message));
+    dialogs_.Beep();
+    if (editor) editor->SelectErrorToken(result.Line, result.Column);
+  }
+}
+
+void TMainFrame::SaveBuffer() {
+  const std::optional<QString> name = LogSaveFileDialog(this, dialogs_)->Choose();
+  if (!name) return;
+  ReportFailure(SaveDisplayBuffer(session_, {name->toStdString()}), false);
+}
+
+void TMainFrame::ClearBuffer() { (void)ClearDisplayBuffer(session_); }
+
+void TMainFrame::OutputFile() {
+  const std::optional<QString> name = LogFileDialog(this, dialogs_, output_file_name_)->Choose();
+  if (!name) return;
+  bool append = false;
+  if (QFileInfo::exists(*name)) {
+    TReplaceAppendDialog question(this, dialogs_, *name);
+    const int answer = dialogs_.Run(question);
+    if (answer != idReplace && answer != idAppend) return;
+    append = answer == idAppend;
+  }
+  const TCommandResult result = ChooseEchoFile(session_, {name->toStdString(), append});
+  if (!result.Ok()) {
+    ReportFailure(result, false);
+  } else {
+    output_file_name_ = *name;
+    Action(cmOutputFile)->setText(QStringLiteral("&Output file\t") + QFileInfo(*name).fileName());
+  }
+  SetEnabled({cmEcho}, session_.EchoFileChosen());
+  if (!session_.EchoFileChosen()) Action(cmEcho)->setChecked(false);
+}
+
+void TMainFrame::ToggleEcho() {
+  QAction* echo = Action(cmEcho);
+  echo->setCheckable(true);
+  const bool on = !DisplayBuffer().EchoOn();
+  ReportFailure(SetEchoOutput(session_, on), false);
+  echo->setChecked(DisplayBuffer().EchoOn());
+}
+
+void TMainFrame::EditBuffer() { AddChild(EditDisplayBuffer(nullptr, dialogs_)); }
+
+void TMainFrame::RandomTrees() {
+  TRandomTreesDialog dialog(this, dialogs_, random_options_);
+  if (dialogs_.Run(dialog) != QDialog::Accepted) return;
+  random_options_ = dialog.Options();
+  ReportFailure(GenerateRandom(session_, random_options_), false);
+}
+
+void TMainFrame::AllTrees() {
+  TAllTreesDialog dialog(this, dialogs_, all_options_);
+  if (dialogs_.Run(dialog) != QDialog::Accepted) return;
+  all_options_ = dialog.Options();
+  ReportFailure(GenerateAll(session_, all_options_), false);
+}
+
+void TMainFrame::About() {
+  TAboutDialog about(this, dialogs_, settings_.Version);
+  dialogs_.Run(about);
+}
+
+void TMainFrame::ReportFailure(const TCommandResult& result, bool beep) {
+  if (result.Outcome != TOutcome::Failed || result.UserTerminated() || result.Message.empty()) return;
+  if (beep) dialogs_.Beep();
+  dialogs_.Inform(Text(result.Message));
+}
+
+TTreeWindow* TMainFrame::TreeWindow(int n) const {
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    auto* tree = qobject_cast<TTreeWindow*>(window);
+    if (tree && tree->Number() == n) return tree;
+  }
+  return nullptr;
+}
+
+void TMainFrame::DocumentAdded(int n) {
+  if (TTreeFile* document = session_.Document(n)) AddChild(new TTreeWindow(session_, *document, dialogs_));
+}
+
+// The closing window closes its document: nothing is left to do here.
+void TMainFrame::DocumentClosed(int) {}
+
+// A tree window makes its document the active one when it becomes active itself.
+void TMainFrame::DocumentActivated(int) {}
+
+void TMainFrame::DocumentChanged(int n, unsigned changes) {
+  if (TTreeWindow* window = TreeWindow(n)) window->Refresh(changes);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/commands/file_commands.h"
 #include "app/commands/session.h"
 #include "app/gui/command_table.h"
 #include "app/gui/settings.h"
@@ -21,15 +22,16 @@ class QAction;
 class QMdiArea;
 class QMenu;
 class QPlainTextEdit;
-class TFrontEnd;
+class TGuiFrontEnd;
 class THelpWindow;
 class TLogWindow;
 class TStatusChild;
 class TStatusLine;
 class TTreeFile;
+class TTreeWindow;
 class TUserDialogs;
 
-class TMainFrame : public QMainWindow {
+class TMainFrame : public QMainWindow, private TSessionObserver {
   Q_OBJECT
 
  public:
@@ -61,6 +63,10 @@ class TMainFrame : public QMainWindow {
   bool ShowHelp(int context);
   // The Window popup's list of children (ids 3840 on), as it is shown when the popup opens.
   void RefreshWindowList();
+  // The file named on the command line: opened as trees, or "File not found".
+  void OpenArgument(const QString& fileName);
+  // Reads `fileName` as trees; a file that fails to read opens in an editor at the error.
+  void OpenAsTrees(const QString& fileName);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -89,6 +95,31 @@ class TMainFrame : public QMainWindow {
   void SetTreesPopupEnabled(bool on);
   void SetTreesSubPopupEnabled(int position, bool on);
 
+  // The File, display-buffer and Generate commands.
+  void FileNew();
+  void FileOpen();
+  void OpenInEditor(const QString& fileName, const TCommandResult* error);
+  void Import();
+  void Execute();
+  void SaveBuffer();
+  void ClearBuffer();
+  void OutputFile();
+  void ToggleEcho();
+  void EditBuffer();
+  void RandomTrees();
+  void AllTrees();
+  void About();
+  // A generation or import that failed for another reason than the user's interruption says so.
+  void ReportFailure(const TCommandResult& result, bool beep);
+
+  // The session's documents get their tree windows here.
+  void DocumentAdded(int n) override;
+  void DocumentClosed(int n) override;
+  void DocumentActivated(int n) override;
+  void DocumentChanged(int n, unsigned changes) override;
+  // The tree window of document n, or nullptr.
+  TTreeWindow* TreeWindow(int n) const;
+
   void ShowStatus(const QString& text);
   void Hovered(QAction* action);
   void MenuClosed();
@@ -96,10 +127,9 @@ class TMainFrame : public QMainWindow {
 
   TUserDialogs& dialogs_;
   TSettings settings_;
-  // The front end of the session's commands: none until the program's progress dialogs and
-  // questions are wired in.
-  TFrontEnd* front_end_ = nullptr;
-  TSession session_{front_end_};
+  // The commands' progress dialogs and questions.
+  std::unique_ptr<TGuiFrontEnd> front_end_;
+  TSession session_;
   QMdiArea* mdi_;
   TStatusLine* status_line_;
   QPointer<TLogWindow> log_window_;
@@ -113,6 +143,10 @@ class TMainFrame : public QMainWindow {
   bool ending_ = false;
   QPointer<TStatusChild> active_tree_window_;
   TTreeFile* active_document_ = nullptr;
+  QString file_name_ = QStringLiteral("*.nex");
+  QString output_file_name_;
+  TRandomOptions random_options_;
+  TAllOptions all_options_;
   QString execute_file_name_;
   QPointer<QPlainTextEdit> execute_editor_;
 };

@@ -70,11 +70,11 @@ class FrameTest : public ::testing::Test {
     frame_.AddChild(child);
     return child;
   }
+  // A document of a session of its own, so that the frame makes no window for it.
   TTreeFile& Open(const char* name) {
-    const TCommandResult result =
-        OpenFile(frame_.Session(), {std::string(TREVISK_EXAMPLES) + "/" + name, false});
+    const TCommandResult result = OpenFile(documents_, {std::string(TREVISK_EXAMPLES) + "/" + name, false});
     EXPECT_TRUE(result.Ok()) << result.Message;
-    return *frame_.Session().ActiveDocument();
+    return *documents_.ActiveDocument();
   }
   void ExpectStates(const std::vector<TState>& states) {
     for (const TState& state : states) {
@@ -86,6 +86,7 @@ class FrameTest : public ::testing::Test {
   bool TreesSubEnabled(int position) const { return frame_.TreesPopup()->actions()[position]->isEnabled(); }
   QString Status() const { return frame_.StatusLine().Text(); }
 
+  TSession documents_;
   TScriptedDialogs user_;
   TMainFrame frame_{user_, TSettings{}};
 };
