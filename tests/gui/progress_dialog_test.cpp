@@ -210,4 +210,30 @@ TEST(ProgressDialogTest, UpdatesLetTheUserInterfaceRun) {
   SetCancelRequested(false);
 }
 
+TEST(ProgressDialogTest, UpdatesInQuickSuccessionPumpOncePerInterval) {
+  TProgressDialog dialog(nullptr, TProgressTemplate::ReadingTrees);
+  std::chrono::milliseconds now{1000};
+  dialog.SetClock([&now] { return now; });
+  dialog.show();
+  int handled = 0;
+  const auto post = [&] { QMetaObject::invokeMethod(&dialog, [&handled] { ++handled; }, Qt::QueuedConnection); };
+  post();
+  dialog.ShowNumber(piTreeNumber, 1);
+  EXPECT_EQ(handled, 1) << "the first update pumps";
+  post();
+  now += TProgressDialog::kPumpInterval - std::chrono::milliseconds(1);
+  dialog.ShowNumber(piTreeNumber, 2);
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(Control<QLabel>(&dialog, piTreeNumber)->text(), "2") << "the text changes at once";
+  now += std::chrono::milliseconds(1);
+  dialog.ShowNumber(piTreeNumber, 3);
+  EXPECT_EQ(handled, 2);
+  post();
+  dialog.FinishSuccessful();
+  EXPECT_EQ(handled, 3) << "finishing pumps whenever it comes";
+  post();
+  EXPECT_FALSE(dialog.IsClosed());
+  EXPECT_EQ(handled, 4) << "so does waiting";
+}
+
 }  // namespace
