@@ -45,8 +45,7 @@ TSpeedBar::TSpeedBar(TUserDialogs& user, QWidget* parent) : QWidget(parent) {
   tree_number_->setGeometry(50, 6, 75, 24);
   tree_number_->SetValue(1);
   tree_number_->Initialise();
-  connect(tree_number_, &TSpinNumberBox::valueChanged, this,
-          [this] { emit gotoTree(tree_spin_->Value()); });
+  connect(tree_number_, &TSpinNumberBox::valueChanged, this, [this] { emit gotoTree(tree_spin_->Value()); });
 
   block_label_ = BarLabel(QStringLiteral("Block"), idBlockLabel, this);
   block_label_->setGeometry(150, 8, 50, 24);

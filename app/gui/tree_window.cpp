@@ -1,16 +1,18 @@
 #include "app/gui/tree_window.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/commands/file_commands.h"
 #include "app/commands/session.h"
 #include "app/gui/command_ids.h"
+#include "app/gui/file_name_dialog.h"
 #include "app/gui/speed_bar.h"
 #include "app/gui/user_dialogs.h"
 #include "compare/profile_comparison.h"
@@ -22,7 +24,10 @@
 
 namespace {
 
+// The editor's branch bands in a tree window: 2 pixels each side of a branch.
 constexpr int kEdgeHalfWidth = 2;
+// Changes after which the block list may hold other entries (the host trees gained or lost
+// their last active tree).
 constexpr unsigned kBlockChanges = chDocumentAdded | chBlockListChanged | chProfileChanged | chTreesChanged;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -139,20 +144,27 @@ bool TTreeWindow::ProfileActive(const TTreeFile& document) {
 
 bool TTreeWindow::Save() {
   if (document_->FileName.empty()) return SaveAs();
-  UseDocument();
-  const bool saved = Saved(SaveDocument(session_, {}));
-  RebuildStatus();
-  return saved;
+  return Write({});
 }
 
 bool TTreeWindow::SaveAs() {
   const std::optional<std::string> name = AskSaveAsName();
   if (!name) return false;
-  UseDocument();
-  const bool saved = Saved(SaveDocument(session_, {*name}));
+  const bool saved = Write({*name});
   setWindowTitle(Text(session_.Title(Number())));
-  RebuildStatus();
   return saved;
+}
+
+bool TTreeWindow::Write(const TSaveOptions& options) {
+  UseDocument();
+  SetStatusText(options.FileName || session_.Modified(Number())
+                    ? QStringLiteral(" Saving to NEXUS file...")
+                    : QStringLiteral(" Writing object to TVS stream..."));
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const TCommandResult result = SaveDocument(session_, options);
+  QGuiApplication::restoreOverrideCursor();
+  RebuildStatus();
+  return Saved(result);
 }
 
 bool TTreeWindow::Saved(const TCommandResult& result) {
@@ -166,16 +178,10 @@ bool TTreeWindow::Saved(const TCommandResult& result) {
 }
 
 std::optional<std::string> TTreeWindow::AskSaveAsName() {
-  QFileDialog dialog(this, QStringLiteral("File Save As"));
-  dialog.setObjectName(QStringLiteral("PROFILE_SAVE_AS_DIALOG"));
-  dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.selectFile(document_->FileName.empty() ? QStringLiteral("*.NEX") : Text(document_->FileName));
-  if (user_.Run(dialog) != QDialog::Accepted) return std::nullopt;
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty()) return std::nullopt;
-  return files.front().toStdString();
+  const std::unique_ptr<TFileNameDialog> dialog = ProfileSaveAsDialog(this, user_, Text(document_->FileName));
+  const std::optional<QString> name = dialog->Choose();
+  if (!name) return std::nullopt;
+  return name->toStdString();
 }
 
 void TTreeWindow::GotoTree(int n) {
@@ -187,9 +193,9 @@ void TTreeWindow::GotoTree(int n) {
 }
 
 void TTreeWindow::SelectBlock(int position) {
-  TProfile* profile = document_->Profile(BlockProfileIndex(*document_, position));
-  if (profile == nullptr) return;
-  document_->CurrentIndex = static_cast<int16_t>(BlockProfileIndex(*document_, position));
+  const int index = BlockProfileIndex(*document_, position);
+  if (document_->Profile(index) == nullptr) return;
+  document_->CurrentIndex = static_cast<int16_t>(index);
   ShowTrees();
   TakeCurrentTree();
   RefreshTreeView();
@@ -262,9 +268,9 @@ bool TTreeWindow::MayClose() {
   const QString name = document_->FileName.empty()
                            ? QStringLiteral("(Untitled%1)").arg(session_.UntitledCount() - 1)
                            : Text(document_->FileName);
-  const TAnswer answer = user_.Message(QStringLiteral("TREVISK"),
-                                       QStringLiteral("Tree(s) in file %1 has been modified. Save?").arg(name),
-                                       TMessageButtons::YesNoCancel, TMessageIcon::Question);
+  const TAnswer answer = user_.Message(
+      QStringLiteral("TREVISK"), QStringLiteral("Tree(s) in file %1 has been modified. Save?").arg(name),
+      TMessageButtons::YesNoCancel, TMessageIcon::Question);
   if (answer == TAnswer::Yes) return SaveAs();
   return answer == TAnswer::No;
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/commands/command_result.h"
+#include "app/commands/file_commands.h"
 #include "app/gui/status_child.h"
 #include "core/tree.h"
 #include "draw/tree_drawing.h"
@@ -51,6 +52,7 @@ class TTreeWindow : public TStatusChild {
   // `document` is one of the session's documents; the session keeps owning it.
   TTreeWindow(TSession& session, TTreeFile& document, TUserDialogs& user, QWidget* parent = nullptr);
 
+  // The document, while Number() is not 0.
   TTreeFile& Document() const { return *document_; }
   // The document's number in the session; 0 once the session has closed it.
   int Number() const;
@@ -110,6 +112,8 @@ class TTreeWindow : public TStatusChild {
   bool MayClose();
   // The file name chosen in the Save As dialog, or nothing when it was cancelled.
   std::optional<std::string> AskSaveAsName();
+  // The document saved (Save As with a file name), with the status line saying what is written.
+  bool Write(const TSaveOptions& options);
   // Tells the user why a save did not succeed.
   bool Saved(const TCommandResult& result);
 

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,6 +136,8 @@ TEST_F(TreeWindowTest, TheSpeedBarHoldsItsControlsWhereTheWindowHasThem) {
   window.resize(800, 400);
   EXPECT_EQ(bar.width(), window.TreeArea().width()) << "the bar follows the window's width";
   EXPECT_EQ(bar.height(), TSpeedBar::kHeight);
+  EXPECT_EQ(window.Layout().BoxWidth, window.TreeArea().width() - 60) << "and so does the tree";
+  EXPECT_EQ(window.Layout().BoxHeight, window.TreeArea().height() - window.Layout().Top - 30);
 }
 
 TEST_F(TreeWindowTest, TheSpeedBarIsARaisedPanel) {
@@ -250,6 +253,13 @@ TEST_F(TreeWindowTest, TheSpinButtonAndTheNumberBoxStepThroughTheTrees) {
   EXPECT_EQ(profile.CurrentTreeNumber(), 4);
   EXPECT_EQ(spin.Value(), 4);
   EXPECT_TRUE(user_.messages.empty());
+
+  // A number past the last tree is refused as it is typed.
+  number.selectAll();
+  QTest::keyClicks(&number, "7");
+  EXPECT_EQ(user_.TakeTexts(), std::vector<QString>{"Valid numbers are from 1 to 4"});
+  QTest::keyClick(&number, Qt::Key_Return);
+  EXPECT_EQ(profile.CurrentTreeNumber(), 4);
 }
 
 TEST_F(TreeWindowTest, TheTreeIsDrawnBelowTheSpeedBarWithReadableLabels) {
@@ -306,8 +316,14 @@ TEST_F(TreeWindowTest, TheTreesMenuFollowsTheProfile) {
   const std::vector<TMenuCase> cases = {
       {"five active trees of six leaves",
        [](TProfile&) {},
-       {{cmConsensus, true}, {cmCompareTreeWith, true}, {cmRemoveDuplicates, true}, {cmSelect, true},
-        {cmQuartets, true}, {cmNni, true}, {cmAgreement, true}, {cmRootedWithOutgroup, false}},
+       {{cmConsensus, true},
+        {cmCompareTreeWith, true},
+        {cmRemoveDuplicates, true},
+        {cmSelect, true},
+        {cmQuartets, true},
+        {cmNni, true},
+        {cmAgreement, true},
+        {cmRootedWithOutgroup, false}},
        true},
       {"one active tree",
        [](TProfile& p) {
@@ -316,10 +332,16 @@ TEST_F(TreeWindowTest, TheTreesMenuFollowsTheProfile) {
        {{cmConsensus, false}, {cmCompareTreeWith, false}, {cmRemoveDuplicates, false}, {cmSelect, true}},
        false},
       {"three active leaves",
-       [](TProfile& p) { p.SetPresentLeaves(TLeafSet{1, 2, 3}); },
+       [](TProfile& p) {
+         p.SetPresentLeaves(TLeafSet{1, 2, 3});
+       },
        {{cmQuartets, false}, {cmConsensus, true}},
        true},
-      {"four active leaves", [](TProfile& p) { p.SetPresentLeaves(TLeafSet{1, 2, 3, 5}); }, {{cmQuartets, true}},
+      {"four active leaves",
+       [](TProfile& p) {
+         p.SetPresentLeaves(TLeafSet{1, 2, 3, 5});
+       },
+       {{cmQuartets, true}},
        true},
       {"trees not fully resolved",
        [](TProfile& p) { p.SetFlags(pfFullyResolved, false); },
@@ -489,9 +511,13 @@ TEST_F(TreeWindowTest, AModifiedDocumentAsksBeforeClosing) {
 void ChooseFile(TScriptedDialogs& user, const QString& name) {
   user.OnDialog("PROFILE_SAVE_AS_DIALOG", [name](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "File Save As");
-    if (name.isEmpty()) return int{QDialog::Rejected};
-    static_cast<QFileDialog&>(dialog).selectFile(name);
-    return int{QDialog::Accepted};
+    if (name.isEmpty()) {
+      dialog.reject();
+    } else {
+      static_cast<QFileDialog&>(dialog).selectFile(name);
+      dialog.accept();
+    }
+    return dialog.result();
   });
 }
 
@@ -516,14 +542,43 @@ TEST_F(TreeWindowTest, SavingAsClosesAModifiedDocumentOnlyWhenItWasSaved) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(TreeWindowTest, SaveAsOverAnExistingFileOnlyWhenTheUserSaysSo) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "trevisk_tree_window_over";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const QString file = QString::fromStdString((folder / "old.nex").string());
+  { std::ofstream(file.toStdString()) << "#NEXUS\n"; }
+  TTreeWindow& window = Show(Generate(3, 6));
+  user_.Answer(TAnswer::No);
+  user_.OnDialog("PROFILE_SAVE_AS_DIALOG", [file](QDialog& dialog) {
+    static_cast<QFileDialog&>(dialog).selectFile(file);
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays for another name";
+    dialog.reject();
+    return dialog.result();
+  });
+  EXPECT_FALSE(window.SaveAs());
+  ASSERT_EQ(user_.messages.size(), 1u);
+  EXPECT_EQ(user_.messages[0].Text, "Overwrite existing " + file + " ?");
+  EXPECT_EQ(std::filesystem::file_size(folder / "old.nex"), 7u) << "the old file is as it was";
+  EXPECT_EQ(window.windowTitle(), "Tree - [Untitled0]");
+  EXPECT_TRUE(session_.Modified(1));
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(TreeWindowTest, SaveAsRetitlesTheWindowAndSaveWritesToTheSameFile) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "trevisk_tree_window_save";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   TTreeWindow& window = Show(Generate(3, 6));
+  std::vector<QString> posted;
+  QObject::connect(&window, &TStatusChild::statusText,
+                   [&posted](const QString& text) { posted.push_back(text); });
   const QString file = QString::fromStdString((folder / "Random.NEX").string());
   ChooseFile(user_, file);
   EXPECT_TRUE(window.Command(cmFileSaveAs));
+  EXPECT_EQ(posted,
+            (std::vector<QString>{" Saving to NEXUS file...", " Ready (3 trees of which 3 are active)"}));
   EXPECT_EQ(window.windowTitle(), "Tree - [" + file.toLower() + "]");
   EXPECT_FALSE(session_.Modified(1));
   EXPECT_EQ(window.Document().FileName, file.toStdString());
@@ -531,6 +586,7 @@ TEST_F(TreeWindowTest, SaveAsRetitlesTheWindowAndSaveWritesToTheSameFile) {
   std::filesystem::remove(folder / "Random.tvs");
   EXPECT_TRUE(window.Command(cmFileSave)) << "no dialog: the document has its name";
   EXPECT_TRUE(std::filesystem::exists(folder / "Random.tvs"));
+  EXPECT_EQ(posted[2], " Writing object to TVS stream...") << "the text is saved already";
   EXPECT_FALSE(window.Command(cmShow)) << "the Trees menu's commands are handled elsewhere";
   EXPECT_TRUE(user_.AllUsed());
   std::filesystem::remove_all(folder);
