@@ -1,10 +1,7 @@
 #include "app/gui/edit_window.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -17,6 +14,7 @@
 
 #include "app/gui/command_ids.h"
 #include "app/gui/control_id.h"
+#include "app/gui/file_name_dialog.h"
 #include "app/gui/user_dialogs.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
@@ -35,40 +33,6 @@ int NextColumn(int column, QChar c, int width) {
 bool IsWordChar(QChar c) {
   return c.unicode() >= 128 || c.isLetterOrNumber() || c == u'.' || c == u'_' || c == u'-';
 }
-
-// The save-type "File Save As" dialog: an existing file is replaced only when the user says so, a
-// name in a folder that does not exist is refused, and the dialog stays for another name.
-class TFileSaveAsDialog : public QFileDialog {
- public:
-  TFileSaveAsDialog(QWidget* parent, TUserDialogs& dialogs, const QString& proposed)
-      : QFileDialog(parent, QStringLiteral("File Save As")), dialogs_(dialogs) {
-    setObjectName(QStringLiteral("FILE_SAVE_AS_DIALOG"));
-    setOption(QFileDialog::DontUseNativeDialog);
-    setOption(QFileDialog::DontConfirmOverwrite);
-    setAcceptMode(QFileDialog::AcceptSave);
-    setFileMode(QFileDialog::AnyFile);
-    setNameFilters({QStringLiteral("NEXUS files (*.nex *.NEX)"), QStringLiteral("All files (*)")});
-    if (!proposed.isEmpty()) selectFile(proposed);
-  }
-
-  void accept() override {
-    const QString name = selectedFiles().value(0);
-    const QFileInfo info(name);
-    if (info.exists() && !info.isDir()) {
-      if (dialogs_.Message(QStringLiteral("TREVISK"), QStringLiteral("Overwrite existing %1 ?").arg(name),
-                           TMessageButtons::YesNoCancel, TMessageIcon::Question) != TAnswer::Yes) {
-        return;
-      }
-    } else if (!info.exists() && (name.isEmpty() || !info.absoluteDir().exists())) {
-      dialogs_.Inform(QStringLiteral("Invalid file or path."));
-      return;
-    }
-    QFileDialog::accept();
-  }
-
- private:
-  TUserDialogs& dialogs_;
-};
 
 }  // namespace
 
@@ -137,7 +101,9 @@ std::optional<TTextRange> ErrorTokenRange(const QString& text, int line, int col
   if (end == 0) return TTextRange{0, 0};
   int start = end - 1;
   if (text[start] == u'\'') {
-    const int open = text.lastIndexOf(u'\'', start - 1);
+    // The opening quote: a doubled quote inside stands for one.
+    int open = text.lastIndexOf(u'\'', start - 1);
+    while (open > 0 && text[open - 1] == u'\'') open = text.lastIndexOf(u'\'', open - 2);
     const int feed = text.lastIndexOf(u'\n', start - 1);
     if (open > feed) start = open;
   } else if (IsWordChar(text[start])) {
@@ -147,7 +113,7 @@ std::optional<TTextRange> ErrorTokenRange(const QString& text, int line, int col
 }
 
 bool IsNexusText(const QString& text) {
-  QString first = text.left(text.indexOf(u'\n'));
+  const QString first = text.left(text.indexOf(u'\n'));
   return first.left(80).toUpper().contains(QStringLiteral("#NEXUS"));
 }
 
@@ -277,19 +243,11 @@ bool TNexusEditWindow::Save() {
 }
 
 bool TNexusEditWindow::SaveAs() {
-  const std::optional<QString> name = AskSaveAsName();
+  const std::optional<QString> name = EditorSaveAsDialog(this, dialogs_, file_name_)->Choose();
   if (!name) return false;
   file_name_ = *name;
   SetTitle();
   return SaveFile();
-}
-
-std::optional<QString> TNexusEditWindow::AskSaveAsName() {
-  TFileSaveAsDialog dialog(this, dialogs_, file_name_);
-  if (dialogs_.Run(dialog) != QDialog::Accepted) return std::nullopt;
-  const QString name = dialog.selectedFiles().value(0);
-  if (name.isEmpty()) return std::nullopt;
-  return name;
 }
 
 bool TNexusEditWindow::SaveFile() {
@@ -343,6 +301,11 @@ void TNexusEditWindow::closeEvent(QCloseEvent* event) {
   // The frame forgets the file Execute would read before the window goes.
   emit editorFile(nullptr, QString());
   TStatusChild::closeEvent(event);
+}
+
+TNexusEditWindow* EditWindowOf(QPlainTextEdit* control) {
+  auto* edit = qobject_cast<TNexusEditControl*>(control);
+  return edit != nullptr ? qobject_cast<TNexusEditWindow*>(edit->parentWidget()) : nullptr;
 }
 
 TNexusEditWindow* EditDisplayBuffer(QWidget* parent, TUserDialogs& dialogs) {

@@ -98,8 +98,6 @@ class TNexusEditWindow : public TStatusChild {
   void ReportCaret();
   // UM_EDITOR_FILE: the control and the file when Execute may read it, else none.
   void AnnounceFile();
-  // The "File Save As" dialog; the chosen name, or nothing when cancelled.
-  std::optional<QString> AskSaveAsName();
 
   TUserDialogs& dialogs_;
   TNexusEditControl* edit_;
@@ -110,6 +108,10 @@ class TNexusEditWindow : public TStatusChild {
   // it ends.
   bool crlf_ = false;
 };
+
+// The edit window of an edit control that UM_EDITOR_FILE named (Execute selects a failed read's
+// token through it), or nullptr.
+TNexusEditWindow* EditWindowOf(QPlainTextEdit* control);
 
 // Edit display buffer: an untitled "Editor" window holding the display buffer's text, marked
 // modified so that closing it asks to save.

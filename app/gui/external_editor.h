@@ -28,10 +28,11 @@ bool OpensInExternalEditor(int64_t fileSize, const QString& editor);
 
 enum class TEditorPlace { Internal, External };
 
-// Opens `fileName` for editing: in an edit window that `createWindow` makes (titled "Editor") or in
-// the external editor. `error` is the failed read of the file, or nullptr: the edit window then
-// selects the offending token and shows the message on its status line after a beep; before the
-// external editor, which cannot select it, the message comes in a box after a beep.
+// Opens `fileName` for editing: in an edit window that `createWindow` makes (titled "Editor") and
+// makes the active child, so that the error's status text is not replaced by the caret's on
+// activation, or in the external editor. `error` is the failed read of the file, or nullptr: the edit window
+// then selects the offending token and shows the message on its status line after a beep; before the external
+// editor, which cannot select it, the message comes in a box after a beep.
 TEditorPlace OpenInEditor(const QString& fileName, const TCommandResult* error, const QString& editor,
                           TUserDialogs& dialogs,
                           const std::function<TNexusEditWindow*(const QString&)>& createWindow,

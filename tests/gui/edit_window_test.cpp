@@ -182,6 +182,9 @@ TEST_F(EditWindowTest, ActivationAnnouncesTheFileOnlyWithTheMarkerOnTheFirstLine
     EXPECT_EQ(status[0][0].toString(), "    1:1");
     ASSERT_EQ(file.size(), 1) << c.name;
     EXPECT_EQ(file[0][0].value<QPlainTextEdit*>(), c.announced ? window->EditControl() : nullptr) << c.name;
+    if (c.announced) {
+      EXPECT_EQ(EditWindowOf(file[0][0].value<QPlainTextEdit*>()), window);
+    }
     EXPECT_EQ(file[0][1].toString(), c.announced ? Path(c.name) : QString()) << c.name;
 
     area_.setActiveSubWindow(nullptr);
@@ -246,13 +249,13 @@ TEST_F(EditWindowTest, AnUntitledTextSavedAtTheQuestionGoesThroughSaveAs) {
   const QString name = Path("new.nex");
   // Cancel in the file dialog keeps the window; a name saves and closes it.
   user_.Answer(TAnswer::Yes);
-  user_.OnDialog("FILE_SAVE_AS_DIALOG", [](QDialog& dialog) {
+  user_.OnDialog("File Save As", [](QDialog& dialog) {
     dialog.reject();
     return dialog.result();
   });
   EXPECT_FALSE(window->close());
   user_.Answer(TAnswer::Yes);
-  user_.OnDialog("FILE_SAVE_AS_DIALOG", [&](QDialog& dialog) {
+  user_.OnDialog("File Save As", [&](QDialog& dialog) {
     static_cast<QFileDialog&>(dialog).selectFile(name);
     dialog.accept();
     return dialog.result();
@@ -273,7 +276,7 @@ TEST_F(EditWindowTest, SaveAsWritesTheLinesAndRetitlesTheWindow) {
   WriteFile(Path("old.nex"), "#NEXUS\r\nBEGIN TREES;\r\n\r\nEND;");
   TNexusEditWindow* window = Open(Path("old.nex"));
   const QString name = Path("copy.nex");
-  user_.OnDialog("FILE_SAVE_AS_DIALOG", [&](QDialog& dialog) {
+  user_.OnDialog("File Save As", [&](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "File Save As");
     static_cast<QFileDialog&>(dialog).selectFile(name);
     dialog.accept();
@@ -296,7 +299,7 @@ TEST_F(EditWindowTest, SaveAsOverAnExistingFileAsksFirst) {
   WriteFile(Path("b.nex"), "old\n");
   TNexusEditWindow* window = Open(Path("a.nex"));
   const QString name = Path("b.nex");
-  user_.OnDialog("FILE_SAVE_AS_DIALOG", [&](QDialog& dialog) {
+  user_.OnDialog("File Save As", [&](QDialog& dialog) {
     static_cast<QFileDialog&>(dialog).selectFile(name);
     dialog.accept();  // answered No: the dialog stays
     EXPECT_TRUE(dialog.isVisible());
@@ -314,7 +317,7 @@ TEST_F(EditWindowTest, SaveAsOverAnExistingFileAsksFirst) {
 TEST_F(EditWindowTest, SaveAsRefusesAFolderThatDoesNotExist) {
   TNexusEditWindow* window = Open(QString());
   const QString name = Path("nowhere/a.nex");
-  user_.OnDialog("FILE_SAVE_AS_DIALOG", [&](QDialog& dialog) {
+  user_.OnDialog("File Save As", [&](QDialog& dialog) {
     static_cast<QFileDialog&>(dialog).selectFile(name);
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible());
@@ -411,6 +414,7 @@ TEST(ErrorTokenRangeTest, ThePlaceAfterTheTokenSelectsTheToken) {
            Case{"abc\ndef\n", 2, 0, true, "def"},   // the carriage return of its own line
            Case{"\tx = y;\n", 1, 10, false, "x"},   // a tab counts to column 8
            Case{"a 'two words' b\n", 1, 14, false, "'two words'"},
+           Case{"a 'it''s' b\n", 1, 10, false, "'it''s'"}, Case{"a 'x' 'y' b\n", 1, 10, false, "'y'"},
            Case{"\xc3\xa9t\xc3\xa9 x\n", 1, 6, false, "\xc3\xa9t\xc3\xa9"},  // columns count bytes
            Case{"x = ((A,B),C;\n", 1, 13, false, "C"}, Case{"x = ((A,B),C;\n", 1, 14, false, ";"},
            Case{"x = ((A,B),C   \nEND;", 2, 0, false, "C"},  // blanks before the place are passed over

@@ -19,7 +19,10 @@ const QString kMissingEditor = QStringLiteral("/nonexistent/trevisk-editor");
 
 class ExternalEditorTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    area_.show();
+  }
 
   // A file of `size` bytes that fails to read at its last line.
   QString FileOfSize(const QString& name, int size) {
@@ -39,6 +42,8 @@ class ExternalEditorTest : public ::testing::Test {
         [this](const QString& name) {
           window_ = new TNexusEditWindow(nullptr, user_, QStringLiteral("Editor"), name);
           area_.addSubWindow(window_);
+          window_->show();
+          area_.setActiveSubWindow(window_);
           return window_;
         },
         [this](const QString& text) { status_.push_back(text); });
@@ -76,6 +81,7 @@ TEST_F(ExternalEditorTest, ASmallFileThatFailedOpensInTheEditWindowAtTheToken) {
   ASSERT_NE(window_, nullptr);
   EXPECT_EQ(window_->windowTitle(), "Editor - " + name.left(37));
   EXPECT_EQ(window_->EditControl()->textCursor().selectedText(), ";");
+  EXPECT_TRUE(window_->windowState().testFlag(Qt::WindowActive));
   EXPECT_EQ(window_->StatusText(), " Misplaced ;");
   EXPECT_EQ(user_.beeps, 1);
   EXPECT_TRUE(user_.messages.empty());
