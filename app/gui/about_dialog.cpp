@@ -44,14 +44,17 @@ TAboutDialog::TAboutDialog(QWidget* parent, TUserDialogs& dialogs, const QString
   icon->setPixmap(ProgramIcon(64));
   icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
   layout->addWidget(icon, 0, 0, 2, 1);
-  layout->addWidget(Panel(this, 667, QStringLiteral("<b style=\"font-size:large\">TREVISK</b><br>"
-                                                    "Sets of phylogenetic trees")),
+  layout->addWidget(Panel(this, 667,
+                          QStringLiteral("<b style=\"font-size:large\">TREVISK</b><br>"
+                                         "Sets of phylogenetic trees")),
                     0, 1);
-  layout->addWidget(Panel(this, 668, QStringLiteral("Consensus trees, tree comparison, random and all trees, "
-                                                    "reconciled trees and host-tree search.<br><br>"
-                                                    "Copyright 2026 the TREVISK developers.")),
+  layout->addWidget(Panel(this, 668,
+                          QStringLiteral("Consensus trees, tree comparison, random and all trees, "
+                                         "reconciled trees and host-tree search.<br><br>"
+                                         "Copyright 2026 the TREVISK developers.")),
                     1, 1);
-  layout->addWidget(WithId(new QLabel(QStringLiteral("Version %1").arg(versionText).trimmed(), this), 356), 2, 1);
+  layout->addWidget(WithId(new QLabel(QStringLiteral("Version %1").arg(versionText).trimmed(), this), 356), 2,
+                    1);
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* ok = WithId(buttons->addButton(QDialogButtonBox::Ok), idOk);
   ok->setDefault(true);

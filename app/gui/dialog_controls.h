@@ -36,3 +36,25 @@ inline QButtonGroup* Exclusive(QWidget* parent, std::initializer_list<QRadioButt
   for (QRadioButton* button : buttons) group->addButton(button, button->objectName().mid(2).toInt());
   return group;
 }
+
+struct TRadioChoice {
+  int Id;
+  const char* Text;
+};
+
+// A titled box of radio buttons that exclude each other, each in `group` under its control id,
+// the first one on.
+inline QGroupBox* RadioGroupBox(QWidget* parent, const QString& title,
+                                std::initializer_list<TRadioChoice> choices, QButtonGroup*& group) {
+  auto* box = new QGroupBox(title, parent);
+  auto* layout = new QVBoxLayout(box);
+  group = new QButtonGroup(parent);
+  for (const TRadioChoice& choice : choices) {
+    QRadioButton* radio = RadioButton(box, QString::fromLatin1(choice.Text), choice.Id);
+    group->addButton(radio, choice.Id);
+    layout->addWidget(radio);
+  }
+  group->button(choices.begin()->Id)->setChecked(true);
+  layout->addStretch();
+  return box;
+}

@@ -1,6 +1,7 @@
 #include "app/gui/distance_dialogs.h"
 
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -56,9 +57,10 @@ TDistancesOptions TNniDialog::Options() const {
 }
 
 TSubsetDialog::TSubsetDialog(QWidget* parent, TUserDialogs& dialogs, TDistanceMeasure measure)
-    : THelpDialog(parent, dialogs, measure == TDistanceMeasure::Quartets ? "QUARTETS_DIALOG" : "TRIPLETS_DIALOG",
-                  measure == TDistanceMeasure::Quartets ? QStringLiteral("QUARTETS") : QStringLiteral("Triplets"),
-                  measure == TDistanceMeasure::Quartets ? 259 : 260),
+    : THelpDialog(
+          parent, dialogs, measure == TDistanceMeasure::Quartets ? "QUARTETS_DIALOG" : "TRIPLETS_DIALOG",
+          measure == TDistanceMeasure::Quartets ? QStringLiteral("QUARTETS") : QStringLiteral("Triplets"),
+          measure == TDistanceMeasure::Quartets ? 259 : 260),
       measure_(measure) {
   auto* layout = new QVBoxLayout(this);
   auto* group = new QGroupBox(QStringLiteral("Value"), this);
@@ -106,4 +108,85 @@ int TProfileDialog::Document() const {
   const int row = list_->currentRow();
   if (row < 0 || row >= static_cast<int>(windows_.size())) return 0;
   return windows_[static_cast<std::size_t>(row)].Document;
+}
+
+namespace {
+
+constexpr int idPartitions = 161;
+constexpr int idTriplets = 162;
+constexpr int idQuartets = 163;
+constexpr int idNni = 160;
+constexpr int idAgreement = 174;
+constexpr int idPairs = 180;
+
+}  // namespace
+
+TProfileTreeToTreeDialog::TProfileTreeToTreeDialog(QWidget* parent, TUserDialogs& dialogs, int document,
+                                                   uint16_t grayed)
+    : TExpandingDialog(parent, dialogs, "PROFILE_TREE_TO_TREE_DIALOG",
+                       QStringLiteral("Between Profile Tree-to-tree Distances"), 0),
+      document_(document) {
+  auto* main = new QVBoxLayout(MainPart());
+  main->setContentsMargins(0, 0, 0, 0);
+  main->addWidget(RadioGroupBox(MainPart(), QStringLiteral("Measure"),
+                                {{idPartitions, "&Partitions"},
+                                 {idTriplets, "Trip&lets"},
+                                 {idQuartets, "&Quartets"},
+                                 {idNni, "&NNI"},
+                                 {idAgreement, "Agreement &subtree"}},
+                                measures_));
+  measures_->button(idQuartets)->setEnabled((grayed & 4) == 0);
+  measures_->button(idNni)->setEnabled((grayed & 0x7000) == 0);
+  measures_->button(idAgreement)->setEnabled((grayed & 0x8000) == 0);
+
+  QWidget* extension = Extension();
+  auto* grid = new QGridLayout(extension);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(RadioGroupBox(extension, QStringLiteral("Triplets, quartets"),
+                                {{109, "d"}, {110, "s"}, {112, "SD"}, {111, "SJA"}, {113, "All"}}, values_),
+                  0, 0, 2, 1);
+  values_->button(113)->setEnabled(false);
+  grid->addWidget(
+      RadioGroupBox(extension, QStringLiteral("NNI"), {{158, "dra"}, {159, "drs"}, {315, "dus"}}, variants_),
+      0, 1);
+  grid->addWidget(
+      RadioGroupBox(extension, QStringLiteral("Compare"), {{179, "&All"}, {idPairs, "Pai&rs"}}, modes_), 1,
+      1);
+  histogram_ = CheckBox(extension, QStringLiteral("Histo&gram"), 178, true);
+  grid->addWidget(histogram_, 2, 0, 1, 2);
+}
+
+TCompareWithOptions TProfileTreeToTreeDialog::Options() const {
+  TCompareWithOptions options;
+  options.Document = document_;
+  switch (measures_->checkedId()) {
+    case idTriplets:
+      options.Choice.Measure = TDistanceMeasure::Triplets;
+      break;
+    case idQuartets:
+      options.Choice.Measure = TDistanceMeasure::Quartets;
+      break;
+    case idNni:
+      options.Choice.Measure = TDistanceMeasure::Nni;
+      break;
+    case idAgreement:
+      options.Choice.Measure = TDistanceMeasure::Agreement;
+      break;
+    default:
+      options.Choice.Measure = TDistanceMeasure::Partition;
+      break;
+  }
+  for (const TValueButton& button : kValueButtons)
+    if (values_->checkedId() == button.Id) options.Choice.Value = button.Value;
+  for (const TNniButton& button : kNniButtons)
+    if (variants_->checkedId() == button.Id) options.Choice.Variant = button.Variant;
+  options.Pairs = modes_->checkedId() == idPairs;
+  options.Histogram = histogram_->isChecked();
+  return options;
+}
+
+std::unique_ptr<TProfileTreeToTreeDialog> ProfileTreeToTreeDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                                  const TSession& session, int document) {
+  return std::make_unique<TProfileTreeToTreeDialog>(parent, dialogs, document,
+                                                    CompareWithGrayedMeasures(session, document));
 }

@@ -1,14 +1,18 @@
 // The dialogs of the tree-to-tree distances: the NNI variant, the triplet or quartet value, and
-// the choice of the other window for Compare with.
+// for Compare with the choice of the other window and of the measure between the two profiles.
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <vector>
 
+#include "app/commands/compare_with_commands.h"
 #include "app/commands/distance_commands.h"
+#include "app/gui/expanding_dialog.h"
 #include "app/gui/help_dialog.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QListWidget;
 class QPushButton;
 
@@ -59,3 +63,29 @@ class TProfileDialog : public THelpDialog {
   QListWidget* list_;
   QPushButton* ok_;
 };
+
+// PROFILE_TREE_TO_TREE_DIALOG: the measure between the active profile and document `document`'s;
+// "&Options >>" shows its triplet or quartet value and NNI variant, all against all or pairs,
+// and the histogram, which otherwise keep their initial values. `grayed` holds distance-flag bits:
+// 4 grays "&Quartets", any of 0x7000 "&NNI", 0x8000 "Agreement &subtree". The value group's "All"
+// is grayed: a comparison is made on one value.
+class TProfileTreeToTreeDialog : public TExpandingDialog {
+  Q_OBJECT
+
+ public:
+  TProfileTreeToTreeDialog(QWidget* parent, TUserDialogs& dialogs, int document, uint16_t grayed);
+  TCompareWithOptions Options() const;
+
+ private:
+  int document_;
+  QButtonGroup* measures_;
+  QButtonGroup* values_;
+  QButtonGroup* variants_;
+  QButtonGroup* modes_;
+  QCheckBox* histogram_;
+};
+
+// The measure dialog for comparing the session's active document with document `document`, its
+// measures grayed as CompareWithGrayedMeasures says.
+std::unique_ptr<TProfileTreeToTreeDialog> ProfileTreeToTreeDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                                  const TSession& session, int document);

@@ -30,7 +30,8 @@ QHBoxLayout* QuestionRow(QWidget* dialog, QLabel* text) {
 TFileModeDialog::TFileModeDialog(QWidget* parent, TUserDialogs& dialogs)
     : THelpDialog(parent, dialogs, "FILEMODE_DIALOG", QStringLiteral("File Open Mode"), 0) {
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(QuestionRow(this, new QLabel(QStringLiteral("Do you want to edit the file or view the trees?"), this)));
+  layout->addLayout(
+      QuestionRow(this, new QLabel(QStringLiteral("Do you want to edit the file or view the trees?"), this)));
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* tree = ResultButton(QStringLiteral("&Tree"), idViewTrees);
   tree->setDefault(true);

@@ -80,9 +80,15 @@ TRandomTreesDialog::TRandomTreesDialog(QWidget* parent, TUserDialogs& dialogs, c
   layout->addWidget(buttons);
 
   switch (initial.Model) {
-    case TRandomModel::Labeled: labeled->setChecked(true); break;
-    case TRandomModel::Unlabeled: unlabeled->setChecked(true); break;
-    case TRandomModel::LabeledDendrogram: dendrogram->setChecked(true); break;
+    case TRandomModel::Labeled:
+      labeled->setChecked(true);
+      break;
+    case TRandomModel::Unlabeled:
+      unlabeled->setChecked(true);
+      break;
+    case TRandomModel::LabeledDendrogram:
+      dendrogram->setChecked(true);
+      break;
   }
   connect(rooted_, &QCheckBox::toggled, this, &TRandomTreesDialog::RootedChanged);
   connect(trees_, &QLineEdit::textChanged, this, &TRandomTreesDialog::UpdateOk);
@@ -101,7 +107,8 @@ void TRandomTreesDialog::RootedChanged(bool rooted) {
 bool TRandomTreesDialog::CanGenerate() const {
   const long trees = trees_->Value();
   const long leaves = leaves_->Value();
-  return trees >= 1 && trees <= kMaxTrees && leaves >= MinimumLeaves(rooted_->isChecked()) && leaves <= kMaxLeaves;
+  return trees >= 1 && trees <= kMaxTrees && leaves >= MinimumLeaves(rooted_->isChecked()) &&
+         leaves <= kMaxLeaves;
 }
 
 void TRandomTreesDialog::UpdateOk() { ok_->setEnabled(CanGenerate()); }
@@ -122,9 +129,15 @@ void TRandomTreesDialog::accept() {
 TRandomOptions TRandomTreesDialog::Options() const {
   TRandomOptions options;
   switch (models_->checkedId()) {
-    case idUnlabeled: options.Model = TRandomModel::Unlabeled; break;
-    case idDendrogram: options.Model = TRandomModel::LabeledDendrogram; break;
-    default: options.Model = TRandomModel::Labeled; break;
+    case idUnlabeled:
+      options.Model = TRandomModel::Unlabeled;
+      break;
+    case idDendrogram:
+      options.Model = TRandomModel::LabeledDendrogram;
+      break;
+    default:
+      options.Model = TRandomModel::Labeled;
+      break;
   }
   options.Rooted = rooted_->isChecked();
   options.TreeTotal = static_cast<int>(trees_->Value());

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 
 #include "app/gui/dialog_controls.h"
+#include "files/tree_file.h"
 
 namespace {
 
@@ -16,25 +17,6 @@ QGroupBox* BlockButtons(QWidget* parent, QRadioButton*& all) {
   QRadioButton* current = RadioButton(parent, QStringLiteral("&Current block only"), idCurrentBlock);
   all->setChecked(true);
   return GroupBox(parent, QStringLiteral("Include"), {all, current});
-}
-
-struct TChoice {
-  int Id;
-  const char* Text;
-};
-
-// A box of radio buttons, the first on.
-QGroupBox* Choices(QWidget* parent, const QString& title, std::initializer_list<TChoice> choices, QButtonGroup*& group) {
-  auto* box = new QGroupBox(title, parent);
-  auto* layout = new QVBoxLayout(box);
-  group = new QButtonGroup(parent);
-  for (const TChoice& choice : choices) {
-    QRadioButton* radio = RadioButton(box, QString::fromLatin1(choice.Text), choice.Id);
-    group->addButton(radio, choice.Id);
-    layout->addWidget(radio);
-  }
-  group->button(choices.begin()->Id)->setChecked(true);
-  return box;
 }
 
 }  // namespace
@@ -52,7 +34,9 @@ TMapOptionsDialog::TMapOptionsDialog(QWidget* parent, TUserDialogs& dialogs, boo
   layout->addWidget(StandardButtons());
 }
 
-TMapOptionsChoice TMapOptionsDialog::Options() const { return {missing_->isChecked(), widespread_->isChecked()}; }
+TMapOptionsChoice TMapOptionsDialog::Options() const {
+  return {missing_->isChecked(), widespread_->isChecked()};
+}
 
 TMapOntoDialog::TMapOntoDialog(QWidget* parent, TUserDialogs& dialogs)
     : THelpDialog(parent, dialogs, "MAP_ONTO_DIALOG", QStringLiteral("Map Onto All Trees"), 0) {
@@ -67,13 +51,13 @@ THeuristicDialog::THeuristicDialog(QWidget* parent, TUserDialogs& dialogs, bool 
     : THelpDialog(parent, dialogs, "HEURISTIC_DIALOG", QStringLiteral("Heuristic Search Options "), 318) {
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
-  row->addWidget(Choices(this, QStringLiteral("Rearrangements"),
-                         {{138, "&Nearest-neighbor interchanges"},
-                          {139, "&Subtree pruning-regrafting "},
-                          {140, "N&o swapping"}},
-                         swapping_));
-  row->addWidget(Choices(this, QStringLiteral("Minimise"),
-                         {{325, "Leaves &added"}, {326, "&Losses"}, {324, "&Duplications"}}, criteria_));
+  row->addWidget(RadioGroupBox(
+      this, QStringLiteral("Rearrangements"),
+      {{138, "&Nearest-neighbor interchanges"}, {139, "&Subtree pruning-regrafting "}, {140, "N&o swapping"}},
+      swapping_));
+  row->addWidget(RadioGroupBox(this, QStringLiteral("Minimise"),
+                               {{325, "Leaves &added"}, {326, "&Losses"}, {324, "&Duplications"}},
+                               criteria_));
   layout->addLayout(row);
   QGroupBox* blocks = BlockButtons(this, all_blocks_);
   blocks->setEnabled(severalBlocks);
@@ -84,15 +68,40 @@ THeuristicDialog::THeuristicDialog(QWidget* parent, TUserDialogs& dialogs, bool 
 TSearchOptions THeuristicDialog::Options() const {
   TSearchOptions options;
   switch (swapping_->checkedId()) {
-    case 139: options.Swapping = TSwapping::Spr; break;
-    case 140: options.Swapping = TSwapping::None; break;
-    default: options.Swapping = TSwapping::Nni; break;
+    case 139:
+      options.Swapping = TSwapping::Spr;
+      break;
+    case 140:
+      options.Swapping = TSwapping::None;
+      break;
+    default:
+      options.Swapping = TSwapping::Nni;
+      break;
   }
   switch (criteria_->checkedId()) {
-    case 326: options.Criterion = TSearchCriterion::Losses; break;
-    case 324: options.Criterion = TSearchCriterion::Duplications; break;
-    default: options.Criterion = TSearchCriterion::LeavesAdded; break;
+    case 326:
+      options.Criterion = TSearchCriterion::Losses;
+      break;
+    case 324:
+      options.Criterion = TSearchCriterion::Duplications;
+      break;
+    default:
+      options.Criterion = TSearchCriterion::LeavesAdded;
+      break;
   }
   options.AllBlocks = all_blocks_->isEnabled() && all_blocks_->isChecked();
   return options;
+}
+
+bool AsksWhichBlocks(const TTreeFile& document) { return document.LastProfile > 1; }
+
+std::unique_ptr<TMapOptionsDialog> MapOptionsDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                    const TTreeFile& document) {
+  return std::make_unique<TMapOptionsDialog>(parent, dialogs, document.AbsenceIsMissing,
+                                             document.MapWidespread);
+}
+
+std::unique_ptr<THeuristicDialog> HeuristicDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                  const TTreeFile& document) {
+  return std::make_unique<THeuristicDialog>(parent, dialogs, AsksWhichBlocks(document));
 }

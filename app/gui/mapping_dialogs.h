@@ -1,10 +1,13 @@
 // The dialogs of the mapping commands: Map options, Map onto all trees and Heuristic search.
 #pragma once
 
+#include <memory>
+
 #include "app/commands/mapping_commands.h"
 #include "app/commands/search_commands.h"
 #include "app/gui/help_dialog.h"
 
+class TTreeFile;
 class QButtonGroup;
 class QCheckBox;
 class QRadioButton;
@@ -50,3 +53,11 @@ class THeuristicDialog : public THelpDialog {
   QButtonGroup* criteria_;
   QRadioButton* all_blocks_;
 };
+
+// The dialogs as a tree window sets them up from its document.
+std::unique_ptr<TMapOptionsDialog> MapOptionsDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                    const TTreeFile& document);
+std::unique_ptr<THeuristicDialog> HeuristicDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                  const TTreeFile& document);
+// Map onto all trees asks which blocks only when there is more than one.
+bool AsksWhichBlocks(const TTreeFile& document);

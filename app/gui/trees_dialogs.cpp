@@ -1,8 +1,8 @@
 #include "app/gui/trees_dialogs.h"
 
-#include <QGridLayout>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -16,6 +16,8 @@
 #include "app/gui/dialog_controls.h"
 #include "app/gui/number_box.h"
 #include "app/gui/user_dialogs.h"
+#include "profile/profile.h"
+#include "profile/selection.h"
 
 namespace {
 
@@ -165,7 +167,8 @@ constexpr const char* kCompareTexts[5] = {"&Partitions", "&Triplets", "&Quartets
 
 TCompareTreeWithDialog::TCompareTreeWithDialog(QWidget* parent, TUserDialogs& dialogs, int treeCount,
                                                int currentTree, bool fullyResolved)
-    : THelpDialog(parent, dialogs, "COMPARE_TREE_WITH_DIALOG", QStringLiteral("Trees Compare Tree With"), 106) {
+    : THelpDialog(parent, dialogs, "COMPARE_TREE_WITH_DIALOG", QStringLiteral("Trees Compare Tree With"),
+                  106) {
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -212,7 +215,8 @@ TConsensusDialog::TConsensusDialog(QWidget* parent, TUserDialogs& dialogs, const
   auto* layout = new QVBoxLayout(this);
   auto* group = new QGroupBox(QStringLiteral("Consensus methods"), this);
   auto* groupLayout = new QVBoxLayout(group);
-  const bool checked[5] = {initial.Strict, initial.MajorityRule, initial.SemiStrict, initial.Nelson, initial.Adams};
+  const bool checked[5] = {initial.Strict, initial.MajorityRule, initial.SemiStrict, initial.Nelson,
+                           initial.Adams};
   for (int i = 0; i < 5; ++i) {
     methods_[i] = CheckBox(group, QString::fromLatin1(kConsensusTexts[i]), kConsensusIds[i], checked[i]);
     groupLayout->addWidget(methods_[i]);
@@ -260,6 +264,9 @@ TAddCommentsDialog::TAddCommentsDialog(QWidget* parent, TUserDialogs& dialogs, c
   text_->setPlainText(QString(notes).remove(kSoftLineBreak));
   text_->setMinimumSize(420, 220);
   connect(text_, &QPlainTextEdit::textChanged, this, &TAddCommentsDialog::KeepToLimit);
+  auto* label = new QLabel(QStringLiteral("&Notes on these trees:"), this);
+  label->setBuddy(text_);
+  layout->addWidget(label);
   layout->addWidget(text_);
   layout->addWidget(StandardButtons());
 }
@@ -309,4 +316,38 @@ QString WithSoftLineBreaks(const QPlainTextEdit& box) {
     layout.endLayout();
   }
   return text;
+}
+
+std::unique_ptr<TOrderDialog> OrderDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile) {
+  return std::make_unique<TOrderDialog>(parent, dialogs, profile.Selection.OrderMode,
+                                        LeftLightRootedOffered(profile));
+}
+
+std::unique_ptr<TShowTreesDialog> ShowTreesDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                  const TProfile& profile) {
+  return std::make_unique<TShowTreesDialog>(parent, dialogs, profile.TreeCount());
+}
+
+std::unique_ptr<TSelectTreesDialog> SelectTreesDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                      const TProfile& profile) {
+  std::string selection;
+  if (SelectionText(profile, selection) < 0) {
+    dialogs.Message(QString::fromUtf8(kSelectionTooLargeCaption.data(), kSelectionTooLargeCaption.size()),
+                    QString::fromUtf8(kSelectionTooLargeMessage.data(), kSelectionTooLargeMessage.size()),
+                    TMessageButtons::Ok, TMessageIcon::Exclamation);
+  }
+  return std::make_unique<TSelectTreesDialog>(parent, dialogs, profile.TreeCount(),
+                                              profile.ActiveCount() == profile.TreeCount(),
+                                              QString::fromStdString(selection));
+}
+
+std::unique_ptr<TCompareTreeWithDialog> CompareTreeWithDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                              const TProfile& profile) {
+  return std::make_unique<TCompareTreeWithDialog>(
+      parent, dialogs, profile.TreeCount(), profile.CurrentTreeNumber(), profile.HasAll(pfFullyResolved));
+}
+
+std::unique_ptr<TAddCommentsDialog> AddCommentsDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                      const TProfile& profile) {
+  return std::make_unique<TAddCommentsDialog>(parent, dialogs, QString::fromStdString(profile.Notes));
 }

@@ -1,8 +1,10 @@
 // The option dialogs of the Trees menu that shape the profile and its reports: Order, Show,
-// Select, Compare tree with, Consensus and About trees. Each is set up from the profile's state and gives the options of its command.
+// Select, Compare tree with, Consensus and About trees. Each is set up from the profile's state and gives the
+// options of its command.
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "app/commands/consensus_commands.h"
@@ -11,6 +13,7 @@
 #include "app/commands/trees_commands.h"
 #include "app/gui/help_dialog.h"
 
+class TProfile;
 class QButtonGroup;
 class QCheckBox;
 class QPlainTextEdit;
@@ -133,3 +136,16 @@ class TAddCommentsDialog : public THelpDialog {
 
 // The text of `box` with a soft line break at the end of each line that the box wrapped.
 QString WithSoftLineBreaks(const QPlainTextEdit& box);
+
+// The dialogs as a tree window sets them up from the profile its command acts on.
+std::unique_ptr<TOrderDialog> OrderDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile);
+std::unique_ptr<TShowTreesDialog> ShowTreesDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                  const TProfile& profile);
+// When the active trees' selection text is too long to show, the user is told first and the
+// dialog proposes "1-.".
+std::unique_ptr<TSelectTreesDialog> SelectTreesDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                      const TProfile& profile);
+std::unique_ptr<TCompareTreeWithDialog> CompareTreeWithDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                              const TProfile& profile);
+std::unique_ptr<TAddCommentsDialog> AddCommentsDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                      const TProfile& profile);

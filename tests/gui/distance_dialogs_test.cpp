@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -83,6 +84,95 @@ TEST(ProfileDialogTest, WithoutWindowsOkIsDisabled) {
   TProfileDialog dialog(nullptr, user, {});
   EXPECT_FALSE(Control<QPushButton>(&dialog, idOk)->isEnabled());
   EXPECT_EQ(dialog.Document(), 0);
+}
+
+TEST(ProfileTreeToTreeDialogTest, OpensWithTheMeasuresAndExpandsToTheOptions) {
+  TScriptedDialogs user;
+  TProfileTreeToTreeDialog dialog(nullptr, user, 1, 0);
+  dialog.show();
+  EXPECT_FALSE(dialog.Expanded());
+  for (int id : {109, 158, 179, 178}) EXPECT_FALSE(Control<QWidget>(&dialog, id)->isVisible()) << id;
+  EXPECT_TRUE(Control<QRadioButton>(&dialog, 162)->isVisible());
+  const int small = dialog.height();
+  ClickControl(dialog, 157);
+  EXPECT_TRUE(dialog.Expanded());
+  for (int id : {109, 158, 179, 178}) EXPECT_TRUE(Control<QWidget>(&dialog, id)->isEnabled()) << id;
+  EXPECT_FALSE(Control<QWidget>(&dialog, 157)->isEnabled());
+  QCoreApplication::processEvents();
+  EXPECT_GT(dialog.height(), small);
+}
+
+TEST(ProfileTreeToTreeDialogTest, StartsAtTheInitialValues) {
+  TScriptedDialogs user;
+  TProfileTreeToTreeDialog dialog(nullptr, user, 4, 0);
+  SaveShot(dialog);
+  dialog.Expand();
+  dialog.setObjectName("PROFILE_TREE_TO_TREE_DIALOG_expanded");
+  SaveShot(dialog);
+  dialog.setObjectName("PROFILE_TREE_TO_TREE_DIALOG");
+  EXPECT_EQ(dialog.objectName(), "PROFILE_TREE_TO_TREE_DIALOG");
+  EXPECT_EQ(dialog.windowTitle(), "Between Profile Tree-to-tree Distances");
+  for (int id : {161, 109, 158, 179}) EXPECT_TRUE(Control<QRadioButton>(&dialog, id)->isChecked()) << id;
+  EXPECT_TRUE(Control<QCheckBox>(&dialog, 178)->isChecked());
+  EXPECT_FALSE(Control<QRadioButton>(&dialog, 113)->isEnabled());
+  const TCompareWithOptions options = dialog.Options();
+  EXPECT_EQ(options.Document, 4);
+  EXPECT_EQ(DistanceFlags(options.Choice), 1);
+  EXPECT_FALSE(options.Pairs);
+  EXPECT_TRUE(options.Histogram);
+}
+
+TEST(ProfileTreeToTreeDialogTest, TheBitsGrayTheirMeasures) {
+  struct Case {
+    uint16_t grayed;
+    bool quartets;
+    bool nni;
+    bool agreement;
+  };
+  const Case cases[] = {{0, true, true, true},       {4, false, true, true},
+                        {0x1000, true, false, true}, {0x4000, true, false, true},
+                        {0x8000, true, true, false}, {0xF004, false, false, false}};
+  for (const Case& c : cases) {
+    TScriptedDialogs user;
+    TProfileTreeToTreeDialog dialog(nullptr, user, 1, c.grayed);
+    EXPECT_EQ(Control<QRadioButton>(&dialog, 163)->isEnabled(), c.quartets) << c.grayed;
+    EXPECT_EQ(Control<QRadioButton>(&dialog, 160)->isEnabled(), c.nni) << c.grayed;
+    EXPECT_EQ(Control<QRadioButton>(&dialog, 174)->isEnabled(), c.agreement) << c.grayed;
+    EXPECT_TRUE(Control<QRadioButton>(&dialog, 161)->isEnabled());
+    EXPECT_TRUE(Control<QRadioButton>(&dialog, 162)->isEnabled());
+  }
+}
+
+TEST(ProfileTreeToTreeDialogTest, TheButtonsGiveTheFlags) {
+  struct Case {
+    std::vector<int> clicks;
+    uint16_t flags;
+  };
+  const Case cases[] = {
+      {{174}, 0x8000},      {{160}, 0x1000},         {{160, 159}, 0x2000},
+      {{160, 315}, 0x4000}, {{162}, 2 | 0x40},       {{162, 110}, 2 | 0x80},
+      {{163, 112}, 4 | 8},  {{163, 111}, 4 | 0x800}, {{162, 159, 111}, 2 | 0x800},
+      {{163, 161}, 1},
+  };
+  for (const Case& c : cases) {
+    TScriptedDialogs user;
+    TProfileTreeToTreeDialog dialog(nullptr, user, 2, 0);
+    dialog.Expand();
+    for (int id : c.clicks) ClickControl(dialog, id);
+    EXPECT_EQ(DistanceFlags(dialog.Options().Choice), c.flags) << c.clicks.front();
+  }
+}
+
+TEST(ProfileTreeToTreeDialogTest, PairsAndTheHistogram) {
+  TScriptedDialogs user;
+  TProfileTreeToTreeDialog dialog(nullptr, user, 2, 0);
+  dialog.Expand();
+  ClickControl(dialog, 180);
+  ClickControl(dialog, 178);
+  EXPECT_TRUE(dialog.Options().Pairs);
+  EXPECT_FALSE(dialog.Options().Histogram);
+  ClickControl(dialog, 179);
+  EXPECT_FALSE(dialog.Options().Pairs);
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ TEST(RandomTreesDialogTest, OkFollowsBothNumbers) {
     bool ok;
   };
   const Case cases[] = {
-      {true, "1", "3", true},     {true, "10000", "100", true}, {true, "0", "10", false},
-      {true, "", "10", false},    {true, "10", "2", false},     {true, "10", "", false},
-      {false, "10", "4", true},   {false, "10", "3", false},    {true, "5", "99", true},
+      {true, "1", "3", true},   {true, "10000", "100", true}, {true, "0", "10", false},
+      {true, "", "10", false},  {true, "10", "2", false},     {true, "10", "", false},
+      {false, "10", "4", true}, {false, "10", "3", false},    {true, "5", "99", true},
   };
   for (const Case& c : cases) {
     TScriptedDialogs user;
@@ -182,7 +182,8 @@ TEST(AllTreesDialogTest, TheRangeFollowsTheCheckBoxesAndClamps) {
     auto* leaves = Control<TSpinNumberBox>(&dialog, 300);
     EXPECT_EQ(leaves->Minimum(), c.minimum);
     EXPECT_EQ(leaves->Maximum(), c.maximum);
-    EXPECT_EQ(leaves->Spin()->Range(), (NudgeRange{static_cast<uint16_t>(c.minimum), static_cast<uint16_t>(c.maximum)}));
+    EXPECT_EQ(leaves->Spin()->Range(),
+              (NudgeRange{static_cast<uint16_t>(c.minimum), static_cast<uint16_t>(c.maximum)}));
     EXPECT_EQ(leaves->Value(), c.minimum);  // the 3 shown rises to an unrooted minimum
     const TAllOptions options = dialog.Options();
     EXPECT_EQ(options.Model, c.labeled ? TAllModel::Labeled : TAllModel::Unlabeled);

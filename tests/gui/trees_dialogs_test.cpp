@@ -50,7 +50,8 @@ TEST(ShowTreesDialogTest, EditingABoxChoosesFromAndTheRangeRunsUpwards) {
     int first;
     int last;
   };
-  const Case cases[] = {{"9", "4", 4, 9}, {"2", "5", 2, 5}, {"", "3", 1, 3}, {"7", "", 7, 12}, {"0", "6", 1, 6}};
+  const Case cases[] = {
+      {"9", "4", 4, 9}, {"2", "5", 2, 5}, {"", "3", 1, 3}, {"7", "", 7, 12}, {"0", "6", 1, 6}};
   for (const Case& c : cases) {
     TScriptedDialogs user;
     TShowTreesDialog dialog(nullptr, user, 12);
@@ -104,7 +105,7 @@ TEST(SelectTreesDialogTest, OkClosesOnlyWithAValidList) {
     QString typed;
     bool closes;
   };
-  const Case cases[] = {{"3-.", true}, {"ALL", true}, {"", true},     {"1 4-6 9", true},
+  const Case cases[] = {{"3-.", true},  {"ALL", true},  {"", true},    {"1 4-6 9", true},
                         {"2-1", false}, {"1,2", false}, {"11", false}, {"0", false}};
   for (const Case& c : cases) {
     TScriptedDialogs user;
@@ -205,15 +206,16 @@ TEST(OrderDialogTest, PreselectsTheProfilesModeAndGraysLlrUnlessAllowed) {
     int checked;
     bool llr_allowed;
   };
-  for (const Case& c : {Case{TOrderChoice::Input, 102, false}, Case{TOrderChoice::LadderizeLeft, 103, true},
-                        Case{TOrderChoice::LadderizeRight, 104, false},
-                        Case{TOrderChoice::LeftLightRooted, 313, true}}) {
+  for (const Case& c :
+       {Case{TOrderChoice::Input, 102, false}, Case{TOrderChoice::LadderizeLeft, 103, true},
+        Case{TOrderChoice::LadderizeRight, 104, false}, Case{TOrderChoice::LeftLightRooted, 313, true}}) {
     TScriptedDialogs user;
     TOrderDialog dialog(nullptr, user, OrderMode(c.mode), c.llr_allowed);
     EXPECT_EQ(dialog.objectName(), "ORDER_DIALOG");
     EXPECT_EQ(dialog.windowTitle(), "Trees Order");
     EXPECT_EQ(dialog.HelpContext(), 100);
-    for (int id : {102, 103, 104, 313}) EXPECT_EQ(Control<QRadioButton>(&dialog, id)->isChecked(), id == c.checked);
+    for (int id : {102, 103, 104, 313})
+      EXPECT_EQ(Control<QRadioButton>(&dialog, id)->isChecked(), id == c.checked);
     EXPECT_EQ(Control<QRadioButton>(&dialog, 313)->isEnabled(), c.llr_allowed);
     EXPECT_EQ(dialog.Options().Method, c.mode);
   }
@@ -223,8 +225,9 @@ TEST(OrderDialogTest, TheChosenButtonGivesTheMethod) {
   TScriptedDialogs user;
   TOrderDialog dialog(nullptr, user, OrderMode(TOrderChoice::Input), true);
   SaveShot(dialog);
-  for (const auto& [id, method] : {std::pair{104, TOrderChoice::LadderizeRight}, std::pair{313, TOrderChoice::LeftLightRooted},
-                                   std::pair{103, TOrderChoice::LadderizeLeft}}) {
+  for (const auto& [id, method] :
+       {std::pair{104, TOrderChoice::LadderizeRight}, std::pair{313, TOrderChoice::LeftLightRooted},
+        std::pair{103, TOrderChoice::LadderizeLeft}}) {
     ClickControl(dialog, id);
     EXPECT_EQ(dialog.Options().Method, method);
   }
