@@ -214,6 +214,12 @@ void TMainFrame::AddChild(TStatusChild* child) {
   connect(child, &TStatusChild::renameCommand, this, [this](int id, const QString& text) {
     if (QAction* action = Action(id)) action->setText(text);
   });
+  // New windows take a good part of the area, as a desktop's new windows do.
+  const QSize area = mdi_->viewport()->size();
+  child->resize(child->size().expandedTo(QSize(qMax(480, area.width() * 2 / 3), qMax(360, area.height() * 2 / 3))));
+  // Each new window a step down and right of the one before, as in a cascade.
+  const int step = 24 * static_cast<int>((mdi_->subWindowList().size() - 1) % 8);
+  child->move(step, step);
   child->show();
 }
 
@@ -475,8 +481,6 @@ void TMainFrame::EditorFile(QPlainTextEdit* editor, const QString& fileName) {
 }
 
 void TMainFrame::TreeActive(TStatusChild* window, TTreeFile* document) {
-  active_tree_window_ = window;
-  active_document_ = document;
   SetTreesPopupEnabled(true);
   SetEnabled({cmEditTree, cmSaveToFile, cmStatistics, cmOrder, cmShow, cmPrintTrees, cmPrune, cmOutgroup}, true);
   SetTreesSubPopupEnabled(kRootingPosition, true);

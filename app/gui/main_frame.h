@@ -141,8 +141,6 @@ class TMainFrame : public QMainWindow, private TSessionObserver {
   bool help_mode_ = false;
   bool tree_editing_ = false;
   bool ending_ = false;
-  QPointer<TStatusChild> active_tree_window_;
-  TTreeFile* active_document_ = nullptr;
   QString file_name_ = QStringLiteral("*.nex");
   QString output_file_name_;
   TRandomOptions random_options_;
