@@ -15,8 +15,10 @@
 #include <algorithm>
 
 #include "app/commands/buffer_commands.h"
+#include "app/commands/compare_with_commands.h"
 #include "app/gui/about_dialog.h"
 #include "app/gui/command_ids.h"
+#include "app/gui/distance_dialogs.h"
 #include "app/gui/edit_window.h"
 #include "app/gui/external_editor.h"
 #include "app/gui/file_mode_dialogs.h"
@@ -283,6 +285,9 @@ void TMainFrame::FrameCommand(int id) {
       break;
     case cmAbout:
       About();
+      break;
+    case cmCompareWith:
+      CompareWith();
       break;
     case cmExit:
       close();
@@ -656,6 +661,27 @@ void TMainFrame::AllTrees() {
 void TMainFrame::About() {
   TAboutDialog about(this, dialogs_, settings_.Version);
   dialogs_.Run(about);
+}
+
+void TMainFrame::CompareWith() {
+  auto* active = qobject_cast<TTreeWindow*>(mdi_->currentSubWindow());
+  if (!active || active->Number() == 0) return;
+  // The other tree windows that found themselves compatible when the active one was announced.
+  std::vector<TCompatibleWindow> windows;
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    auto* tree = qobject_cast<TTreeWindow*>(window);
+    if (tree && tree != active && tree->Number() != 0 && tree->windowTitle().contains(QLatin1String("Tree - [")) &&
+        tree->IsCompatible()) {
+      windows.push_back({tree->Number(), tree->windowTitle()});
+    }
+  }
+  TProfileDialog choice(this, dialogs_, std::move(windows));
+  if (dialogs_.Run(choice) != QDialog::Accepted || choice.Document() == 0) return;
+  (void)session_.Use(active->Number());
+  const int other = choice.Document();
+  TProfileTreeToTreeDialog measure(this, dialogs_, other, CompareWithGrayedMeasures(session_, other));
+  if (dialogs_.Run(measure) != QDialog::Accepted) return;
+  ReportFailure(CompareWithDocument(session_, measure.Options()), false);
 }
 
 void TMainFrame::ReportFailure(const TCommandResult& result, bool beep) {

@@ -109,6 +109,7 @@ class TMainFrame : public QMainWindow, private TSessionObserver {
   void RandomTrees();
   void AllTrees();
   void About();
+  void CompareWith();
   // A generation or import that failed for another reason than the user's interruption says so.
   void ReportFailure(const TCommandResult& result, bool beep);
 

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -202,6 +203,28 @@ TEST_F(FrameCommandsTest, ExecuteReadsTheEditorsFileAndReplacesTheEditorByTheTre
   frame_.Command(cmExecute);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Titles(), (std::vector<QString>{"Log", TreeTitle(file)}));
+}
+
+TEST_F(FrameCommandsTest, CompareWithComparesTheActiveProfileWithACompatibleWindowsProfile) {
+  frame_.OpenArgument(Example("primates.nex"));
+  frame_.OpenArgument(Example("primates.nex"));
+  const QList<QMdiSubWindow*> windows = frame_.MdiArea().subWindowList();
+  ASSERT_EQ(windows.size(), 3);
+  frame_.MdiArea().setActiveSubWindow(windows[1]);
+  frame_.MdiArea().setActiveSubWindow(windows[2]);
+  ASSERT_TRUE(frame_.Action(cmCompareWith)->isEnabled());
+  std::vector<QString> listed;
+  user_.OnDialog("PROFILE_DIALOG", [&listed](QDialog& dialog) {
+    auto* list = Control<QListWidget>(&dialog, 130);
+    for (int i = 0; i < list->count(); ++i) listed.push_back(list->item(i)->text());
+    ClickControl(dialog, idOk);
+    return dialog.result();
+  });
+  user_.OnDialog("PROFILE_TREE_TO_TREE_DIALOG", Press(idOk));
+  frame_.Command(cmCompareWith);
+  EXPECT_EQ(listed, std::vector<QString>{windows[1]->windowTitle()});
+  EXPECT_NE(DisplayBuffer().Text().find("COMMAND: Trees Compare with"), std::string::npos);
+  EXPECT_EQ(user_.waits.back(), "TREE_TO_TREE_INFO_DIALOG");
 }
 
 }  // namespace
