@@ -193,7 +193,8 @@ void TMainFrame::AddChild(TStatusChild* child) {
   connect(child, &TStatusChild::treeActive, this, &TMainFrame::TreeActive);
   connect(child, &TStatusChild::logActive, this, &TMainFrame::LogActive);
   connect(child, &TStatusChild::editorActive, this, &TMainFrame::EditorActive);
-  connect(child, &TStatusChild::logDestroyed, this, &TMainFrame::LogDestroyed);
+  // Once the old log window is gone entirely, its view detached from the buffer, the new one comes.
+  connect(child, &TStatusChild::logDestroyed, this, &TMainFrame::LogDestroyed, Qt::QueuedConnection);
   connect(child, &TStatusChild::distancesEnable, this,
           [this](bool on) { SetTreesSubPopupEnabled(kDistancesPosition, on); });
   connect(child, &TStatusChild::treeEditing, this, &TMainFrame::TreeEditingChanged);

@@ -419,6 +419,7 @@ TEST_F(FrameTest, CloseAllMakesANewLogWindowOverANewBuffer) {
   TLogWindow* old = frame_.LogWindow();
   frame_.Command(cmCloseAll);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
   ASSERT_NE(frame_.LogWindow(), nullptr);
   EXPECT_NE(frame_.LogWindow(), old);
   EXPECT_EQ(frame_.LogWindow()->windowTitle(), "Log");
@@ -426,8 +427,12 @@ TEST_F(FrameTest, CloseAllMakesANewLogWindowOverANewBuffer) {
   EXPECT_EQ(DisplayBuffer().Title(), "TREVISK");
   EXPECT_EQ(DisplayBuffer().Text().rfind("TREVISK\n", 0), 0u);
   EXPECT_EQ(DisplayBuffer().Text().find("some report"), std::string::npos);
-  // The new one refuses the user's close as the first did.
+  // The new one refuses the user's close as the first did, and shows what is written.
   EXPECT_FALSE(frame_.LogWindow()->close());
+  WriteLn(Output(), "after");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame_.LogWindow()->StatusText(),
+            QStringLiteral(" Ready (%1 bytes in buffer)").arg(DisplayBuffer().ByteCount()));
 }
 
 TEST_F(FrameTest, CloseAllStopsWhenAChildRefuses) {
