@@ -112,11 +112,9 @@ TMainFrame::TMainFrame(TUserDialogs& dialogs, TSettings settings, QWidget* paren
 TMainFrame::~TMainFrame() {
   ending_ = true;
   session_.SetObserver(nullptr);
-  // The children go first, unheard, while the session they show is still there.
-  for (QMdiSubWindow* window : mdi_->subWindowList()) {
-    window->disconnect(this);
-    delete window;
-  }
+  // The widgets that Qt destroys after this frame's own parts are gone must not call on it.
+  mdi_->disconnect(this);
+  for (QMdiSubWindow* window : mdi_->subWindowList()) window->disconnect(this);
 }
 
 TLogWindow* TMainFrame::LogWindow() const { return log_window_; }
