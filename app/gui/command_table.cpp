@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "app/gui/command_ids.h"
 
@@ -221,6 +222,21 @@ QString PopupStatusText(int firstItemId) {
     default:
       return QStringLiteral(" Undocumented popup menu");
   }
+}
+
+QString ChildSystemMenuStatusText(const QString& itemText) {
+  static const std::array<std::pair<const char*, const char*>, 6> kItems{{
+      {"&Close", " Close the active window"},
+      {"Ma&ximize", " Enlarge the active window to its maximum size"},
+      {"Mi&nimize", " Iconize the active window"},
+      {"&Move", " Move the active window on the desktop"},
+      {"&Restore", " Restore the active window to its previous size"},
+      {"&Size", " Change the size of the active window"},
+  }};
+  for (const auto& [item, status] : kItems) {
+    if (itemText == QLatin1String(item)) return QString::fromUtf8(status);
+  }
+  return QStringLiteral(" Manipulate the active window");
 }
 
 int HelpNumber(int id) {

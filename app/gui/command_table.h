@@ -30,6 +30,9 @@ bool InitiallyGrayed(int id);
 QString CommandStatusText(int id, bool treeEditing = false);
 // The status line text of a popup, chosen by the id of its first item.
 QString PopupStatusText(int firstItemId);
+// The status line text of an item of a child window's system menu, by the item's text; the menu's
+// own text for an item that has none.
+QString ChildSystemMenuStatusText(const QString& itemText);
 // The help page of `id` in help mode, 0 when it has none (the Help menu's own items).
 int HelpNumber(int id);
 

@@ -187,6 +187,11 @@ void TMainFrame::CreateLogWindow(const char* banner) {
 void TMainFrame::AddChild(TStatusChild* child) {
   mdi_->addSubWindow(child);
   connect(child, &TStatusChild::statusText, this, &TMainFrame::ShowStatus);
+  if (QMenu* system = child->systemMenu()) {
+    connect(system, &QMenu::hovered, this,
+            [this](QAction* item) { ShowStatus(ChildSystemMenuStatusText(item->text())); });
+    connect(system, &QMenu::aboutToHide, this, &TMainFrame::MenuClosed);
+  }
   connect(child, &TStatusChild::editorFile, this, &TMainFrame::EditorFile);
   connect(child, &TStatusChild::treeActive, this, &TMainFrame::TreeActive);
   connect(child, &TStatusChild::logActive, this, &TMainFrame::LogActive);

@@ -306,6 +306,21 @@ TEST_F(FrameTest, StatusTextsOfItemsAndPopups) {
   EXPECT_EQ(CommandStatusText(cmTutorial), " Display online tutorial");
 }
 
+TEST_F(FrameTest, StatusTextsOfAChildsSystemMenu) {
+  TFakeChild* child = Child("Tree - [a.nex]");
+  std::vector<QString> texts;
+  for (QAction* item : child->systemMenu()->actions()) {
+    if (item->isSeparator()) continue;
+    emit child->systemMenu()->hovered(item);
+    texts.push_back(Status());
+  }
+  EXPECT_EQ(texts, (std::vector<QString>{" Restore the active window to its previous size",
+                                         " Move the active window on the desktop",
+                                         " Change the size of the active window", " Iconize the active window",
+                                         " Enlarge the active window to its maximum size",
+                                         " Manipulate the active window", " Close the active window"}));
+}
+
 TEST_F(FrameTest, WhenAMenuClosesTheActiveChildPostsItsText) {
   TFakeChild* child = Child("Tree - [a.nex]");
   frame_.MdiArea().setActiveSubWindow(child);
