@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -119,6 +120,25 @@ TEST_F(FrameCommandsTest, AFileThatFailsToReadOpensInTheEditorAtTheError) {
   EXPECT_TRUE(titles[1].startsWith("Editor - ")) << titles[1].toStdString();
   EXPECT_EQ(user_.beeps, 1);
   EXPECT_EQ(frame_.Session().DocumentCount(), 0);
+}
+
+TEST_F(FrameCommandsTest, ImportReadsTheChosenFormatIntoAnUntitledTreeWindow) {
+  user_.OnDialog("FILE_IMPORT_DIALOG", [](QDialog& shown) {
+    auto& dialog = static_cast<TFileNameDialog&>(shown);
+    Control<QComboBox>(&dialog, 105)->setCurrentText("PHYLIP tree file");
+    dialog.selectFile(Example("phylip.tre"));
+    dialog.accept();
+    return dialog.result();
+  });
+  frame_.Command(cmImport);
+  EXPECT_EQ(Titles(), (std::vector<QString>{"Log", "Tree - [Untitled0]"}));
+  EXPECT_NE(DisplayBuffer().Text().find("   File format = PHYLIP tree file"), std::string::npos);
+  // A file in another format fails with a message box and a beep.
+  user_.OnDialog("FILE_IMPORT_DIALOG", Choose(Example("phylip.tre")));
+  frame_.Command(cmImport);
+  EXPECT_EQ(frame_.Session().DocumentCount(), 1);
+  ASSERT_EQ(user_.messages.size(), 1u);
+  EXPECT_EQ(user_.beeps, 1);
 }
 
 TEST_F(FrameCommandsTest, GeneratedProfilesGetUntitledTreeWindows) {
