@@ -40,8 +40,8 @@ int HelpNumber(int id);
 struct TMenuEntry {
   enum class TKind { Command, Separator, Popup };
   TKind Kind;
-  int Id = 0;            // Command
-  const char* Text = nullptr;  // Popup
+  int Id = 0;                     // Command
+  const char* Text = nullptr;     // Popup
   std::vector<TMenuEntry> Items;  // Popup
 };
 

@@ -1,9 +1,9 @@
 #include "app/gui/help_window.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include "app/gui/help_pages.h"
-#include <QUrl>
 
 THelpWindow::THelpWindow(QWidget* parent) : QTextBrowser(parent) {
   setObjectName(QStringLiteral("HelpWindow"));

@@ -67,7 +67,8 @@ void TLogView::UpdateRanges() {
 void TLogView::TextArrived() {
   if (refresh_pending_) return;
   refresh_pending_ = true;
-  QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Refresh(); }, Qt::QueuedConnection);
 }
 
 void TLogView::Refresh() {
@@ -85,7 +86,8 @@ void TLogView::paintEvent(QPaintEvent*) {
   // A line split by the end of the ring comes in two pieces; they make one row.
   std::vector<QString> rows(static_cast<std::size_t>(last - first + 1));
   buffer.ForEachLine(first, last, [&rows, first](int line, std::string_view piece) {
-    rows[static_cast<std::size_t>(line - first)] += QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
+    rows[static_cast<std::size_t>(line - first)] +=
+        QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
   });
   QPainter painter(viewport());
   painter.setFont(font());

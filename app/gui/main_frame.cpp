@@ -39,20 +39,49 @@ namespace {
 
 constexpr std::initializer_list<int> kBufferItems{cmPrintBuffer, cmSaveBuffer, cmClearBuffer, cmEditBuffer};
 constexpr std::initializer_list<int> kEditorItems{cmExecute, cmFileSave, cmFileSaveAs, cmEditPrint};
-constexpr std::initializer_list<int> kClipboardItems{cmUndo,   cmCut,    cmCopy,
-                                                     cmPaste,  cmDelete, cmEditPrintSelection};
+constexpr std::initializer_list<int> kClipboardItems{cmUndo,  cmCut,    cmCopy,
+                                                     cmPaste, cmDelete, cmEditPrintSelection};
 
 // The commands that the active child carries out: the editor's and the tree window's.
-constexpr std::initializer_list<int> kChildCommands{
-    cmFileSave,     cmFileSaveAs,      cmEditPrint,       cmEditPrintSelection, cmUndo,
-    cmCut,          cmCopy,            cmPaste,           cmDelete,             cmEditTree,
-    cmAboutTrees,   cmSaveToFile,      cmShow,            cmPrintTrees,         cmStatistics,
-    cmSelect,       cmRemoveDuplicates, cmPrune,          cmOrder,              cmOutgroup,
-    cmRooted,       cmRootedWithOutgroup, cmUnrooted,     cmCompareTreeWith,    cmConsensus,
-    cmPartitions,   cmTriplets,        cmQuartets,        cmNni,                cmAgreement,
-    cmReconcile,    cmMapAll,          cmPruneEachLeaf,   cmMapOptions,         cmHeuristicSearch};
+constexpr std::initializer_list<int> kChildCommands{cmFileSave,
+                                                    cmFileSaveAs,
+                                                    cmEditPrint,
+                                                    cmEditPrintSelection,
+                                                    cmUndo,
+                                                    cmCut,
+                                                    cmCopy,
+                                                    cmPaste,
+                                                    cmDelete,
+                                                    cmEditTree,
+                                                    cmAboutTrees,
+                                                    cmSaveToFile,
+                                                    cmShow,
+                                                    cmPrintTrees,
+                                                    cmStatistics,
+                                                    cmSelect,
+                                                    cmRemoveDuplicates,
+                                                    cmPrune,
+                                                    cmOrder,
+                                                    cmOutgroup,
+                                                    cmRooted,
+                                                    cmRootedWithOutgroup,
+                                                    cmUnrooted,
+                                                    cmCompareTreeWith,
+                                                    cmConsensus,
+                                                    cmPartitions,
+                                                    cmTriplets,
+                                                    cmQuartets,
+                                                    cmNni,
+                                                    cmAgreement,
+                                                    cmReconcile,
+                                                    cmMapAll,
+                                                    cmPruneEachLeaf,
+                                                    cmMapOptions,
+                                                    cmHeuristicSearch};
 
-bool IsChildCommand(int id) { return std::find(kChildCommands.begin(), kChildCommands.end(), id) != kChildCommands.end(); }
+bool IsChildCommand(int id) {
+  return std::find(kChildCommands.begin(), kChildCommands.end(), id) != kChildCommands.end();
+}
 
 // The help pages of the Help menu's items.
 int HelpMenuPage(int id) {
@@ -84,7 +113,8 @@ TMainFrame::TMainFrame(TUserDialogs& dialogs, TSettings settings, QWidget* paren
       mdi_(new QMdiArea),
       status_line_(new TStatusLine) {
   session_.SetObserver(this);
-  connect(front_end_.get(), &TGuiFrontEnd::working, this, [this] { ShowStatus(QStringLiteral(" Working...")); });
+  connect(front_end_.get(), &TGuiFrontEnd::working, this,
+          [this] { ShowStatus(QStringLiteral(" Working...")); });
   connect(front_end_.get(), &TGuiFrontEnd::ready, this, [this] { ShowStatus(QStringLiteral(" Ready")); });
   setObjectName(QStringLiteral("MainFrame"));
   setWindowTitle(QStringLiteral("TREVISK 2.0"));
@@ -222,7 +252,8 @@ void TMainFrame::AddChild(TStatusChild* child) {
   });
   // New windows take a good part of the area, as a desktop's new windows do.
   const QSize area = mdi_->viewport()->size();
-  child->resize(child->size().expandedTo(QSize(qMax(480, area.width() * 2 / 3), qMax(360, area.height() * 2 / 3))));
+  child->resize(
+      child->size().expandedTo(QSize(qMax(480, area.width() * 2 / 3), qMax(360, area.height() * 2 / 3))));
   // Each new window a step down and right of the one before, as in a cascade.
   const int step = 24 * static_cast<int>((mdi_->subWindowList().size() - 1) % 8);
   child->move(step, step);
@@ -337,7 +368,8 @@ void TMainFrame::RefreshWindowList() {
   window_list_.push_back(std::move(separator));
   for (int i = 0; i < windows.size() && cmFirstWindow + i <= cmLastWindow; ++i) {
     const int id = cmFirstWindow + i;
-    auto action = std::make_unique<QAction>(QStringLiteral("&%1 %2").arg(i + 1).arg(windows[i]->windowTitle()));
+    auto action =
+        std::make_unique<QAction>(QStringLiteral("&%1 %2").arg(i + 1).arg(windows[i]->windowTitle()));
     action->setObjectName(QStringLiteral("cmd%1").arg(id));
     action->setData(id);
     action->setCheckable(true);
@@ -416,7 +448,8 @@ bool TMainFrame::eventFilter(QObject* watched, QEvent* event) {
       const int id = action->data().toInt();
       help_mode_ = true;
       while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-      QMetaObject::invokeMethod(this, [this, id] { Command(id); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, id] { Command(id); }, Qt::QueuedConnection);
     }
     return true;
   }
@@ -491,7 +524,8 @@ void TMainFrame::EditorFile(QPlainTextEdit* editor, const QString& fileName) {
 
 void TMainFrame::TreeActive(TStatusChild* window, TTreeFile* document) {
   SetTreesPopupEnabled(true);
-  SetEnabled({cmEditTree, cmSaveToFile, cmStatistics, cmOrder, cmShow, cmPrintTrees, cmPrune, cmOutgroup}, true);
+  SetEnabled({cmEditTree, cmSaveToFile, cmStatistics, cmOrder, cmShow, cmPrintTrees, cmPrune, cmOutgroup},
+             true);
   SetTreesSubPopupEnabled(kRootingPosition, true);
   const TProfile* profile = document ? document->CurrentProfile() : nullptr;
   SetTreesSubPopupEnabled(kDistancesPosition, profile && profile->ActiveCount() >= 2);
@@ -573,13 +607,14 @@ void TMainFrame::OpenAsTrees(const QString& fileName) {
 }
 
 void TMainFrame::OpenInEditor(const QString& fileName, const TCommandResult* error) {
-  ::OpenInEditor(fileName, error, settings_.Editor, dialogs_,
-               [this](const QString& name) {
-                 auto* window = new TNexusEditWindow(nullptr, dialogs_, QStringLiteral("Editor"), name);
-                 AddChild(window);
-                 return window;
-               },
-               [this](const QString& text) { ShowStatus(text); });
+  ::OpenInEditor(
+      fileName, error, settings_.Editor, dialogs_,
+      [this](const QString& name) {
+        auto* window = new TNexusEditWindow(nullptr, dialogs_, QStringLiteral("Editor"), name);
+        AddChild(window);
+        return window;
+      },
+      [this](const QString& text) { ShowStatus(text); });
 }
 
 void TMainFrame::Import() {
@@ -674,8 +709,8 @@ void TMainFrame::CompareWith() {
   std::vector<TCompatibleWindow> windows;
   for (QMdiSubWindow* window : mdi_->subWindowList()) {
     auto* tree = qobject_cast<TTreeWindow*>(window);
-    if (tree && tree != active && tree->Number() != 0 && tree->windowTitle().contains(QLatin1String("Tree - [")) &&
-        tree->IsCompatible()) {
+    if (tree && tree != active && tree->Number() != 0 &&
+        tree->windowTitle().contains(QLatin1String("Tree - [")) && tree->IsCompatible()) {
       windows.push_back({tree->Number(), tree->windowTitle()});
     }
   }

@@ -27,8 +27,9 @@ TSettings ReadSettings(const QString& path) {
     const QString line = in.readLine().trimmed();
     if (line.startsWith(QLatin1Char('['))) {
       const qsizetype close = line.indexOf(QLatin1Char(']'));
-      inSection = close > 0 && line.mid(1, close - 1).trimmed().compare(QLatin1String("TREVISK"),
-                                                                         Qt::CaseInsensitive) == 0;
+      inSection =
+          close > 0 &&
+          line.mid(1, close - 1).trimmed().compare(QLatin1String("TREVISK"), Qt::CaseInsensitive) == 0;
       continue;
     }
     const qsizetype equals = line.indexOf(QLatin1Char('='));

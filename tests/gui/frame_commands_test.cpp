@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QFile>
 #include <QComboBox>
+#include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -109,7 +109,8 @@ TEST_F(FrameCommandsTest, FileOpenAsksWhetherToViewTheTreesOrEditTheFile) {
     return dialog.result();
   });
   frame_.Command(cmFileOpen);
-  EXPECT_EQ(Titles(), (std::vector<QString>{"Log", TreeTitle(Example("primates.nex")), "Editor - " + Example("gophers.nex")}));
+  EXPECT_EQ(Titles(), (std::vector<QString>{"Log", TreeTitle(Example("primates.nex")),
+                                            "Editor - " + Example("gophers.nex")}));
 }
 
 TEST_F(FrameCommandsTest, AFileThatFailsToReadOpensInTheEditorAtTheError) {

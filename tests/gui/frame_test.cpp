@@ -1,5 +1,3 @@
-#include "app/gui/main_frame.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,6 +14,7 @@
 #include "app/gui/command_ids.h"
 #include "app/gui/command_table.h"
 #include "app/gui/log_window.h"
+#include "app/gui/main_frame.h"
 #include "app/gui/status_child.h"
 #include "app/gui/status_line.h"
 #include "files/tree_file.h"
@@ -115,10 +114,11 @@ TEST_F(FrameTest, TheMenuHasSixPopupsWithTheirItemsSeparatorsAndSubPopups) {
 
   // The File popup, separators as empty names.
   std::vector<QString> file;
-  for (QAction* item : frame_.Popup(0)->actions()) file.push_back(item->isSeparator() ? "" : item->objectName());
+  for (QAction* item : frame_.Popup(0)->actions())
+    file.push_back(item->isSeparator() ? "" : item->objectName());
   EXPECT_EQ(file, (std::vector<QString>{"cmd24329", "cmd24330", "cmd280", "", "cmd24333", "cmd24334", "",
-                                        "cmd271", "cmd272", "cmd224", "cmd270", "", "cmd223", "cmd227", "cmd226",
-                                        "", "cmd229", "", "cmd24340"}));
+                                        "cmd271", "cmd272", "cmd224", "cmd270", "", "cmd223", "cmd227",
+                                        "cmd226", "", "cmd229", "", "cmd24340"}));
 
   const QList<QAction*> trees = frame_.TreesPopup()->actions();
   ASSERT_EQ(trees.size(), 22);
@@ -169,12 +169,13 @@ TEST_F(FrameTest, ItemsCarryTheirIdsTextsAndKeys) {
 }
 
 TEST_F(FrameTest, StateOneTheLogWindow) {
-  ExpectStates({{cmPrintBuffer, true}, {cmSaveBuffer, true},    {cmClearBuffer, true}, {cmEditBuffer, true},
-                {cmEcho, false},       {cmExecute, false},      {cmFileSave, false},   {cmFileSaveAs, false},
-                {cmEditPrint, false},  {cmEditTree, false},     {cmUndo, false},       {cmCopy, false},
-                {cmCut, false},        {cmPaste, false},        {cmDelete, false},     {cmEditPrintSelection, false},
-                {cmFileNew, true},     {cmFileOpen, true},      {cmImport, true},      {cmPrinterSetup, true},
-                {cmRandomTrees, true}, {cmAllTrees, true},      {cmCompareWith, false}});
+  ExpectStates(
+      {{cmPrintBuffer, true}, {cmSaveBuffer, true}, {cmClearBuffer, true}, {cmEditBuffer, true},
+       {cmEcho, false},       {cmExecute, false},   {cmFileSave, false},   {cmFileSaveAs, false},
+       {cmEditPrint, false},  {cmEditTree, false},  {cmUndo, false},       {cmCopy, false},
+       {cmCut, false},        {cmPaste, false},     {cmDelete, false},     {cmEditPrintSelection, false},
+       {cmFileNew, true},     {cmFileOpen, true},   {cmImport, true},      {cmPrinterSetup, true},
+       {cmRandomTrees, true}, {cmAllTrees, true},   {cmCompareWith, false}});
   EXPECT_FALSE(TreesEnabled());
   // Echo output to disk waits for an output file.
   frame_.Session().SetEchoFileChosen(true);
@@ -186,9 +187,16 @@ TEST_F(FrameTest, StateTwoAnEditorWithItsFileSelectionAndClipboard) {
   TFakeChild* editor = Child("Editor - (Untitled)");
   QGuiApplication::clipboard()->setText("text");
   emit editor->editorActive();
-  ExpectStates({{cmFileSave, true},    {cmFileSaveAs, true},   {cmEditPrint, true},  {cmExecute, false},
-                {cmPrintBuffer, false}, {cmSaveBuffer, false}, {cmClearBuffer, false}, {cmEditBuffer, false},
-                {cmEditTree, false},   {cmPaste, true}});
+  ExpectStates({{cmFileSave, true},
+                {cmFileSaveAs, true},
+                {cmEditPrint, true},
+                {cmExecute, false},
+                {cmPrintBuffer, false},
+                {cmSaveBuffer, false},
+                {cmClearBuffer, false},
+                {cmEditBuffer, false},
+                {cmEditTree, false},
+                {cmPaste, true}});
   EXPECT_FALSE(TreesEnabled());
   QGuiApplication::clipboard()->clear();
   emit editor->editorActive();
@@ -218,11 +226,11 @@ TEST_F(FrameTest, StateThreeATreeWindowAsksTheOtherTreeWindowsAboutCompareWith) 
   TFakeChild* compatible = Child("Tree - [gophers.nex]", true);
   TFakeChild* editor = Child("Editor - (Untitled)", true);
   emit tree->treeActive(tree, &document);
-  ExpectStates({{cmEditTree, true},     {cmSaveToFile, true},   {cmStatistics, true},  {cmOrder, true},
-                {cmShow, true},         {cmPrintTrees, true},   {cmPrune, true},       {cmOutgroup, true},
-                {cmExecute, false},     {cmEditPrint, false},   {cmPrintBuffer, false}, {cmSaveBuffer, false},
-                {cmClearBuffer, false}, {cmEditBuffer, false},  {cmUndo, false},       {cmCut, false},
-                {cmCopy, false},        {cmPaste, false},       {cmDelete, false},     {cmFileSave, true},
+  ExpectStates({{cmEditTree, true},     {cmSaveToFile, true},  {cmStatistics, true},   {cmOrder, true},
+                {cmShow, true},         {cmPrintTrees, true},  {cmPrune, true},        {cmOutgroup, true},
+                {cmExecute, false},     {cmEditPrint, false},  {cmPrintBuffer, false}, {cmSaveBuffer, false},
+                {cmClearBuffer, false}, {cmEditBuffer, false}, {cmUndo, false},        {cmCut, false},
+                {cmCopy, false},        {cmPaste, false},      {cmDelete, false},      {cmFileSave, true},
                 {cmFileSaveAs, true},   {cmCompareWith, true}});
   EXPECT_TRUE(TreesEnabled());
   EXPECT_TRUE(TreesSubEnabled(kRootingPosition));
@@ -253,10 +261,20 @@ TEST_F(FrameTest, StateFourTheTreeEditor) {
   emit tree->treeEditing(tree);
   EXPECT_TRUE(frame_.TreeEditing());
   EXPECT_FALSE(TreesEnabled());
-  ExpectStates({{cmEditTree, true},     {cmExecute, false},    {cmFileSave, false},  {cmFileSaveAs, false},
-                {cmEditPrint, false},   {cmPrintBuffer, false}, {cmSaveBuffer, false}, {cmClearBuffer, false},
-                {cmEditBuffer, false},  {cmUndo, false},       {cmCut, false},       {cmCopy, false},
-                {cmPaste, false},       {cmDelete, false}});
+  ExpectStates({{cmEditTree, true},
+                {cmExecute, false},
+                {cmFileSave, false},
+                {cmFileSaveAs, false},
+                {cmEditPrint, false},
+                {cmPrintBuffer, false},
+                {cmSaveBuffer, false},
+                {cmClearBuffer, false},
+                {cmEditBuffer, false},
+                {cmUndo, false},
+                {cmCut, false},
+                {cmCopy, false},
+                {cmPaste, false},
+                {cmDelete, false}});
   emit frame_.Popup(1)->hovered(frame_.Action(cmEditTree));
   EXPECT_EQ(Status(), " Close the tree editor");
   emit tree->treeEditing(nullptr);
@@ -314,11 +332,11 @@ TEST_F(FrameTest, StatusTextsOfAChildsSystemMenu) {
     emit child->systemMenu()->hovered(item);
     texts.push_back(Status());
   }
-  EXPECT_EQ(texts, (std::vector<QString>{" Restore the active window to its previous size",
-                                         " Move the active window on the desktop",
-                                         " Change the size of the active window", " Iconize the active window",
-                                         " Enlarge the active window to its maximum size",
-                                         " Manipulate the active window", " Close the active window"}));
+  EXPECT_EQ(texts, (std::vector<QString>{
+                       " Restore the active window to its previous size",
+                       " Move the active window on the desktop", " Change the size of the active window",
+                       " Iconize the active window", " Enlarge the active window to its maximum size",
+                       " Manipulate the active window", " Close the active window"}));
 }
 
 TEST_F(FrameTest, WhenAMenuClosesTheActiveChildPostsItsText) {
@@ -355,13 +373,15 @@ TEST_F(FrameTest, CommandsOfTheActiveChildGoToIt) {
   TFakeChild* child = Child("Tree - [a.nex]");
   frame_.MdiArea().setActiveSubWindow(child);
   for (int id : {cmFileSave, cmUndo, cmConsensus, cmHeuristicSearch, cmEditTree}) frame_.Command(id);
-  EXPECT_EQ(child->commands, (std::vector<int>{cmFileSave, cmUndo, cmConsensus, cmHeuristicSearch, cmEditTree}));
+  EXPECT_EQ(child->commands,
+            (std::vector<int>{cmFileSave, cmUndo, cmConsensus, cmHeuristicSearch, cmEditTree}));
   frame_.Command(cmTile);
   EXPECT_EQ(child->commands.size(), 5u);
 }
 
 TEST_F(FrameTest, HelpMenuItemsShowTheirPages) {
-  for (int id : {cmHelpIndex, cmUsingHelp, cmUsingMenus, cmNexusFormat, cmHowDoI, cmErrorMessages, cmTutorial}) {
+  for (int id :
+       {cmHelpIndex, cmUsingHelp, cmUsingMenus, cmNexusFormat, cmHowDoI, cmErrorMessages, cmTutorial}) {
     frame_.Command(id);
   }
   EXPECT_EQ(user_.help_contexts, (std::vector<int>{0, 0, 240, 241, 242, 243, 244}));
@@ -397,8 +417,8 @@ TEST_F(FrameTest, F1OnAHelpMenuItemSaysThereIsNoPageAndThenRunsIt) {
 }
 
 TEST_F(FrameTest, HelpModeKnowsTheIdsWithoutItems) {
-  for (const auto& [id, page] : {std::pair{203, 301}, std::pair{277, 302}, std::pair{278, 303},
-                                 std::pair{cmCloseAll, 293}}) {
+  for (const auto& [id, page] :
+       {std::pair{203, 301}, std::pair{277, 302}, std::pair{278, 303}, std::pair{cmCloseAll, 293}}) {
     EXPECT_EQ(HelpNumber(id), page);
   }
   EXPECT_EQ(HelpNumber(cmAbout), 0);

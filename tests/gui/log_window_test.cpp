@@ -42,7 +42,8 @@ TEST_F(LogWindowTest, TheStatusTextCountsTheBytesInTheBuffer) {
   EXPECT_TRUE(active);
   EXPECT_EQ(posted, QStringLiteral(" Ready (%1 bytes in buffer)").arg(DisplayBuffer().ByteCount()));
   WriteLines(3);
-  EXPECT_EQ(log_->StatusText(), QStringLiteral(" Ready (%1 bytes in buffer)").arg(DisplayBuffer().ByteCount()));
+  EXPECT_EQ(log_->StatusText(),
+            QStringLiteral(" Ready (%1 bytes in buffer)").arg(DisplayBuffer().ByteCount()));
   EXPECT_EQ(posted, log_->StatusText());
 }
 
@@ -61,7 +62,8 @@ TEST_F(LogWindowTest, TheScrollRangeFollowsTheLineCountAndTheViewFollowsNewText)
   ASSERT_GT(visible, 2);
   EXPECT_EQ(Vertical().maximum(), DisplayBuffer().LineCount() - visible);
   EXPECT_EQ(Vertical().value(), Vertical().maximum());
-  EXPECT_EQ(log_->View().horizontalScrollBar()->maximum(), TLogView::kColumns - log_->View().VisibleColumns());
+  EXPECT_EQ(log_->View().horizontalScrollBar()->maximum(),
+            TLogView::kColumns - log_->View().VisibleColumns());
   // Scrolled up, new text leaves the view where it is.
   Vertical().setValue(10);
   WriteLines(5);
