@@ -33,8 +33,8 @@ class TMoveListDialog : public THelpDialog {
 
  public:
   TMoveListDialog(QWidget* parent, TUserDialogs& dialogs, const char* templateName, const QString& caption,
-                  int helpContext, const TMoveListTexts& texts, const QStringList& left, const QStringList& right,
-                  int minimum);
+                  int helpContext, const TMoveListTexts& texts, const QStringList& left,
+                  const QStringList& right, int minimum);
 
   int Minimum() const { return minimum_; }
   // The two lists as they stand, in their order.

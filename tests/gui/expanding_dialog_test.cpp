@@ -16,7 +16,8 @@ namespace {
 class TTwoPartDialog : public TExpandingDialog {
  public:
   explicit TTwoPartDialog(TUserDialogs& user)
-      : TExpandingDialog(nullptr, user, "PROFILE_TREE_TO_TREE_DIALOG", "Between Profile Tree-to-tree Distances", 0) {
+      : TExpandingDialog(nullptr, user, "PROFILE_TREE_TO_TREE_DIALOG",
+                         "Between Profile Tree-to-tree Distances", 0) {
     auto* main = new QVBoxLayout(MainPart());
     main->addWidget(WithId(new QRadioButton("&Partitions", MainPart()), 161));
     main->addWidget(WithId(new QRadioButton("&Triplets", MainPart()), 162));

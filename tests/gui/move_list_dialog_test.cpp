@@ -39,11 +39,11 @@ TEST(MoveListDialogTest, TheSidesAreEnabledByWhatTheirListsCanGive) {
     bool leftEnabled, rightEnabled;
   };
   for (const Case& c : {Case{{"A", "B", "C"}, {}, 2, true, false}, Case{{"A", "B"}, {"C"}, 2, false, true},
-                        Case{{"A", "B", "C"}, {"D"}, 3, false, true}, Case{{"A", "B", "C", "D"}, {}, 3, true, false},
-                        Case{{"A"}, {}, 2, false, false}}) {
+                        Case{{"A", "B", "C"}, {"D"}, 3, false, true},
+                        Case{{"A", "B", "C", "D"}, {}, 3, true, false}, Case{{"A"}, {}, 2, false, false}}) {
     TScriptedDialogs user;
-    TMoveListDialog dialog(nullptr, user, "OUTGROUP_DIALOG", "Trees Define Outgroup", 297, kTexts, c.left, c.right,
-                           c.minimum);
+    TMoveListDialog dialog(nullptr, user, "OUTGROUP_DIALOG", "Trees Define Outgroup", 297, kTexts, c.left,
+                           c.right, c.minimum);
     EXPECT_EQ(Sides(dialog), std::pair(c.leftEnabled, c.rightEnabled)) << c.left.join(",").toStdString();
   }
 }
@@ -82,8 +82,8 @@ TEST(MoveListDialogTest, MovingRightStopsAtTheMinimumAndMovingLeftReopens) {
 
 TEST(MoveListDialogTest, NothingMovesWithoutASelection) {
   TScriptedDialogs user;
-  TMoveListDialog dialog(nullptr, user, "OUTGROUP_DIALOG", "Trees Define Outgroup", 297, kTexts, {"A", "B", "C"}, {},
-                         2);
+  TMoveListDialog dialog(nullptr, user, "OUTGROUP_DIALOG", "Trees Define Outgroup", 297, kTexts,
+                         {"A", "B", "C"}, {}, 2);
   dialog.show();
   ClickControl(dialog, idMoveRight);
   EXPECT_EQ(dialog.Left().size(), 3);
@@ -110,8 +110,8 @@ TEST(MoveListDialogTest, ADoubleClickMovesTheLabel) {
 
 TEST(MoveListDialogTest, OkGivesTheListsBack) {
   TScriptedDialogs user;
-  TMoveListDialog dialog(nullptr, user, "OUTGROUP_DIALOG", "Trees Define Outgroup", 297, kTexts, {"A", "B", "C"}, {},
-                         2);
+  TMoveListDialog dialog(nullptr, user, "OUTGROUP_DIALOG", "Trees Define Outgroup", 297, kTexts,
+                         {"A", "B", "C"}, {}, 2);
   user.OnDialog("OUTGROUP_DIALOG", [](QDialog& shown) {
     Select(shown, idLeftList, "A");
     ClickControl(shown, idMoveRight);
