@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/gui/control_id.h"
 
@@ -20,7 +21,8 @@ QHBoxLayout* QuestionRow(QWidget* dialog, QLabel* text) {
   icon->setAlignment(Qt::AlignTop);
   row->addWidget(icon);
   text->setWordWrap(true);
-  text->setMinimumWidth(260);
+  // One line where it fits; longer texts (a long file name) wrap.
+  text->setMinimumWidth(std::min(420, text->fontMetrics().horizontalAdvance(text->text()) + 4));
   row->addWidget(text, 1);
   return row;
 }
