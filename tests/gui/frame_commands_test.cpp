@@ -248,4 +248,18 @@ TEST_F(FrameCommandsTest, CompareWithComparesTheActiveProfileWithACompatibleWind
   EXPECT_EQ(user_.waits.back(), "TREE_TO_TREE_INFO_DIALOG");
 }
 
+TEST_F(FrameCommandsTest, ExecuteOfAFileThatFailsSelectsTheOffendingTokenInTheEditor) {
+  const QString file = WriteFile("bad.nex", "#NEXUS\nBEGIN TREES;\nTREE one = (1,(2,3);\nEND;\n");
+  auto* editor = new TNexusEditWindow(nullptr, user_, QStringLiteral("Editor"), file);
+  frame_.AddChild(editor);
+  frame_.MdiArea().setActiveSubWindow(editor);
+  emit editor->editorFile(editor->EditControl(), file);
+  frame_.Command(cmExecute);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Titles().size(), 2u);
+  EXPECT_EQ(user_.beeps, 1);
+  EXPECT_TRUE(editor->EditControl()->textCursor().hasSelection());
+  EXPECT_EQ(frame_.Session().DocumentCount(), 0);
+}
+
 }  // namespace
