@@ -209,6 +209,10 @@ bool TNexusEditWindow::Command(int id) {
     case cmFileSaveAs:
       SaveAs();
       return true;
+    case cmEditPrint:
+    case cmEditPrintSelection:
+      PrintEditLines(window(), dialogs_, printers_, PrintedLines(id == cmEditPrintSelection));
+      return true;
     case cmUndo:
       edit_->undo();
       return true;
@@ -234,6 +238,24 @@ bool TNexusEditWindow::Command(int id) {
     default:
       return TStatusChild::Command(id);
   }
+}
+
+QStringList TNexusEditWindow::PrintedLines(bool selectionOnly) const {
+  const QTextDocument& text = *edit_->document();
+  int first = 0;
+  int last = text.blockCount() - 1;
+  if (selectionOnly) {
+    const QTextCursor cursor = edit_->textCursor();
+    if (!cursor.hasSelection()) return {};
+    first = text.findBlock(cursor.selectionStart()).blockNumber();
+    last = text.findBlock(cursor.selectionEnd()).blockNumber();
+  }
+  QStringList lines;
+  for (QTextBlock block = text.findBlockByNumber(first); block.isValid() && block.blockNumber() <= last;
+       block = block.next()) {
+    lines << block.text();
+  }
+  return lines;
 }
 
 bool TNexusEditWindow::Save() {

@@ -6,7 +6,9 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <optional>
+#include <utility>
 
+#include "app/gui/printing.h"
 #include "app/gui/status_child.h"
 
 class QCloseEvent;
@@ -77,7 +79,13 @@ class TNexusEditWindow : public TStatusChild {
   // false when that place is not in the text.
   bool SelectErrorToken(int line, int column);
 
-  // Save, Save As, Undo, Cut, Copy, Paste, Delete.
+  // The printer of Print and Print selection; the PDF printer until the frame says otherwise.
+  void SetPrinters(TPrinterFactory printers) { printers_ = std::move(printers); }
+  // The lines Print prints: all of them, or for Print selection those from the line of the
+  // selection's start to the line of its end (none when nothing is selected).
+  QStringList PrintedLines(bool selectionOnly) const;
+
+  // Save, Save As, Print, Print selection, Undo, Cut, Copy, Paste, Delete.
   bool Command(int id) override;
   // Save: nothing to do for an unchanged text, Save As for a new file. True when the text is saved.
   bool Save();
@@ -107,6 +115,7 @@ class TNexusEditWindow : public TStatusChild {
   // The loaded file ended its first line with CR LF: the reader then counts a line end on the line
   // it ends.
   bool crlf_ = false;
+  TPrinterFactory printers_ = [] { return MakePdfPrinter(); };
 };
 
 // The edit window of an edit control that UM_EDITOR_FILE named (Execute selects a failed read's

@@ -26,7 +26,10 @@
 #include "app/gui/generate_dialogs.h"
 #include "app/gui/gui_front_end.h"
 #include "app/gui/help_window.h"
+#include "app/gui/histogram_window.h"
 #include "app/gui/log_window.h"
+#include "app/gui/printer_setup.h"
+#include "app/gui/printing.h"
 #include "app/gui/status_child.h"
 #include "app/gui/status_line.h"
 #include "app/gui/tree_window.h"
@@ -216,6 +219,7 @@ void TMainFrame::CreateLogWindow(const char* banner) {
 
 void TMainFrame::AddChild(TStatusChild* child) {
   mdi_->addSubWindow(child);
+  if (auto* editor = qobject_cast<TNexusEditWindow*>(child)) editor->SetPrinters(Printers());
   connect(child, &TStatusChild::statusText, this, &TMainFrame::ShowStatus);
   if (QMenu* system = child->systemMenu()) {
     connect(system, &QMenu::hovered, this,
@@ -323,6 +327,12 @@ void TMainFrame::FrameCommand(int id) {
       break;
     case cmCompareWith:
       CompareWith();
+      break;
+    case cmPrintBuffer:
+      PrintDisplayBuffer(this, dialogs_, Printers());
+      break;
+    case cmPrinterSetup:
+      RunPrinterSetup(this, dialogs_, printer_);
       break;
     case cmExit:
       close();
@@ -720,7 +730,15 @@ void TMainFrame::CompareWith() {
   const int other = choice.Document();
   TProfileTreeToTreeDialog measure(this, dialogs_, other, CompareWithGrayedMeasures(session_, other));
   if (dialogs_.Run(measure) != QDialog::Accepted) return;
-  ReportFailure(CompareWithDocument(session_, measure.Options()), false);
+  TCommandResult result = CompareWithDocument(session_, measure.Options());
+  ReportFailure(result, false);
+  for (const std::unique_ptr<THistogram>& histogram : result.Histograms) {
+    ShowHistogram(this, dialogs_, *histogram, Printers());
+  }
+}
+
+TPrinterFactory TMainFrame::Printers() const {
+  return [this] { return MakePrinter(printer_); };
 }
 
 void TMainFrame::ReportFailure(const TCommandResult& result, bool beep) {

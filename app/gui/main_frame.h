@@ -16,6 +16,8 @@
 #include "app/commands/file_commands.h"
 #include "app/commands/session.h"
 #include "app/gui/command_table.h"
+#include "app/gui/printer_setup.h"
+#include "app/gui/printing.h"
 #include "app/gui/settings.h"
 
 class QAction;
@@ -53,6 +55,9 @@ class TMainFrame : public QMainWindow, private TSessionObserver {
   bool HelpMode() const { return help_mode_; }
   bool TreeEditing() const { return tree_editing_; }
   const QString& ExecuteFileName() const { return execute_file_name_; }
+  // The printer Printer setup chose (the default one until then), made anew for every job.
+  TPrinterFactory Printers() const;
+  const TPrinterSettings& Printer() const { return printer_; }
 
   // Puts `child` into the MDI area and listens to its notifications.
   void AddChild(TStatusChild* child);
@@ -148,4 +153,5 @@ class TMainFrame : public QMainWindow, private TSessionObserver {
   TAllOptions all_options_;
   QString execute_file_name_;
   QPointer<QPlainTextEdit> execute_editor_;
+  TPrinterSettings printer_ = DefaultPrinterSettings();
 };
