@@ -19,7 +19,8 @@ namespace {
 constexpr int idFormat = 105;
 
 constexpr TImportFormat kImportFormats[] = {TImportFormat::Contree, TImportFormat::OldTrevisk,
-                                            TImportFormat::Hennig86, TImportFormat::Nexus, TImportFormat::Phylip};
+                                            TImportFormat::Hennig86, TImportFormat::Nexus,
+                                            TImportFormat::Phylip};
 constexpr TExportFormat kExportFormats[] = {TExportFormat::Nexus, TExportFormat::Hennig86,
                                             TExportFormat::NexusTreesBlock, TExportFormat::Freqpars,
                                             TExportFormat::Phylip};
@@ -141,9 +142,10 @@ void TFileNameDialog::keyPressEvent(QKeyEvent* event) {
   QFileDialog::keyPressEvent(event);
 }
 
-std::unique_ptr<TFileNameDialog> FileOpenDialog(QWidget* parent, TUserDialogs& user, const QString& fileName) {
-  return std::make_unique<TFileNameDialog>(parent, user, QStringLiteral("File Open"), QStringLiteral("File Open"),
-                                           TFileCheck::None, fileName);
+std::unique_ptr<TFileNameDialog> FileOpenDialog(QWidget* parent, TUserDialogs& user,
+                                                const QString& fileName) {
+  return std::make_unique<TFileNameDialog>(parent, user, QStringLiteral("File Open"),
+                                           QStringLiteral("File Open"), TFileCheck::None, fileName);
 }
 
 std::unique_ptr<TFileNameDialog> FileImportDialog(QWidget* parent, TUserDialogs& user) {
@@ -169,20 +171,23 @@ std::unique_ptr<TFileNameDialog> LogSaveFileDialog(QWidget* parent, TUserDialogs
                                            QStringLiteral("*.out"));
 }
 
-std::unique_ptr<TFileNameDialog> LogFileDialog(QWidget* parent, TUserDialogs& user, const QString& outputFileName) {
+std::unique_ptr<TFileNameDialog> LogFileDialog(QWidget* parent, TUserDialogs& user,
+                                               const QString& outputFileName) {
   // An existing output file is replaced or appended to, which the command asks itself.
-  return std::make_unique<TFileNameDialog>(parent, user, QStringLiteral("LOG_FILE_DIALOG"),
-                                           QStringLiteral("File Output File"), TFileCheck::SavePath,
-                                           outputFileName.isEmpty() ? QStringLiteral("LOG.OUT") : outputFileName);
+  return std::make_unique<TFileNameDialog>(
+      parent, user, QStringLiteral("LOG_FILE_DIALOG"), QStringLiteral("File Output File"),
+      TFileCheck::SavePath, outputFileName.isEmpty() ? QStringLiteral("LOG.OUT") : outputFileName);
 }
 
-std::unique_ptr<TFileNameDialog> ProfileSaveAsDialog(QWidget* parent, TUserDialogs& user, const QString& fileName) {
+std::unique_ptr<TFileNameDialog> ProfileSaveAsDialog(QWidget* parent, TUserDialogs& user,
+                                                     const QString& fileName) {
   return std::make_unique<TFileNameDialog>(parent, user, QStringLiteral("PROFILE_SAVE_AS_DIALOG"),
                                            QStringLiteral("File Save As"), TFileCheck::Save,
                                            fileName.isEmpty() ? QStringLiteral("*.NEX") : fileName);
 }
 
-std::unique_ptr<TFileNameDialog> EditorSaveAsDialog(QWidget* parent, TUserDialogs& user, const QString& fileName) {
+std::unique_ptr<TFileNameDialog> EditorSaveAsDialog(QWidget* parent, TUserDialogs& user,
+                                                    const QString& fileName) {
   return std::make_unique<TFileNameDialog>(parent, user, QStringLiteral("File Save As"),
                                            QStringLiteral("File Save As"), TFileCheck::Save,
                                            fileName.isEmpty() ? QStringLiteral("*.NEX") : fileName);

@@ -71,11 +71,14 @@ std::unique_ptr<TFileNameDialog> FileImportDialog(QWidget* parent, TUserDialogs&
 TImportFormat ChosenImportFormat(const TFileNameDialog& dialog);
 std::unique_ptr<TFileNameDialog> LogSaveFileDialog(QWidget* parent, TUserDialogs& user);
 // `outputFileName`: the output file chosen before, or empty ("LOG.OUT" is proposed).
-std::unique_ptr<TFileNameDialog> LogFileDialog(QWidget* parent, TUserDialogs& user, const QString& outputFileName);
+std::unique_ptr<TFileNameDialog> LogFileDialog(QWidget* parent, TUserDialogs& user,
+                                               const QString& outputFileName);
 // `fileName`: the document's, or empty for an untitled one ("*.NEX").
-std::unique_ptr<TFileNameDialog> ProfileSaveAsDialog(QWidget* parent, TUserDialogs& user, const QString& fileName);
+std::unique_ptr<TFileNameDialog> ProfileSaveAsDialog(QWidget* parent, TUserDialogs& user,
+                                                     const QString& fileName);
 // The editor's Save As: `fileName` or "*.NEX".
-std::unique_ptr<TFileNameDialog> EditorSaveAsDialog(QWidget* parent, TUserDialogs& user, const QString& fileName);
+std::unique_ptr<TFileNameDialog> EditorSaveAsDialog(QWidget* parent, TUserDialogs& user,
+                                                    const QString& fileName);
 std::unique_ptr<TFileNameDialog> SaveContreeDialog(QWidget* parent, TUserDialogs& user);
 // FREQPARS and PHYLIP are listed only when `fullyResolved`.
 std::unique_ptr<TFileNameDialog> TreesExportDialog(QWidget* parent, TUserDialogs& user, bool fullyResolved);

@@ -19,7 +19,8 @@ void ShowDialogHelp(TUserDialogs& dialogs, int context) {
     dialogs.Message(QStringLiteral("Help"), QStringLiteral("No help available (HelpContextID = HELP_NULL)"),
                     TMessageButtons::Ok, TMessageIcon::Information);
   } else if (!dialogs.ShowHelp(context)) {
-    dialogs.Message(QStringLiteral("Help"), QStringLiteral("Call to WinHelp failed. HelpContextID = %1").arg(context),
+    dialogs.Message(QStringLiteral("Help"),
+                    QStringLiteral("Call to WinHelp failed. HelpContextID = %1").arg(context),
                     TMessageButtons::Ok, TMessageIcon::Information);
   }
 }

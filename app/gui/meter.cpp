@@ -21,7 +21,11 @@ void TMeter::SetDone(int count) {
 }
 
 void TMeter::Show() {
+  // QProgressBar repaints at once when the bar grows; the meter is set once per tree, so it only
+  // asks for a repaint, which comes with the next pumping of events.
+  setUpdatesEnabled(false);
   const int total = std::max(total_, 1);
-  setRange(0, total);
+  if (maximum() != total) setRange(0, total);
   setValue(total_ > 0 ? std::clamp(done_, 0, total) : 0);
+  setUpdatesEnabled(true);
 }

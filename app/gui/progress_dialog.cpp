@@ -45,15 +45,17 @@ const char* Caption(TProgressTemplate dialog) {
   return "";
 }
 
-// Every update lets the windows repaint and the Cancel button be pressed.
-void PumpMessages() { QCoreApplication::processEvents(); }
+std::chrono::milliseconds SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
 
 constexpr int kItemWidth = 260;
 
 }  // namespace
 
 TProgressDialog::TProgressDialog(QWidget* frame, TProgressTemplate dialog)
-    : QDialog(nullptr), template_(dialog), frame_(frame) {
+    : QDialog(nullptr), template_(dialog), frame_(frame), clock_(SteadyNow) {
   setObjectName(QString::fromLatin1(TemplateName(dialog)));
   setWindowTitle(QString::fromLatin1(Caption(dialog)));
   new QVBoxLayout(this);
@@ -119,10 +121,10 @@ void TProgressDialog::AddText(int item, const QString& label) {
     layout->addLayout(form);
   }
   auto* text = WithId(new QLabel(this), item);
-  text->setMinimumWidth(kItemWidth);
-  // A long file name must not widen the dialog while it runs.
-  text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   text->setTextFormat(Qt::PlainText);
+  // Of a fixed size, so that a new text only repaints the item and never lays out the dialog
+  // again (a read updates it once per tree), and a long file name does not widen the dialog.
+  text->setFixedSize(kItemWidth, text->fontMetrics().height());
   form->addRow(label, text);
   items_[item] = text;
 }
@@ -162,6 +164,13 @@ void TProgressDialog::CentreOverFrame() {
   if (QWindow* frameWindow = window->windowHandle()) windowHandle()->setTransientParent(frameWindow);
 }
 
+void TProgressDialog::PumpMessages(bool now) const {
+  const std::chrono::milliseconds time = clock_();
+  if (!now && last_pump_ && time - *last_pump_ < kPumpInterval) return;
+  last_pump_ = time;
+  QCoreApplication::processEvents();
+}
+
 void TProgressDialog::ShowText(int item, std::string_view text) {
   const auto found = items_.find(item);
   if (found != items_.end()) {
@@ -188,6 +197,7 @@ void TProgressDialog::FinishTerminated() { Finish("User terminated"); }
 
 void TProgressDialog::Finish(const char* status) {
   ShowText(piStatus, status);
+  PumpMessages(true);
   finished_ = true;
   if (!HasButtons()) return;
   cancel_->setDefault(false);
@@ -198,7 +208,7 @@ void TProgressDialog::Finish(const char* status) {
 }
 
 bool TProgressDialog::IsClosed() const {
-  PumpMessages();
+  PumpMessages(true);
   return closed_;
 }
 

@@ -6,6 +6,10 @@
 // Because a disabled widget disables its child windows too, the dialog is a window of its own that
 // stays above the frame, not a child of it.
 //
+// Updates come once per tree, pair or cluster, thousands a second: the texts change at once, but the
+// events (and so the repainting) are pumped at most every kPumpInterval, and always when the
+// dialog finishes.
+//
 // Running, Cancel only asks the computation to stop (the cancel flag it polls). Finished, the
 // dialog waits with OK enabled; OK, Escape or the window's close button close it. A template without
 // buttons (CHECK_OUTGRP_DIALOG) never waits: its users close it themselves.
@@ -13,7 +17,10 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <chrono>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "app/commands/front_end.h"
 #include "output/progress.h"
@@ -22,10 +29,15 @@ class QLabel;
 class QPushButton;
 class TMeter;
 
+// Milliseconds since any fixed moment.
+using TProgressClock = std::function<std::chrono::milliseconds()>;
+
 class TProgressDialog : public QDialog, public TProgressDisplay {
   Q_OBJECT
 
  public:
+  static constexpr std::chrono::milliseconds kPumpInterval{20};
+
   // Disables `frame` (when given) and clears the cancel flag.
   TProgressDialog(QWidget* frame, TProgressTemplate dialog);
   // Re-enables the frame.
@@ -46,12 +58,18 @@ class TProgressDialog : public QDialog, public TProgressDisplay {
   void FinishTerminated() override;
   bool IsClosed() const override;
 
+  // The clock that spaces the pumping; tests give their own.
+  void SetClock(TProgressClock clock) { clock_ = std::move(clock); }
+
  protected:
   // Escape: the Cancel button.
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Lets the user interface run: at once when `now`, else when kPumpInterval has passed since
+  // the last time.
+  void PumpMessages(bool now = false) const;
   void AddText(int item, const QString& label);
   void AddMeter(const QString& label);
   void AddButtons();
@@ -69,4 +87,7 @@ class TProgressDialog : public QDialog, public TProgressDisplay {
   QPushButton* cancel_ = nullptr;
   bool finished_ = false;
   bool closed_ = false;
+  TProgressClock clock_;
+  // The first update pumps whenever it comes.
+  mutable std::optional<std::chrono::milliseconds> last_pump_;
 };

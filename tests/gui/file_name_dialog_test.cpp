@@ -143,17 +143,21 @@ TEST(FileNameDialogsTest, TheProgramsDialogsAreNamedCaptionedAndPropose) {
   std::vector<std::pair<DialogCase, std::unique_ptr<TFileNameDialog>>> dialogs;
   dialogs.emplace_back(DialogCase{"File Open", "File Open", TFileCheck::None, "*.nex", nullptr, 0},
                        FileOpenDialog(nullptr, user));
-  dialogs.emplace_back(DialogCase{"FILE_IMPORT_DIALOG", "File Import", TFileCheck::Open, "*.TRE", nullptr, 317},
-                       FileImportDialog(nullptr, user));
+  dialogs.emplace_back(
+      DialogCase{"FILE_IMPORT_DIALOG", "File Import", TFileCheck::Open, "*.TRE", nullptr, 317},
+      FileImportDialog(nullptr, user));
   dialogs.emplace_back(
       DialogCase{"LOG_SAVE_FILE_DIALOG", "File Save Display Buffer", TFileCheck::Save, "*.out", nullptr, 0},
       LogSaveFileDialog(nullptr, user));
-  dialogs.emplace_back(DialogCase{"LOG_FILE_DIALOG", "File Output File", TFileCheck::SavePath, nullptr, "LOG.OUT", 0},
-                       LogFileDialog(nullptr, user, ""));
-  dialogs.emplace_back(DialogCase{"LOG_FILE_DIALOG", "File Output File", TFileCheck::SavePath, nullptr, "run.log", 0},
-                       LogFileDialog(nullptr, user, "run.log"));
-  dialogs.emplace_back(DialogCase{"PROFILE_SAVE_AS_DIALOG", "File Save As", TFileCheck::Save, "*.NEX", nullptr, 0},
-                       ProfileSaveAsDialog(nullptr, user, ""));
+  dialogs.emplace_back(
+      DialogCase{"LOG_FILE_DIALOG", "File Output File", TFileCheck::SavePath, nullptr, "LOG.OUT", 0},
+      LogFileDialog(nullptr, user, ""));
+  dialogs.emplace_back(
+      DialogCase{"LOG_FILE_DIALOG", "File Output File", TFileCheck::SavePath, nullptr, "run.log", 0},
+      LogFileDialog(nullptr, user, "run.log"));
+  dialogs.emplace_back(
+      DialogCase{"PROFILE_SAVE_AS_DIALOG", "File Save As", TFileCheck::Save, "*.NEX", nullptr, 0},
+      ProfileSaveAsDialog(nullptr, user, ""));
   dialogs.emplace_back(
       DialogCase{"PROFILE_SAVE_AS_DIALOG", "File Save As", TFileCheck::Save, nullptr, "primates.nex", 0},
       ProfileSaveAsDialog(nullptr, user, "primates.nex"));
@@ -162,8 +166,9 @@ TEST(FileNameDialogsTest, TheProgramsDialogsAreNamedCaptionedAndPropose) {
   dialogs.emplace_back(
       DialogCase{"SAVE_CONTREE_DIALOG", "Save Consensus Tree(s)", TFileCheck::Save, "*.NEX", nullptr, 0},
       SaveContreeDialog(nullptr, user));
-  dialogs.emplace_back(DialogCase{"TREES_EXPORT_DIALOG", "Trees Save to File", TFileCheck::Save, "*.NEX", nullptr, 295},
-                       TreesExportDialog(nullptr, user, false));
+  dialogs.emplace_back(
+      DialogCase{"TREES_EXPORT_DIALOG", "Trees Save to File", TFileCheck::Save, "*.NEX", nullptr, 295},
+      TreesExportDialog(nullptr, user, false));
   dialogs.emplace_back(
       DialogCase{"WMF_FILE_SAVE_DIALOG", "Save Picture to Metafile", TFileCheck::Save, "*.WMF", nullptr, 0},
       WmfFileSaveDialog(nullptr, user));

@@ -110,7 +110,8 @@ TEST(NumberBoxTest, SetRangeClampsTheShownValue) {
     long minimum, maximum;
     const char* text;
   };
-  for (const Case& c : {Case{"10", 3, 7, "7"}, Case{"5", 3, 7, "5"}, Case{"2", 4, 19, "4"}, Case{"", 3, 15, "3"}}) {
+  for (const Case& c :
+       {Case{"10", 3, 7, "7"}, Case{"5", 3, 7, "5"}, Case{"2", 4, 19, "4"}, Case{"", 3, 15, "3"}}) {
     TScriptedDialogs user;
     TNumberBox box(nullptr, user, 300, 3, 4, 19);
     box.setText(c.start);
@@ -165,6 +166,19 @@ TEST(SpinNumberBoxTest, InitialiseGivesTheSpinButtonRangeValueAndBuddy) {
   EXPECT_EQ(f.box->text(), "5");
   EXPECT_EQ(f.spin->Range(), (NudgeRange{3, 5}));
   EXPECT_EQ(f.spin->Value(), 5);
+}
+
+TEST(SpinNumberBoxTest, ANewRangeClampsTheShownValueForBoxAndSpinButton) {
+  // The All trees dialog going from unrooted unlabeled (4 to 19) to rooted labeled (3 to 7).
+  SpinFixture f(4, 19, 10);
+  QSignalSpy changes(f.box, &TSpinNumberBox::valueChanged);
+  f.box->SetRange(3, 7);
+  EXPECT_EQ(f.box->text(), "7");
+  EXPECT_EQ(f.spin->Value(), 7);
+  EXPECT_EQ(f.spin->Range(), (NudgeRange{3, 7}));
+  QTest::keyClick(f.box, Qt::Key_Down);
+  EXPECT_EQ(f.box->text(), "6");
+  EXPECT_EQ(changes.size(), 1);
 }
 
 TEST(SpinNumberBoxTest, UpAndDownStepAndWrapAsTheSpinButtonDoes) {
@@ -286,7 +300,9 @@ TEST(RangeListTest, MatchesASelectionCountedOneNumberAtATime) {
       if (!valid) continue;
       std::vector<long> expected;
       for (long n = 1; n <= 6; ++n) {
-        const auto in = [n](const std::vector<long>& v) { return std::find(v.begin(), v.end(), n) != v.end(); };
+        const auto in = [n](const std::vector<long>& v) {
+          return std::find(v.begin(), v.end(), n) != v.end();
+        };
         if (in(firstNumbers) || in(secondNumbers)) expected.push_back(n);
       }
       EXPECT_EQ(*parsed, expected) << (first + " " + second).toStdString();

@@ -24,24 +24,26 @@ struct TemplateCase {
 };
 
 const std::vector<TemplateCase>& Templates() {
+  using T = TProgressTemplate;
+  // clang-format off
   static const std::vector<TemplateCase> cases = {
-      {TProgressTemplate::ReadingTrees, "READING_TREES", "Reading Trees", {150, 151, 318, 153, 152}, nullptr, true},
-      {TProgressTemplate::AllTreesInfo, "ALLTREES_INFO_DIALOG", "Generating Trees", {}, " Trees", true},
-      {TProgressTemplate::TreeToTreeInfo, "TREE_TO_TREE_INFO_DIALOG", "Tree-to-Tree Distances", {150, 155},
-       "Trees compared", true},
-      {TProgressTemplate::CompareTreeWithInfo, "CTW_INFO_DIALOG", "Compare Tree With", {150, 155}, nullptr, true},
-      {TProgressTemplate::ConsensusInfo, "CONSENSUS_INFO_DIALOG", "Consensus", {150, 155, 152, 156}, nullptr, true},
-      {TProgressTemplate::ShowTreesInfo, "SHOW_TREES_INFO_DIALOG", "Showing Trees", {}, " Trees", true},
-      {TProgressTemplate::RemoveDuplicatesInfo, "REMOVE_DUPLICATES_INFO_DIALOG", "Removing Duplicate Trees", {},
-       " Trees", true},
-      {TProgressTemplate::TreesStatisticsInfo, "TREES_STATISTICS_INFO_DIALOG", "Computing Statistics", {},
-       " Trees", true},
-      {TProgressTemplate::WriteTreesInfo, "WRITE_TREES_INFO_DIALOG", "Writing Trees", {}, " Trees", true},
-      {TProgressTemplate::MapTrees, "MAP_TREES_DIALOG", "Mapping Trees", {}, " Trees", true},
-      {TProgressTemplate::TreeSearch, "TREE_SEARCH_DIALOG", "Heuristic Search", {150, 142, 143, 144, 145, 146, 147},
-       nullptr, true},
-      {TProgressTemplate::CheckOutgroup, "CHECK_OUTGRP_DIALOG", "Updating Tree Information", {}, " Trees", false},
+      {T::ReadingTrees, "READING_TREES", "Reading Trees", {150, 151, 318, 153, 152}, nullptr, true},
+      {T::AllTreesInfo, "ALLTREES_INFO_DIALOG", "Generating Trees", {}, " Trees", true},
+      {T::TreeToTreeInfo, "TREE_TO_TREE_INFO_DIALOG", "Tree-to-Tree Distances", {150, 155}, "Trees compared",
+       true},
+      {T::CompareTreeWithInfo, "CTW_INFO_DIALOG", "Compare Tree With", {150, 155}, nullptr, true},
+      {T::ConsensusInfo, "CONSENSUS_INFO_DIALOG", "Consensus", {150, 155, 152, 156}, nullptr, true},
+      {T::ShowTreesInfo, "SHOW_TREES_INFO_DIALOG", "Showing Trees", {}, " Trees", true},
+      {T::RemoveDuplicatesInfo, "REMOVE_DUPLICATES_INFO_DIALOG", "Removing Duplicate Trees", {}, " Trees",
+       true},
+      {T::TreesStatisticsInfo, "TREES_STATISTICS_INFO_DIALOG", "Computing Statistics", {}, " Trees", true},
+      {T::WriteTreesInfo, "WRITE_TREES_INFO_DIALOG", "Writing Trees", {}, " Trees", true},
+      {T::MapTrees, "MAP_TREES_DIALOG", "Mapping Trees", {}, " Trees", true},
+      {T::TreeSearch, "TREE_SEARCH_DIALOG", "Heuristic Search", {150, 142, 143, 144, 145, 146, 147}, nullptr,
+       true},
+      {T::CheckOutgroup, "CHECK_OUTGRP_DIALOG", "Updating Tree Information", {}, " Trees", false},
   };
+  // clang-format on
   return cases;
 }
 
@@ -140,7 +142,8 @@ TEST(ProgressDialogTest, OpeningClearsTheCancelFlagAndCancelSetsIt) {
 }
 
 TEST(ProgressDialogTest, FinishingWaitsForOk) {
-  for (const auto& [successful, status] : {std::pair{true, "Successful"}, std::pair{false, "User terminated"}}) {
+  for (const auto& [successful, status] :
+       {std::pair{true, "Successful"}, std::pair{false, "User terminated"}}) {
     QMainWindow frame;
     frame.show();
     TProgressDialog dialog(&frame, TProgressTemplate::TreeToTreeInfo);
@@ -203,11 +206,41 @@ TEST(ProgressDialogTest, UpdatesLetTheUserInterfaceRun) {
   TProgressDialog dialog(nullptr, TProgressTemplate::WriteTreesInfo);
   dialog.show();
   // A click waiting in the event queue is handled by the next update, as a user's would be.
-  QMetaObject::invokeMethod(Control<QPushButton>(&dialog, idCancel), &QPushButton::click, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(Control<QPushButton>(&dialog, idCancel), &QPushButton::click,
+                            Qt::QueuedConnection);
   EXPECT_FALSE(CancelRequested());
   dialog.SetMeterDone(1);
   EXPECT_TRUE(CancelRequested());
   SetCancelRequested(false);
+}
+
+TEST(ProgressDialogTest, UpdatesInQuickSuccessionPumpOncePerInterval) {
+  TProgressDialog dialog(nullptr, TProgressTemplate::ReadingTrees);
+  std::chrono::milliseconds now{1000};
+  dialog.SetClock([&now] { return now; });
+  dialog.show();
+  int handled = 0;
+  const auto post = [&] {
+    QMetaObject::invokeMethod(
+        &dialog, [&handled] { ++handled; }, Qt::QueuedConnection);
+  };
+  post();
+  dialog.ShowNumber(piTreeNumber, 1);
+  EXPECT_EQ(handled, 1) << "the first update pumps";
+  post();
+  now += TProgressDialog::kPumpInterval - std::chrono::milliseconds(1);
+  dialog.ShowNumber(piTreeNumber, 2);
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(Control<QLabel>(&dialog, piTreeNumber)->text(), "2") << "the text changes at once";
+  now += std::chrono::milliseconds(1);
+  dialog.ShowNumber(piTreeNumber, 3);
+  EXPECT_EQ(handled, 2);
+  post();
+  dialog.FinishSuccessful();
+  EXPECT_EQ(handled, 3) << "finishing pumps whenever it comes";
+  post();
+  EXPECT_FALSE(dialog.IsClosed());
+  EXPECT_EQ(handled, 4) << "so does waiting";
 }
 
 }  // namespace
