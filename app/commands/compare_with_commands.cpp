@@ -13,6 +13,17 @@
 #include "output/text_sink.h"
 #include "profile/profile.h"
 
+uint16_t CompareWithGrayedMeasures(const TSession& session, int document) {
+  const TProfile* active = session.CurrentProfile();
+  const TTreeFile* file = session.Document(document);
+  const TProfile* other = file != nullptr ? file->CurrentProfile() : nullptr;
+  if (active == nullptr || other == nullptr) return 0;
+  uint16_t grayed = 0;
+  if (!(active->HasAll(pfFullyResolved) && other->HasAll(pfFullyResolved))) grayed |= 0xF000;
+  if (SharedLabelCount(*active, *other) < 4) grayed |= dfQuartets;
+  return grayed;
+}
+
 TCommandResult CompareWithDocument(TSession& session, const TCompareWithOptions& options) {
   TProfile* active = session.CurrentProfile();
   if (active == nullptr) return NoDocumentRefusal();

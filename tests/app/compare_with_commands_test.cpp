@@ -169,6 +169,36 @@ TEST_F(CompareWithTest, RefusesWhatTheDialogWouldNotOffer) {
   EXPECT_EQ(CompareWithDocument(empty, With(1)).Outcome, TOutcome::Refused);
 }
 
+TEST_F(CompareWithTest, TheDialogGraysWhatTheCommandRefuses) {
+  struct TCase {
+    const char* Name;
+    TProfileText Other;
+    bool Resolved;
+    uint16_t Grayed;
+  };
+  const std::vector<TCase> cases = {
+      {"4 shared labels, resolved", kFive, true, 0},
+      {"4 shared labels, unresolved", kFive, false, 0xF000},
+      {"3 shared labels, resolved", {{"a", "b", "c", "z"}, {"((1,2),(3,4))"}, ""}, true, 4},
+      {"3 shared labels, unresolved", {{"a", "b", "c", "z"}, {"((1,2),(3,4))"}, ""}, false, 0xF004},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSession session;
+    session.Add(Document({c.Other}));
+    session.Add(Document({kThree}));
+    session.Document(1)->Main()->SetFlags(pfFullyResolved, c.Resolved);
+    session.Document(2)->Main()->SetFlags(pfFullyResolved, true);
+    EXPECT_EQ(CompareWithGrayedMeasures(session, 1), c.Grayed);
+    for (TDistanceMeasure measure : {TDistanceMeasure::Quartets, TDistanceMeasure::Nni}) {
+      const bool grayed = (c.Grayed & DistanceFlags(Measure(measure))) != 0;
+      EXPECT_EQ(CompareWithDocument(session, With(1, Measure(measure))).Outcome == TOutcome::Refused, grayed);
+    }
+  }
+  TSession empty;
+  EXPECT_EQ(CompareWithGrayedMeasures(empty, 1), 0);
+}
+
 TEST_F(CompareWithTest, TooFewSharedLeavesFailWithTheProgramsMessage) {
   TSession session;
   session.Add(Document({{{"a", "b", "y", "z"}, {"((1,2),(3,4))"}, ""}}));
