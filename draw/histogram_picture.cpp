@@ -8,6 +8,7 @@
 #include <string>
 
 #include "draw/fonts.h"
+#include "draw/page_layout.h"
 #include "output/histogram.h"
 #include "output/text_sink.h"
 
@@ -127,4 +128,13 @@ void DrawHistogram(QPainter& painter, const THistogram& histogram, int left, int
     }
   }
   painter.restore();
+}
+
+void DrawHistogramPage(QPainter& painter, const THistogram& histogram, const TPageGeometry& page) {
+  constexpr double kMargin = 0.15;
+  constexpr double kAspect = 0.6;
+  const int w = page.ResolutionX;
+  const int m = static_cast<int>(w * kMargin);
+  DrawHistogram(painter, histogram, m, m, w - 2 * m, static_cast<int>((w - 2 * m) * kAspect), SansSerifFace(),
+                page.PointScale);
 }

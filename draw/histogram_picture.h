@@ -11,6 +11,7 @@
 class QPainter;
 class QString;
 class THistogram;
+struct TPageGeometry;
 
 struct THistogramPicture {
   int PenWidth = 1;     // Trunc(scale)
@@ -37,3 +38,7 @@ int BarTop(const THistogram& histogram, const THistogramPicture& picture, int k,
 // afterwards.
 void DrawHistogram(QPainter& painter, const THistogram& histogram, int left, int top, int right, int bottom,
                    const QString& face, double scale);
+
+// The printed picture on a page: margins of 15 % of the width, the picture 0.6 times as high as it
+// is wide, in the sans-serif face scaled to the page.
+void DrawHistogramPage(QPainter& painter, const THistogram& histogram, const TPageGeometry& page);

@@ -5,7 +5,6 @@
 
 #include "app/commands/command_run.h"
 #include "app/commands/session.h"
-#include "draw/fonts.h"
 #include "draw/histogram_picture.h"
 #include "draw/picture_file.h"
 #include "draw/tree_drawing.h"
@@ -20,8 +19,6 @@ namespace {
 constexpr const char* kMetafileFailure = "Unable to create metafile.";
 constexpr const char* kFormats =
     "a picture is written as .wmf, .svg, .pdf or .png (by the file name's extension)";
-constexpr double kHistogramMargin = 0.15;
-constexpr double kHistogramAspect = 0.6;
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
@@ -150,10 +147,7 @@ TCommandResult WriteHistogramPicture(TSession& session, THistogram& histogram,
   TCommandRun run(session);
   histogram.MakeClasses();
   const TPagePainter paint = [&](QPainter& painter, const TPageGeometry& geometry) {
-    const int w = geometry.ResolutionX;
-    const int m = static_cast<int>(w * kHistogramMargin);
-    DrawHistogram(painter, histogram, m, m, w - 2 * m, static_cast<int>((w - 2 * m) * kHistogramAspect),
-                  SansSerifFace(), geometry.PointScale);
+    DrawHistogramPage(painter, histogram, geometry);
     return true;
   };
   const int code = WritePicture(options.FileName, *format, DefaultPageSize(), paint,

@@ -1,0 +1,94 @@
+#include "app/gui/clipboard_picture.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <cmath>
+
+#include "draw/metafile.h"
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+
+}  // namespace
+
+std::string PlaceableMetafileOf(const TPageGeometry& page, const TPagePainter& paint) {
+  TMetafileDevice metafile(page.ResolutionX, page.ResolutionY, InchUnits(page));
+  QPainter painter(&metafile);
+  const bool drawn = paint(painter, page);
+  painter.end();
+  if (!drawn) return {};
+  const auto header = PlaceableHeader(page.ResolutionX, page.ResolutionY, InchUnits(page));
+  std::string bytes(header.begin(), header.end());
+  bytes += metafile.Bits();
+  return bytes;
+}
+
+bool WritePlaceableMetafile(const QString& fileName, const TPageGeometry& page, const TPagePainter& paint) {
+  TMetafileDevice metafile(page.ResolutionX, page.ResolutionY, InchUnits(page));
+  QPainter painter(&metafile);
+  const bool drawn = paint(painter, page);
+  painter.end();
+  return drawn && PrintPlaceableMetafile(fileName.toStdString(), metafile.Bits(), page.ResolutionX,
+                                         page.ResolutionY, InchUnits(page));
+}
+
+TPageGeometry ScaledGeometry(const TPageGeometry& page, int dotsPerInch) {
+  const auto units = [&](double mm) { return static_cast<int>(std::lround(mm / kMmPerInch * dotsPerInch)); };
+  return MakePageGeometry(page.PaperWidthMm, page.PaperHeightMm, page.Orientation,
+                          units(page.PrintableWidthMm), units(page.PrintableHeightMm), page.PrintableWidthMm,
+                          page.PrintableHeightMm);
+}
+
+std::unique_ptr<QMimeData> PictureData(const TPageGeometry& page, const TPagePainter& metafilePaint,
+                                       const TPagePainter& paint, const QString& title) {
+  const std::string metafile = PlaceableMetafileOf(page, metafilePaint);
+  if (metafile.empty()) return nullptr;
+
+  QByteArray svg;
+  {
+    QBuffer device(&svg);
+    device.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&device);
+    generator.setResolution(
+        static_cast<int>(std::lround(page.ResolutionX / (page.PrintableWidthMm / kMmPerInch))));
+    generator.setSize(QSize(page.ResolutionX, page.ResolutionY));
+    generator.setViewBox(QRect(0, 0, page.ResolutionX, page.ResolutionY));
+    generator.setTitle(title);
+    QPainter painter(&generator);
+    const bool drawn = paint(painter, page);
+    painter.end();
+    if (!drawn) return nullptr;
+  }
+
+  const TPageGeometry small = ScaledGeometry(page, kImageDotsPerInch);
+  QImage image(small.ResolutionX, small.ResolutionY, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    if (!paint(painter, small)) return nullptr;
+  }
+
+  auto data = std::make_unique<QMimeData>();
+  data->setData(QString::fromLatin1(kWmfMimeType),
+                QByteArray(metafile.data(), static_cast<qsizetype>(metafile.size())));
+  data->setData(QString::fromLatin1(kSvgMimeType), svg);
+  QByteArray png;
+  QBuffer pngDevice(&png);
+  pngDevice.open(QIODevice::WriteOnly);
+  image.save(&pngDevice, "PNG");
+  data->setData(QString::fromLatin1(kPngMimeType), png);
+  return data;
+}
+
+void PutOnClipboard(std::unique_ptr<QMimeData> data) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  if (data != nullptr) clipboard->setMimeData(data.release());
+}

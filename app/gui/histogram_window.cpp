@@ -1,0 +1,109 @@
+#include "app/gui/histogram_window.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/gui/clipboard_picture.h"
+#include "app/gui/control_id.h"
+#include "app/gui/user_dialogs.h"
+#include "draw/fonts.h"
+#include "draw/histogram_picture.h"
+#include "output/histogram.h"
+
+namespace {
+
+constexpr double kWindowMargin = 0.15;
+constexpr int kInitialWidth = 520;
+constexpr int kInitialHeight = 420;
+
+}  // namespace
+
+bool ShowsHistogram(const THistogram& histogram) { return histogram.N() >= 2; }
+
+THistogramWindow::THistogramWindow(QWidget* parent, TUserDialogs& dialogs, THistogram& histogram,
+                                   TPrinterFactory printers)
+    : QDialog(parent), dialogs_(dialogs), histogram_(histogram), printers_(std::move(printers)) {
+  setObjectName(QStringLiteral("HISTOGRAM_DIALOG"));
+  setWindowTitle(QStringLiteral("Histogram"));
+  histogram_.MakeClasses();
+  print_ = WithId(new QPushButton(tr("&Print"), this), idHistogramPrint);
+  print_->setEnabled(static_cast<bool>(printers_));
+  print_->setAutoDefault(false);
+  connect(print_, &QPushButton::clicked, this, &THistogramWindow::Print);
+  auto* copy = WithId(new QPushButton(tr("&Copy"), this), idHistogramCopy);
+  copy->setAutoDefault(false);
+  connect(copy, &QPushButton::clicked, this, &THistogramWindow::Copy);
+  auto* close = WithId(new QPushButton(tr("Cl&ose"), this), idHistogramClose);
+  close->setDefault(true);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(print_);
+  buttons->addWidget(copy);
+  buttons->addStretch();
+  buttons->addWidget(close);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addStretch();
+  resize(kInitialWidth, kInitialHeight);
+}
+
+QRect THistogramWindow::PictureEdges() const {
+  const int w = width();
+  const int h = height();
+  const int b = print_->sizeHint().height();
+  const int m = static_cast<int>(w * kWindowMargin);
+  return QRect(QPoint(m, b + m), QPoint(w - m, h - b - m));
+}
+
+void THistogramWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect edges = PictureEdges();
+  DrawHistogram(painter, histogram_, edges.left(), edges.top(), edges.right(), edges.bottom(),
+                SansSerifFace(), 1);
+}
+
+TPageGeometry THistogramWindow::PrinterPage() const {
+  std::unique_ptr<QPrinter> printer = printers_ ? printers_() : nullptr;
+  return printer != nullptr ? PrinterGeometry(*printer) : DefaultPageGeometry();
+}
+
+void THistogramWindow::Print() {
+  std::unique_ptr<QPrinter> printer = printers_ ? printers_() : nullptr;
+  if (printer != nullptr && !ReadyToPrint(*printer, dialogs_, this)) return;
+  const bool printed =
+      printer != nullptr &&
+      PrintPages(*printer, this, "HISTOGRAM_PRINT_DIALOG", QStringLiteral("TREVISK - Histogram"), 1,
+                 [this](QPainter& painter, const TPageGeometry& page, int) {
+                   DrawHistogramPage(painter, histogram_, page);
+                   return true;
+                 }) != TPrintOutcome::Failed;
+  if (!printed) {
+    dialogs_.Message(QStringLiteral("Trees Print Preview"), QStringLiteral("Unable to print trees."),
+                     TMessageButtons::Ok, TMessageIcon::Exclamation);
+  }
+}
+
+void THistogramWindow::Copy() {
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const TPagePainter paint = [this](QPainter& painter, const TPageGeometry& page) {
+    DrawHistogramPage(painter, histogram_, page);
+    return true;
+  };
+  std::unique_ptr<QMimeData> data =
+      PictureData(PrinterPage(), paint, paint, QStringLiteral("TREVISK - Histogram"));
+  if (data == nullptr) data = std::make_unique<QMimeData>();
+  data->setText(QString::fromStdString(histogram_.ClassText()));
+  QGuiApplication::restoreOverrideCursor();
+  PutOnClipboard(std::move(data));
+}
+
+void ShowHistogram(QWidget* parent, TUserDialogs& dialogs, THistogram& histogram, const TPrinterFactory& printers) {
+  if (!ShowsHistogram(histogram)) return;
+  THistogramWindow window(parent, dialogs, histogram, printers);
+  dialogs.Run(window);
+}
