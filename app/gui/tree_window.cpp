@@ -14,6 +14,7 @@
 #include "app/gui/command_ids.h"
 #include "app/gui/file_name_dialog.h"
 #include "app/gui/speed_bar.h"
+#include "app/gui/trees_menu.h"
 #include "app/gui/user_dialogs.h"
 #include "compare/profile_comparison.h"
 #include "draw/fonts.h"
@@ -132,7 +133,9 @@ bool TTreeWindow::Command(int id) {
       SaveAs();
       return true;
     default:
-      return false;
+      // The Trees menu acts on the session's active document.
+      UseDocument();
+      return TTreesMenu(*this, session_, user_, printers_).Command(id);
   }
 }
 

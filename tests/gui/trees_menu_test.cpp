@@ -1,0 +1,372 @@
+// The Trees menu from a tree window, end to end: each command through its dialog, answered as a
+// user would, to the display buffer, whose report must be the batch front end's for the same
+// options on the same document.
+#include "app/gui/trees_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/command_line.h"
+#include "app/cli/runner.h"
+#include "app/commands/session.h"
+#include "app/gui/command_ids.h"
+#include "app/gui/control_id.h"
+#include "app/gui/file_name_dialog.h"
+#include "app/gui/gui_front_end.h"
+#include "app/gui/help_dialog.h"
+#include "app/gui/speed_bar.h"
+#include "app/gui/tree_window.h"
+#include "files/tree_file.h"
+#include "output/display_buffer.h"
+#include "output/error_info.h"
+#include "profile/profile.h"
+#include "tests/clock_variable.h"
+#include "tests/gui/scripted_dialogs.h"
+
+namespace {
+
+std::string Example(const char* name) { return std::string(TREVISK_EXAMPLES) + "/" + name; }
+
+// Runs `script` as trevisk-cli would, on `session`; every command must succeed.
+void RunScript(TSession& session, const std::string& script) {
+  const TScriptParse parse = ParseScript(script);
+  ASSERT_TRUE(parse.Error.empty()) << parse.Error;
+  for (const TScriptCommand& command : parse.Commands) {
+    const TCommandResult result = RunCommand(session, command);
+    ASSERT_TRUE(result.Ok()) << command.Text << ": " << result.Message;
+  }
+}
+
+std::string FileText(const std::string& name) {
+  std::ifstream file(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+using THandler = TScriptedDialogs::THandler;
+
+// The user's typing: the box emptied, then `text` key by key.
+void Type(QWidget& dialog, int id, const QString& text) {
+  auto* box = Control<QLineEdit>(&dialog, id);
+  ASSERT_NE(box, nullptr) << id;
+  box->selectAll();
+  QTest::keyClick(box, Qt::Key_Backspace);
+  QTest::keyClicks(box, text);
+}
+
+// Presses the buttons `ids` in order, then OK.
+THandler Press(std::vector<int> ids) {
+  return [ids](QDialog& dialog) {
+    for (int id : ids) ClickControl(dialog, id);
+    ClickControl(dialog, idOk);
+    return dialog.result();
+  };
+}
+
+// Types `texts` into their boxes, presses `ids`, then OK.
+THandler TypeAndPress(std::map<int, QString> texts, std::vector<int> ids = {}) {
+  return [texts, ids](QDialog& dialog) {
+    for (const auto& [id, text] : texts) Type(dialog, id, text);
+    for (int id : ids) ClickControl(dialog, id);
+    ClickControl(dialog, idOk);
+    return dialog.result();
+  };
+}
+
+// A two-list dialog whose right-hand list ends up holding `right` (moved with buttons 129 and 128).
+THandler MoveRight(std::vector<QString> right) {
+  return [right](QDialog& dialog) {
+    auto* left = Control<QListWidget>(&dialog, 124);
+    auto* chosen = Control<QListWidget>(&dialog, 125);
+    while (chosen->count() > 0) {
+      chosen->setCurrentRow(0);
+      ClickControl(dialog, 128);
+    }
+    for (const QString& label : right) {
+      const QList<QListWidgetItem*> found = left->findItems(label, Qt::MatchExactly);
+      EXPECT_EQ(found.size(), 1) << label.toStdString();
+      if (found.size() != 1) return static_cast<int>(QDialog::Rejected);
+      left->setCurrentItem(found[0]);
+      ClickControl(dialog, 129);
+    }
+    ClickControl(dialog, idOk);
+    return dialog.result();
+  };
+}
+
+// The file dialog chooses `name`, after choosing the format `format` when one is given.
+THandler ChooseFile(std::string name, QString format = {}) {
+  return [name, format](QDialog& dialog) {
+    auto& files = static_cast<TFileNameDialog&>(dialog);
+    if (!format.isEmpty()) Control<QComboBox>(&dialog, 105)->setCurrentText(format);
+    files.selectFile(QString::fromStdString(name));
+    files.accept();
+    return dialog.result();
+  };
+}
+
+THandler Close() {
+  return [](QDialog& dialog) {
+    dialog.accept();
+    return dialog.result();
+  };
+}
+
+// The About trees box gets `text`, then OK.
+THandler Notes(QString text) {
+  return [text](QDialog& dialog) {
+    Control<QPlainTextEdit>(&dialog, 317)->setPlainText(text);
+    ClickControl(dialog, idOk);
+    return dialog.result();
+  };
+}
+
+class TreesMenuTest : public ::testing::Test {
+ protected:
+  TreesMenuTest() : front_end_(nullptr, user_), session_(&front_end_) {
+    setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
+    ResetErrorInfo();
+    DisplayBuffer().Clear();
+    area_.resize(900, 640);
+    area_.show();
+  }
+  ~TreesMenuTest() override {
+    ResetErrorInfo();
+    DisplayBuffer().Clear();
+  }
+
+  // A window on the session's active document inside the MDI area, made active.
+  TTreeWindow& Show() {
+    auto* window = new TTreeWindow(session_, *session_.ActiveDocument(), user_);
+    QObject::connect(window, &TStatusChild::enableCommand, [this](int id, bool on) { enabled_[id] = on; });
+    QObject::connect(window, &TStatusChild::checkCommand, [this](int id, bool on) { checked_[id] = on; });
+    QObject::connect(window, &TStatusChild::distancesEnable, [this](bool on) { distances_.push_back(on); });
+    QObject::connect(window, &TStatusChild::working, [this] { signals_.push_back("working"); });
+    QObject::connect(window, &TStatusChild::ready, [this] { signals_.push_back("ready"); });
+    area_.addSubWindow(window);
+    window->resize(640, 480);
+    window->show();
+    area_.setActiveSubWindow(window);
+    return *window;
+  }
+  // The window on the document `setup` leaves active, and where the display buffer stands then.
+  TTreeWindow& Prepare(const std::string& setup) {
+    RunScript(session_, setup);
+    ResetErrorInfo();
+    start_ = DisplayBuffer().Text().size();
+    return Show();
+  }
+  std::string Written() const { return DisplayBuffer().Text().substr(start_); }
+
+  // What trevisk-cli writes for `command` after `setup`, on a session and display buffer of its own.
+  static std::string CliReport(const std::string& setup, const std::string& command) {
+    DisplayBuffer().Clear();
+    TSession session;
+    RunScript(session, setup);
+    ResetErrorInfo();
+    const std::size_t start = DisplayBuffer().Text().size();
+    RunScript(session, command);
+    return DisplayBuffer().Text().substr(start);
+  }
+
+  ClockVariable clock_;
+  TScriptedDialogs user_;
+  TGuiFrontEnd front_end_;
+  TSession session_;
+  QMdiArea area_;
+  std::size_t start_ = 0;
+  std::map<int, bool> enabled_;
+  std::map<int, bool> checked_;
+  std::vector<bool> distances_;
+  std::vector<std::string> signals_;
+};
+
+struct TDialogStep {
+  const char* Template;
+  THandler Handler;
+};
+
+struct TCase {
+  const char* Name;
+  std::string Setup;  // the batch front end's commands that make the document
+  int Id;
+  std::vector<TDialogStep> Dialogs;  // the dialogs and windows the command shows, in order
+  std::vector<TAnswer> Answers;
+  std::string Cli;  // the same command for the batch front end
+};
+
+TEST_F(TreesMenuTest, EveryCommandWritesWhatTheBatchFrontEndWrites) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string exported = folder.filePath("exported.tre").toStdString();
+  const std::string contree = folder.filePath("consensus.nex").toStdString();
+  const std::string primates = "open " + Example("primates.nex") + " quick=no";
+  const std::string gophers = "open " + Example("gophers.nex") + " quick=no";
+  const std::string lice = gophers + "; block lice";
+  const std::string resolved = "generate random trees=8 leaves=7 seed=5";
+  const std::string twelve = "generate random trees=12 leaves=6 seed=9";
+  const std::string small = "generate random trees=30 leaves=4 seed=3";
+
+  const TCase cases[] = {
+      {"order", primates, cmOrder, {{"ORDER_DIALOG", Press({104})}}, {}, "order right"},
+      {"show",
+       twelve,
+       cmShow,
+       {{"SHOW_TREES_DIALOG", TypeAndPress({{167, "9"}, {168, "4"}}, {171})}},
+       {},
+       "show from=4 to=9 compress"},
+      {"show all", primates, cmShow, {{"SHOW_TREES_DIALOG", Press({173})}}, {}, "show inactive"},
+      {"duplicates", small, cmRemoveDuplicates, {}, {}, "duplicates"},
+      {"rooted", primates + "; rooting unrooted", cmRooted, {}, {}, "rooting rooted"},
+      {"unrooted", primates, cmUnrooted, {}, {}, "rooting unrooted"},
+      {"outgroup rooting",
+       primates + "; outgroup Hylobates 'Macaca mulatta'",
+       cmRootedWithOutgroup,
+       {},
+       {},
+       "rooting outgroup"},
+      {"outgroup",
+       primates,
+       cmOutgroup,
+       {{"OUTGROUP_DIALOG", MoveRight({"Hylobates", "Macaca mulatta"})}},
+       {},
+       "outgroup Hylobates 'Macaca mulatta'"},
+      {"prune", primates, cmPrune, {{"DELETE_RESTORE_DIALOG", MoveRight({"Pongo"})}}, {}, "prune Pongo"},
+      {"statistics", small, cmStatistics, {{"HISTOGRAM_DIALOG", Close()}}, {}, "statistics"},
+      {"save to file",
+       primates,
+       cmSaveToFile,
+       {{"TREES_EXPORT_DIALOG", ChooseFile(exported, "Hennig86 tree file")}},
+       {},
+       "export " + exported + " format=hennig86"},
+      {"select",
+       twelve,
+       cmSelect,
+       {{"SELECT_TREES_DIALOG", TypeAndPress({{167, "2-4 7"}}, {170})}},
+       {},
+       "select 2-4 7"},
+      {"select all",
+       twelve + "; select 3",
+       cmSelect,
+       {{"SELECT_TREES_DIALOG", Press({169})}},
+       {},
+       "select all"},
+      {"compare tree with",
+       resolved,
+       cmCompareTreeWith,
+       {{"COMPARE_TREE_WITH_DIALOG", TypeAndPress({{175, "5"}}, {162, 163, 160, 174})}},
+       {},
+       "compare-tree 5 partitions triplets quartets nni agreement"},
+      {"consensus",
+       primates,
+       cmConsensus,
+       {{"CONSENSUS_DIALOG", Press({102, 103, 104, 122})}},
+       {},
+       "consensus strict majority semistrict nelson adams"},
+      {"consensus saved",
+       primates,
+       cmConsensus,
+       {{"CONSENSUS_DIALOG", Press({101, 102, 106})}, {"SAVE_CONTREE_DIALOG", ChooseFile(contree)}},
+       {},
+       "consensus majority save=" + contree},
+      {"partitions", resolved, cmPartitions, {{"HISTOGRAM_DIALOG", Close()}}, {}, "distances partitions"},
+      {"triplets",
+       resolved,
+       cmTriplets,
+       {{"TRIPLETS_DIALOG", Press({110})}, {"HISTOGRAM_DIALOG", Close()}},
+       {},
+       "distances triplets value=s"},
+      {"quartets",
+       resolved,
+       cmQuartets,
+       {{"QUARTETS_DIALOG", Press({112})}, {"HISTOGRAM_DIALOG", Close()}},
+       {},
+       "distances quartets value=sd"},
+      {"quartets all",
+       resolved,
+       cmQuartets,
+       {{"QUARTETS_DIALOG", Press({113})}},
+       {},
+       "distances quartets value=all"},
+      {"nni",
+       resolved,
+       cmNni,
+       {{"NNI_DIALOG", Press({159})}, {"HISTOGRAM_DIALOG", Close()}},
+       {},
+       "distances nni variant=drs"},
+      {"agreement", resolved, cmAgreement, {{"HISTOGRAM_DIALOG", Close()}}, {}, "distances agreement"},
+      {"reconcile", lice, cmReconcile, {{"RECONCILED_DIALOG", Close()}}, {}, "reconcile"},
+      {"map onto all trees",
+       lice,
+       cmMapAll,
+       {{"MAP_ONTO_DIALOG", Press({328})}, {"HISTOGRAM_DIALOG", Close()}, {"HISTOGRAM_DIALOG", Close()}},
+       {},
+       "map-all blocks=current"},
+      {"prune each leaf", lice, cmPruneEachLeaf, {}, {}, "prune-each-leaf"},
+      {"map options",
+       lice,
+       cmMapOptions,
+       {{"MAP_OPTIONS_DIALOG", Press({323, 330})}},
+       {},
+       "map-options absence=absent widespread=no"},
+      {"heuristic search",
+       lice,
+       cmHeuristicSearch,
+       {{"HEURISTIC_DIALOG", Press({139, 326})}},
+       {TAnswer::Yes},
+       "search swap=spr criterion=losses"},
+      {"about trees",
+       primates,
+       cmAboutTrees,
+       {{"ADD_COMMENTS_DIALOG", Notes("Hominoid hypotheses")}},
+       {},
+       "notes Hominoid hypotheses"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::remove(exported.c_str());
+    std::remove(contree.c_str());
+    DisplayBuffer().Clear();
+    TTreeWindow& window = Prepare(c.Setup);
+    for (const TDialogStep& step : c.Dialogs) user_.OnDialog(step.Template, step.Handler);
+    for (TAnswer answer : c.Answers) user_.Answer(answer);
+    ASSERT_TRUE(window.Command(c.Id));
+    EXPECT_TRUE(user_.AllUsed());
+    const std::string gui = Written();
+    const std::string guiExport = FileText(exported);
+    const std::string guiContree = FileText(contree);
+    std::remove(exported.c_str());
+    std::remove(contree.c_str());
+    delete &window;
+
+    const std::string cli = CliReport(c.Setup, c.Cli);
+    EXPECT_EQ(gui, cli);
+    // Only the options and the notes are kept without a report.
+    if (c.Id != cmMapOptions && c.Id != cmAboutTrees) {
+      EXPECT_NE(gui.find("\nCOMMAND"), std::string::npos) << gui;
+    }
+    EXPECT_EQ(guiExport, FileText(exported));
+    EXPECT_EQ(guiContree, FileText(contree));
+    for (const TShownMessage& message : user_.messages) {
+      if (message.Buttons == TMessageButtons::Ok) ADD_FAILURE() << "message " << message.Text.toStdString();
+    }
+    user_.messages.clear();
+  }
+}
+
+}  // namespace
