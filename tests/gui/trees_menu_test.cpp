@@ -30,6 +30,7 @@
 #include "app/gui/file_name_dialog.h"
 #include "app/gui/gui_front_end.h"
 #include "app/gui/help_dialog.h"
+#include "app/gui/print_preview.h"
 #include "app/gui/speed_bar.h"
 #include "app/gui/tree_window.h"
 #include "files/tree_file.h"
@@ -168,6 +169,7 @@ class TreesMenuTest : public ::testing::Test {
   TTreeWindow& Prepare(const std::string& setup) {
     RunScript(session_, setup);
     ResetErrorInfo();
+    user_.waits.clear();
     start_ = DisplayBuffer().Text().size();
     return Show();
   }
@@ -367,6 +369,222 @@ TEST_F(TreesMenuTest, EveryCommandWritesWhatTheBatchFrontEndWrites) {
     }
     user_.messages.clear();
   }
+}
+
+TEST_F(TreesMenuTest, CancelInADialogWritesAndChangesNothing) {
+  const std::string primates = "open " + Example("primates.nex") + " quick=no";
+  const std::string lice = "open " + Example("gophers.nex") + " quick=no; block lice";
+  const THandler cancel = [](QDialog& dialog) {
+    dialog.reject();
+    return dialog.result();
+  };
+  struct TCancel {
+    std::string Setup;
+    int Id;
+    const char* Template;
+  };
+  const TCancel cases[] = {
+      {primates, cmOrder, "ORDER_DIALOG"},
+      {primates, cmShow, "SHOW_TREES_DIALOG"},
+      {primates, cmOutgroup, "OUTGROUP_DIALOG"},
+      {primates, cmPrune, "DELETE_RESTORE_DIALOG"},
+      {primates, cmSaveToFile, "TREES_EXPORT_DIALOG"},
+      {primates, cmSelect, "SELECT_TREES_DIALOG"},
+      {primates, cmCompareTreeWith, "COMPARE_TREE_WITH_DIALOG"},
+      {primates, cmConsensus, "CONSENSUS_DIALOG"},
+      {primates, cmTriplets, "TRIPLETS_DIALOG"},
+      {primates, cmQuartets, "QUARTETS_DIALOG"},
+      {primates, cmAboutTrees, "ADD_COMMENTS_DIALOG"},
+      {"generate random trees=4 leaves=5 seed=2", cmNni, "NNI_DIALOG"},
+      {lice, cmMapAll, "MAP_ONTO_DIALOG"},
+      {lice, cmMapOptions, "MAP_OPTIONS_DIALOG"},
+  };
+  for (const TCancel& c : cases) {
+    SCOPED_TRACE(c.Template);
+    TTreeWindow& window = Prepare(c.Setup);
+    const TProfile& profile = *window.Document().CurrentProfile();
+    const std::string status = window.StatusText().toStdString();
+    const int order = profile.Selection.OrderMode;
+    user_.OnDialog(c.Template, cancel);
+    ASSERT_TRUE(window.Command(c.Id));
+    EXPECT_TRUE(user_.AllUsed());
+    EXPECT_EQ(Written(), "");
+    EXPECT_EQ(window.StatusText().toStdString(), status);
+    EXPECT_EQ(profile.Selection.OrderMode, order);
+    EXPECT_FALSE(session_.Modified(window.Number()) && c.Setup == primates);
+    delete &window;
+  }
+}
+
+TEST_F(TreesMenuTest, ConsensusWithoutItsFileWhenTheSaveDialogIsCancelled) {
+  const std::string primates = "open " + Example("primates.nex") + " quick=no";
+  TTreeWindow& window = Prepare(primates);
+  user_.OnDialog("CONSENSUS_DIALOG", Press({106}));
+  user_.OnDialog("SAVE_CONTREE_DIALOG", [](QDialog& dialog) {
+    dialog.reject();
+    return dialog.result();
+  });
+  ASSERT_TRUE(window.Command(cmConsensus));
+  EXPECT_TRUE(user_.AllUsed());
+  const std::string gui = Written();
+  delete &window;
+  EXPECT_EQ(gui, CliReport(primates, "consensus strict"));
+}
+
+TEST_F(TreesMenuTest, CompareTreeWithProposesAnotherTreeThanTheCurrentOne) {
+  struct TProposal {
+    int current;
+    QString proposed;
+  };
+  for (const TProposal& c : {TProposal{1, "2"}, TProposal{3, "1"}}) {
+    SCOPED_TRACE(c.current);
+    const std::string setup = "generate random trees=5 leaves=6 seed=4; tree " + std::to_string(c.current);
+    TTreeWindow& window = Prepare(setup);
+    QString shown;
+    user_.OnDialog("COMPARE_TREE_WITH_DIALOG", [&shown](QDialog& dialog) {
+      shown = Control<QLineEdit>(&dialog, 175)->text();
+      ClickControl(dialog, idOk);
+      return dialog.result();
+    });
+    ASSERT_TRUE(window.Command(cmCompareTreeWith));
+    EXPECT_EQ(shown, c.proposed);
+    const std::string gui = Written();
+    delete &window;
+    EXPECT_EQ(gui, CliReport(setup, "compare-tree " + c.proposed.toStdString()));
+  }
+}
+
+TEST_F(TreesMenuTest, NoMeasureInCompareTreeWithWritesNothing) {
+  TTreeWindow& window = Prepare("generate random trees=5 leaves=6 seed=4");
+  user_.OnDialog("COMPARE_TREE_WITH_DIALOG", Press({161}));
+  ASSERT_TRUE(window.Command(cmCompareTreeWith));
+  EXPECT_TRUE(user_.AllUsed());
+  EXPECT_EQ(Written(), "");
+  EXPECT_TRUE(user_.waits.empty()) << "no progress dialog";
+  delete &window;
+}
+
+TEST_F(TreesMenuTest, SelectRefreshesTheStatusLineAndTheMenus) {
+  TTreeWindow& window = Prepare("generate random trees=12 leaves=6 seed=9");
+  EXPECT_EQ(window.StatusText(), " Ready (12 trees of which 12 are active)");
+  user_.OnDialog("SELECT_TREES_DIALOG", TypeAndPress({{167, "2-4 7"}}, {170}));
+  ASSERT_TRUE(window.Command(cmSelect));
+  EXPECT_EQ(window.StatusText(), " Ready (12 trees of which 4 are active)");
+  EXPECT_TRUE(enabled_[cmConsensus]);
+  EXPECT_TRUE(distances_.back());
+
+  user_.OnDialog("SELECT_TREES_DIALOG", TypeAndPress({{167, "5"}}));
+  ASSERT_TRUE(window.Command(cmSelect));
+  EXPECT_EQ(window.StatusText(), " Ready (12 trees of which 1 are active)");
+  for (int id : {cmConsensus, cmCompareTreeWith, cmRemoveDuplicates}) EXPECT_FALSE(enabled_[id]) << id;
+  EXPECT_TRUE(enabled_[cmSelect]);
+  EXPECT_FALSE(distances_.back());
+  EXPECT_TRUE(user_.waits.empty()) << "the re-examination's dialog closes without waiting for OK";
+  delete &window;
+}
+
+TEST_F(TreesMenuTest, RemoveDuplicatesRefreshesTheStatusLineAndTheMenus) {
+  TTreeWindow& window = Prepare("generate random trees=40 leaves=3 seed=7");
+  const TProfile& profile = *window.Document().CurrentProfile();
+  ASSERT_TRUE(window.Command(cmRemoveDuplicates));
+  EXPECT_EQ(profile.ActiveCount(), 3) << "the three rooted trees of three leaves";
+  EXPECT_EQ(window.StatusText(), " Ready (40 trees of which 3 are active)");
+  EXPECT_NE(Written().find("COMMAND: Trees Remove Duplicates"), std::string::npos);
+  EXPECT_EQ(user_.waits, (std::vector<QString>{"REMOVE_DUPLICATES_INFO_DIALOG"}));
+  EXPECT_TRUE(enabled_[cmConsensus]);
+  EXPECT_TRUE(distances_.back());
+  delete &window;
+}
+
+TEST_F(TreesMenuTest, PrintOpensThePreviewWhileTheFrameSaysWorking) {
+  TTreeWindow& window = Prepare("open " + Example("primates.nex") + " quick=no");
+  int pages = 0;
+  user_.OnDialog("TREE_PRINT_PREVIEW_DIALOG", [&pages](QDialog& dialog) {
+    pages = static_cast<TPrintPreviewDialog&>(dialog).Pages();
+    dialog.reject();
+    return dialog.result();
+  });
+  ASSERT_TRUE(window.Command(cmPrintTrees));
+  EXPECT_TRUE(user_.AllUsed());
+  EXPECT_GE(pages, 1);
+  EXPECT_EQ(signals_, (std::vector<std::string>{"working", "ready"}));
+  EXPECT_EQ(Written(), "");
+  delete &window;
+}
+
+TEST_F(TreesMenuTest, TheOutgroupsMessagesAreShownOnceAndGrayRootingWithIt) {
+  const std::string primates = "open " + Example("primates.nex") + " quick=no";
+  {
+    TTreeWindow& window = Prepare(primates);
+    user_.OnDialog("OUTGROUP_DIALOG", MoveRight({"Homo", "Gorilla"}));
+    ASSERT_TRUE(window.Command(cmOutgroup));
+    EXPECT_EQ(user_.TakeTexts(), (std::vector<QString>{"Unable to root trees with this outgroup."}));
+    EXPECT_FALSE(enabled_[cmRootedWithOutgroup]);
+    const std::string gui = Written();
+    delete &window;
+    EXPECT_EQ(gui, CliReport(primates, "outgroup Homo Gorilla"));
+  }
+  {
+    // Without Gorilla the three outer leaves are an outgroup of every tree; with it again, not of
+    // the tree that pairs Gorilla with Pongo.
+    const std::string setup =
+        primates + "; prune Gorilla; outgroup Pongo Hylobates 'Macaca mulatta'; rooting outgroup";
+    TTreeWindow& window = Prepare(setup);
+    EXPECT_TRUE(window.Document().CurrentProfile()->OutgroupValid);
+    user_.OnDialog("DELETE_RESTORE_DIALOG", MoveRight({}));
+    ASSERT_TRUE(window.Command(cmPrune));
+    EXPECT_EQ(user_.TakeTexts(), (std::vector<QString>{"No longer able to root trees with outgroup."}));
+    EXPECT_FALSE(enabled_[cmRootedWithOutgroup]);
+    EXPECT_TRUE(checked_[cmUnrooted]);
+    EXPECT_FALSE(checked_[cmRootedWithOutgroup]);
+    const std::string gui = Written();
+    delete &window;
+    EXPECT_EQ(gui, CliReport(setup, "prune"));
+  }
+}
+
+TEST_F(TreesMenuTest, TheSearchAsksFirstAndNothingHappensOnNo) {
+  TTreeWindow& window = Prepare("open " + Example("gophers.nex") + " quick=no; block lice");
+  user_.Answer(TAnswer::No);
+  ASSERT_TRUE(window.Command(cmHeuristicSearch));
+  ASSERT_EQ(user_.messages.size(), 1u);
+  EXPECT_EQ(user_.messages[0].Text, "Trees currently in TREES block will be lost. Do you wish to continue?");
+  EXPECT_EQ(user_.messages[0].Caption, "TREVISK");
+  EXPECT_EQ(user_.messages[0].Buttons, TMessageButtons::YesNo);
+  EXPECT_TRUE(user_.dialogs_run.empty());
+  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(window.Document().Main()->TreeCount(), 2);
+  delete &window;
+}
+
+TEST_F(TreesMenuTest, ASearchForADocumentWithoutHostTreesPutsTreesAtTheTopOfTheBlockList) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  // The gophers and their parasites without the host trees.
+  std::string text = FileText(Example("gophers.nex"));
+  text.erase(text.find("BEGIN TREES;"));
+  const std::string file = folder.filePath("hostless.nex").toStdString();
+  std::ofstream(file, std::ios::binary) << text;
+  const std::string setup = "open " + file + " quick=no; block 2";
+  TTreeWindow& window = Prepare(setup);
+  auto* blocks = Control<QComboBox>(&window.SpeedBar(), idBlockList);
+  ASSERT_NE(blocks, nullptr);
+  ASSERT_EQ(blocks->count(), 2);
+  EXPECT_EQ(blocks->currentText(), "BLOCK 2");
+  EXPECT_EQ(blocks->currentIndex(), 1);
+
+  user_.OnDialog("HEURISTIC_DIALOG", Press({}));
+  ASSERT_TRUE(window.Command(cmHeuristicSearch));
+  EXPECT_TRUE(user_.messages.empty()) << "no trees to lose, no question";
+  EXPECT_TRUE(user_.AllUsed());
+  ASSERT_EQ(blocks->count(), 3);
+  EXPECT_EQ(blocks->itemText(0), "Trees");
+  EXPECT_EQ(blocks->currentText(), "BLOCK 2");
+  EXPECT_EQ(blocks->currentIndex(), 2);
+  EXPECT_GT(window.Document().Main()->ActiveCount(), 0);
+  const std::string gui = Written();
+  delete &window;
+  EXPECT_EQ(gui, CliReport(setup, "search"));
 }
 
 }  // namespace
