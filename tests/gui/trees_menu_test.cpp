@@ -587,4 +587,15 @@ TEST_F(TreesMenuTest, ASearchForADocumentWithoutHostTreesPutsTreesAtTheTopOfTheB
   EXPECT_EQ(gui, CliReport(setup, "search"));
 }
 
+TEST_F(TreesMenuTest, ARefusedCommandSaysWhy) {
+  // The TREES block is no DISTRIBUTION block to map from (the menu grays this).
+  TTreeWindow& window = Prepare("open " + Example("primates.nex") + " quick=no");
+  ASSERT_TRUE(window.Command(cmPruneEachLeaf));
+  EXPECT_EQ(user_.TakeTexts(),
+            (std::vector<QString>{
+                "the current block is not a DISTRIBUTION block (choose one with the block list)"}));
+  EXPECT_EQ(Written(), "");
+  delete &window;
+}
+
 }  // namespace
