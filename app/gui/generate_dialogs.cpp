@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -29,6 +30,8 @@ constexpr long kMaxTrees = 10000;
 constexpr long kMaxSeed = 2147483646;
 
 long MinimumLeaves(bool rooted) { return rooted ? 3 : 4; }
+
+bool IsEnter(const QKeyEvent& event) { return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter; }
 
 // A label that names `buddy` and carries its mnemonic.
 QLabel* BuddyLabel(QWidget* parent, const QString& text, QWidget* buddy) {
@@ -126,6 +129,14 @@ void TRandomTreesDialog::accept() {
   QDialog::accept();
 }
 
+void TRandomTreesDialog::keyPressEvent(QKeyEvent* event) {
+  if (IsEnter(*event) && !CanGenerate()) {
+    Dialogs().Beep();
+    return;
+  }
+  THelpDialog::keyPressEvent(event);
+}
+
 TRandomOptions TRandomTreesDialog::Options() const {
   TRandomOptions options;
   switch (models_->checkedId()) {
@@ -201,6 +212,14 @@ void TAllTreesDialog::accept() {
     return;
   }
   QDialog::accept();
+}
+
+void TAllTreesDialog::keyPressEvent(QKeyEvent* event) {
+  if (IsEnter(*event) && !CanGenerate()) {
+    Dialogs().Beep();
+    return;
+  }
+  THelpDialog::keyPressEvent(event);
 }
 
 TAllOptions TAllTreesDialog::Options() const {

@@ -26,6 +26,10 @@ class TRandomTreesDialog : public THelpDialog {
 
   void accept() override;
 
+ protected:
+  // Enter while OK is disabled beeps, as pressing OK does.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void RootedChanged(bool rooted);
   void UpdateOk();
@@ -51,6 +55,9 @@ class TAllTreesDialog : public THelpDialog {
   bool CanGenerate() const;
 
   void accept() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void UpdateRange();

@@ -75,6 +75,21 @@ TEST(RandomTreesDialogTest, OkFollowsBothNumbers) {
   }
 }
 
+TEST(RandomTreesDialogTest, EnterBeepsWhileOkIsDisabledAndClosesOtherwise) {
+  TScriptedDialogs user;
+  TRandomTreesDialog dialog(nullptr, user);
+  dialog.show();
+  Type(dialog, 309, "0");
+  QTest::keyClick(Control<QLineEdit>(&dialog, 309), Qt::Key_Return);
+  EXPECT_FALSE(dialog.isHidden());
+  EXPECT_EQ(user.beeps, 1);
+  Type(dialog, 309, "20");
+  QTest::keyClick(Control<QLineEdit>(&dialog, 309), Qt::Key_Return);
+  EXPECT_TRUE(dialog.isHidden());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Options().TreeTotal, 20);
+}
+
 TEST(RandomTreesDialogTest, UnrootedGraysTheDendrogramAndRaisesTheMinimum) {
   TScriptedDialogs user;
   TRandomTreesDialog dialog(nullptr, user);
@@ -224,6 +239,17 @@ TEST(AllTreesDialogTest, OkOnlyBeepsBelowTheMinimum) {
     EXPECT_EQ(dialog.isHidden(), c.ok);
     EXPECT_EQ(user.beeps, c.ok ? 0 : 1);
   }
+}
+
+TEST(AllTreesDialogTest, EnterBeepsWhileOkIsDisabled) {
+  TScriptedDialogs user;
+  TAllTreesDialog dialog(nullptr, user);
+  dialog.show();
+  ClickControl(dialog, 302);
+  Type(dialog, 300, "");
+  QTest::keyClick(&dialog, Qt::Key_Return);
+  EXPECT_FALSE(dialog.isHidden());
+  EXPECT_EQ(user.beeps, 1);
 }
 
 TEST(AllTreesDialogTest, TheSpinKeysStepWithinTheRange) {
