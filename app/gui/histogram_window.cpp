@@ -102,7 +102,8 @@ void THistogramWindow::Copy() {
   PutOnClipboard(std::move(data));
 }
 
-void ShowHistogram(QWidget* parent, TUserDialogs& dialogs, THistogram& histogram, const TPrinterFactory& printers) {
+void ShowHistogram(QWidget* parent, TUserDialogs& dialogs, THistogram& histogram,
+                   const TPrinterFactory& printers) {
   if (!ShowsHistogram(histogram)) return;
   THistogramWindow window(parent, dialogs, histogram, printers);
   dialogs.Run(window);

@@ -44,4 +44,5 @@ class THistogramWindow : public QDialog {
 
 // What a command that made a histogram does with it: shows it modally in its window when it holds
 // two values or more.
-void ShowHistogram(QWidget* parent, TUserDialogs& dialogs, THistogram& histogram, const TPrinterFactory& printers);
+void ShowHistogram(QWidget* parent, TUserDialogs& dialogs, THistogram& histogram,
+                   const TPrinterFactory& printers);

@@ -103,6 +103,27 @@ TEST_F(PrintPreviewTest, OpensOnTheFirstOfOnePagePerTree) {
                        idPictureWmf, idPictureClose, idHelp}) {
     EXPECT_NE(Control<QPushButton>(preview.get(), id), nullptr) << id;
   }
+  ClickControl(*preview, idHelp);
+  EXPECT_EQ(user_.help_contexts, std::vector<int>{103});
+}
+
+TEST_F(PrintPreviewTest, TheLongerSideOfThePreviewPageIsThePrintersLongerSide) {
+  struct Case {
+    QPageLayout::Orientation orientation;
+    int16_t expected;
+  };
+  for (const Case& c : {Case{QPageLayout::Portrait, poPortrait}, Case{QPageLayout::Landscape, poLandscape}}) {
+    TScriptedDialogs user;
+    TPrintPreviewDialog preview(nullptr, user, *profile_, [&] {
+      std::unique_ptr<QPrinter> printer = MakePdfPrinter(QStringLiteral("/tmp/unused.pdf"));
+      printer->setPageOrientation(c.orientation);
+      return printer;
+    });
+    EXPECT_EQ(preview.Geometry().Orientation, c.expected);
+    const TPreviewPage page = PreviewPage(preview.Geometry());
+    EXPECT_EQ(std::max(page.Width, page.Height), 330);
+    EXPECT_EQ(page.Width > page.Height, c.expected == poLandscape);
+  }
 }
 
 TEST_F(PrintPreviewTest, FiveTreesOnTwoByTwoMakeTwoPagesTurnedByNextAndLast) {
