@@ -119,7 +119,13 @@ bool TTreesMenu::Command(int id) {
 }
 
 void TTreesMenu::Finish(TCommandResult& result) {
-  window_.Refresh(result.Changes);
+  // A command that changed nothing leaves the view as it is; the status line, which said " Ready"
+  // when the progress dialog closed, gets the window's text back.
+  if (result.Changes != 0) {
+    window_.Refresh(result.Changes);
+  } else {
+    window_.PostStatus();
+  }
   if (result.Outcome == TOutcome::Refused && !result.Message.empty()) {
     user_.Message(QStringLiteral("TREVISK"), Text(result.Message), TMessageButtons::Ok,
                   TMessageIcon::Exclamation);
@@ -158,6 +164,7 @@ void TTreesMenu::Print() {
   emit window_.working();
   user_.Run(preview);
   emit window_.ready();
+  window_.PostStatus();
 }
 
 void TTreesMenu::Rooting(int id) {
@@ -266,6 +273,7 @@ void TTreesMenu::Reconcile() {
     user_.Run(shown);
   }
   emit window_.ready();
+  window_.PostStatus();
 }
 
 void TTreesMenu::MapOntoAllTrees() {
@@ -286,8 +294,8 @@ void TTreesMenu::PruneEachLeaf() {
     const TWaitCursor wait;
     result = PruneEachAssociateLeaf(session_);
   }
-  Finish(result);
   emit window_.ready();
+  Finish(result);
 }
 
 void TTreesMenu::MapOptions() {

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -140,6 +141,8 @@ THandler Notes(QString text) {
 class TreesMenuTest : public ::testing::Test {
  protected:
   TreesMenuTest() : front_end_(nullptr, user_), session_(&front_end_) {
+    // The frame says " Ready" when a progress dialog closes, as when a window sends ready.
+    QObject::connect(&front_end_, &TGuiFrontEnd::ready, [this] { signals_.push_back("ready"); });
     setenv("TREVISK_CLOCK", "2026-12-21 12:05:00", 1);
     ResetErrorInfo();
     DisplayBuffer().Clear();
@@ -159,6 +162,10 @@ class TreesMenuTest : public ::testing::Test {
     QObject::connect(window, &TStatusChild::distancesEnable, [this](bool on) { distances_.push_back(on); });
     QObject::connect(window, &TStatusChild::working, [this] { signals_.push_back("working"); });
     QObject::connect(window, &TStatusChild::ready, [this] { signals_.push_back("ready"); });
+    QObject::connect(window, &TStatusChild::statusText, [this](const QString& text) {
+      posted_.push_back(text.toStdString());
+      signals_.push_back("status");
+    });
     area_.addSubWindow(window);
     window->resize(640, 480);
     window->show();
@@ -196,6 +203,7 @@ class TreesMenuTest : public ::testing::Test {
   std::map<int, bool> checked_;
   std::vector<bool> distances_;
   std::vector<std::string> signals_;
+  std::vector<std::string> posted_;  // the status texts the window sent the frame
 };
 
 struct TDialogStep {
@@ -504,10 +512,11 @@ TEST_F(TreesMenuTest, PrintOpensThePreviewWhileTheFrameSaysWorking) {
     dialog.reject();
     return dialog.result();
   });
+  signals_.clear();
   ASSERT_TRUE(window.Command(cmPrintTrees));
   EXPECT_TRUE(user_.AllUsed());
   EXPECT_GE(pages, 1);
-  EXPECT_EQ(signals_, (std::vector<std::string>{"working", "ready"}));
+  EXPECT_EQ(signals_, (std::vector<std::string>{"working", "ready", "status"}));
   EXPECT_EQ(Written(), "");
   delete &window;
 }
@@ -596,6 +605,38 @@ TEST_F(TreesMenuTest, ARefusedCommandSaysWhy) {
                 "the current block is not a DISTRIBUTION block (choose one with the block list)"}));
   EXPECT_EQ(Written(), "");
   delete &window;
+}
+
+TEST_F(TreesMenuTest, TheStatusLineGetsTheWindowsTextBackAfterACommand) {
+  const std::string lice = "open " + Example("gophers.nex") + " quick=no; block lice";
+  struct TAfter {
+    std::string Setup;
+    int Id;
+    std::vector<TDialogStep> Dialogs;
+  };
+  const TAfter cases[] = {
+      {"open " + Example("primates.nex") + " quick=no", cmShow, {{"SHOW_TREES_DIALOG", Press({})}}},
+      {"open " + Example("primates.nex") + " quick=no",
+       cmPrintTrees,
+       {{"TREE_PRINT_PREVIEW_DIALOG", Close()}}},
+      {lice, cmPruneEachLeaf, {}},
+      {lice, cmReconcile, {{"RECONCILED_DIALOG", Close()}}},
+  };
+  for (const TAfter& c : cases) {
+    SCOPED_TRACE(c.Id);
+    TTreeWindow& window = Prepare(c.Setup);
+    for (const TDialogStep& step : c.Dialogs) user_.OnDialog(step.Template, step.Handler);
+    signals_.clear();
+    posted_.clear();
+    ASSERT_TRUE(window.Command(c.Id));
+    EXPECT_TRUE(user_.AllUsed());
+    ASSERT_FALSE(posted_.empty());
+    EXPECT_EQ(signals_.back(), "status") << "after the frame's \" Ready\"";
+    EXPECT_NE(std::find(signals_.begin(), signals_.end(), "ready"), signals_.end());
+    EXPECT_EQ(posted_.back(), window.StatusText().toStdString());
+    EXPECT_EQ(window.StatusText().toStdString(), window.Document().CurrentProfile()->StatusText());
+    delete &window;
+  }
 }
 
 }  // namespace
