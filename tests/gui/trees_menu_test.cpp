@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -264,6 +265,12 @@ TEST_F(TreesMenuTest, EveryCommandWritesWhatTheBatchFrontEndWrites) {
        {{"TREES_EXPORT_DIALOG", ChooseFile(exported, "Hennig86 tree file")}},
        {},
        "export " + exported + " format=hennig86"},
+      {"save as phylip",
+       resolved,
+       cmSaveToFile,
+       {{"TREES_EXPORT_DIALOG", ChooseFile(exported, "PHYLIP")}},
+       {},
+       "export " + exported + " format=phylip"},
       {"select",
        twelve,
        cmSelect,
@@ -635,6 +642,58 @@ TEST_F(TreesMenuTest, TheStatusLineGetsTheWindowsTextBackAfterACommand) {
     EXPECT_NE(std::find(signals_.begin(), signals_.end(), "ready"), signals_.end());
     EXPECT_EQ(posted_.back(), window.StatusText().toStdString());
     EXPECT_EQ(window.StatusText().toStdString(), window.Document().CurrentProfile()->StatusText());
+    delete &window;
+  }
+}
+
+TEST_F(TreesMenuTest, LeftLightRootedIsOfferedForResolvedTreesOfFewerThanTwentyLeaves) {
+  struct TOffer {
+    std::string Setup;
+    bool offered;
+  };
+  const TOffer cases[] = {
+      {"generate random trees=3 leaves=19 seed=6", true},
+      {"generate random trees=3 leaves=20 seed=6", false},
+      {"open " + Example("primates.nex") + " quick=no", false},
+      {"open " + Example("primates.nex") + " quick=no; select 1-4", true},
+  };
+  for (const TOffer& c : cases) {
+    SCOPED_TRACE(c.Setup);
+    TTreeWindow& window = Prepare(c.Setup);
+    bool enabled = !c.offered;
+    user_.OnDialog("ORDER_DIALOG", [&enabled, offered = c.offered](QDialog& dialog) {
+      enabled = Control<QRadioButton>(&dialog, 313)->isEnabled();
+      if (offered) ClickControl(dialog, 313);
+      ClickControl(dialog, idOk);
+      return dialog.result();
+    });
+    ASSERT_TRUE(window.Command(cmOrder));
+    EXPECT_EQ(enabled, c.offered);
+    const std::string gui = Written();
+    delete &window;
+    if (c.offered) {
+      EXPECT_NE(gui.find("COMMAND: Trees Order Left light Rooted"), std::string::npos) << gui;
+      EXPECT_EQ(gui, CliReport(c.Setup, "order llr"));
+    }
+  }
+}
+
+TEST_F(TreesMenuTest, SaveToFileOffersFreqparsAndPhylipOnlyForResolvedTrees) {
+  for (bool resolved : {false, true}) {
+    SCOPED_TRACE(resolved);
+    TTreeWindow& window = Prepare(resolved ? "generate random trees=3 leaves=6 seed=6"
+                                           : "open " + Example("primates.nex") + " quick=no");
+    QStringList formats;
+    user_.OnDialog("TREES_EXPORT_DIALOG", [&formats](QDialog& dialog) {
+      formats = static_cast<TFileNameDialog&>(dialog).Formats();
+      dialog.reject();
+      return dialog.result();
+    });
+    ASSERT_TRUE(window.Command(cmSaveToFile));
+    EXPECT_EQ(formats.contains("PHYLIP"), resolved);
+    EXPECT_EQ(formats.contains("FREQPARS"), resolved);
+    EXPECT_EQ(formats.value(0), "NEXUS");
+    EXPECT_EQ(Written(), "");
     delete &window;
   }
 }
