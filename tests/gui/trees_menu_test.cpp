@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -38,6 +39,7 @@
 #include "files/tree_file.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
+#include "output/progress.h"
 #include "profile/profile.h"
 #include "tests/clock_variable.h"
 #include "tests/gui/scripted_dialogs.h"
@@ -590,6 +592,13 @@ TEST_F(TreesMenuTest, ASearchForADocumentWithoutHostTreesPutsTreesAtTheTopOfTheB
   EXPECT_EQ(blocks->currentIndex(), 1);
 
   user_.OnDialog("HEURISTIC_DIALOG", Press({}));
+  // The search's counters as the finished dialog shows them, against its report.
+  std::map<int, std::string> counters;
+  user_.OnWait("TREE_SEARCH_DIALOG", [&counters](QDialog& dialog) {
+    for (int id : {static_cast<int>(piStatus), 143, 144, 145, 147})
+      counters[id] = Control<QLabel>(&dialog, id)->text().toStdString();
+    ClickControl(dialog, idOk);
+  });
   ASSERT_TRUE(window.Command(cmHeuristicSearch));
   EXPECT_TRUE(user_.messages.empty()) << "no trees to lose, no question";
   EXPECT_TRUE(user_.AllUsed());
@@ -599,6 +608,13 @@ TEST_F(TreesMenuTest, ASearchForADocumentWithoutHostTreesPutsTreesAtTheTopOfTheB
   EXPECT_EQ(blocks->currentIndex(), 2);
   EXPECT_GT(window.Document().Main()->ActiveCount(), 0);
   const std::string gui = Written();
+  EXPECT_EQ(counters[piStatus], "Successful");
+  EXPECT_EQ(counters[145], "NNI");
+  EXPECT_NE(gui.find("   Trees found = " + counters[143] + "\n"), std::string::npos) << counters[143];
+  EXPECT_NE(gui.find("   Minimal value = " + counters[144] + "\n"), std::string::npos) << counters[144];
+  EXPECT_NE(gui.find("   Total number of rearrangments tried = " + counters[147] + "\n"), std::string::npos)
+      << counters[147];
+  EXPECT_EQ(window.Document().Main()->TreeCount(), std::stoi(counters[143]));
   delete &window;
   EXPECT_EQ(gui, CliReport(setup, "search"));
 }
