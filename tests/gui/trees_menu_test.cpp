@@ -714,4 +714,20 @@ TEST_F(TreesMenuTest, SaveToFileOffersFreqparsAndPhylipOnlyForResolvedTrees) {
   }
 }
 
+TEST_F(TreesMenuTest, AboutTreesKeepsTheBoxsSoftLineBreaksOutOfTheWrittenNotes) {
+  TTreeWindow& window = Prepare("generate random trees=3 leaves=6 seed=6");
+  QString text;
+  // Shorter than a report line (255 characters), longer than a line of the box.
+  for (int i = 1; i <= 15; ++i) text += QStringLiteral("hypothesis %1 ").arg(i);
+  text = text.trimmed();
+  user_.OnDialog("ADD_COMMENTS_DIALOG", Notes(text));
+  ASSERT_TRUE(window.Command(cmAboutTrees));
+  const std::string notes = window.Document().CurrentProfile()->Notes;
+  EXPECT_NE(notes.find("\r\r\n"), std::string::npos) << "the box wraps a text this long";
+  EXPECT_EQ(Written(), "");
+  RunScript(session_, "notes");
+  EXPECT_EQ(Written(), text.toStdString() + "\n");
+  delete &window;
+}
+
 }  // namespace
