@@ -1,7 +1,9 @@
 #include "app/gui/tree_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
@@ -14,6 +16,8 @@
 #include "app/gui/command_ids.h"
 #include "app/gui/file_name_dialog.h"
 #include "app/gui/speed_bar.h"
+#include "app/gui/tool_box.h"
+#include "app/gui/tree_editor.h"
 #include "app/gui/trees_menu.h"
 #include "app/gui/user_dialogs.h"
 #include "compare/profile_comparison.h"
@@ -56,6 +60,11 @@ TTreeWindow::TTreeWindow(TSession& session, TTreeFile& document, TUserDialogs& u
   setWindowTitle(Text(session_.Title(Number())));
   connect(speed_bar_, &TSpeedBar::gotoTree, this, &TTreeWindow::GotoTree);
   connect(speed_bar_, &TSpeedBar::selectBlock, this, &TTreeWindow::SelectBlock);
+  tool_box_ = new TToolBox(area_);
+  tool_box_->hide();
+  connect(tool_box_, &TToolBox::toolChosen, this, [this](int tool) {
+    if (editor_ != nullptr) editor_->SelectTool(tool);
+  });
   // The list starts on its first entry: a document that would show a profile the list leaves out
   // (host trees of which none is active) shows the first block instead.
   const std::vector<std::string> blocks = BlockList(document);
@@ -68,6 +77,8 @@ TTreeWindow::TTreeWindow(TSession& session, TTreeFile& document, TUserDialogs& u
   ComputeLayout();
   RebuildStatus();
 }
+
+TTreeWindow::~TTreeWindow() = default;
 
 int TTreeWindow::Number() const { return session_.NumberOf(document_); }
 
@@ -131,6 +142,13 @@ bool TTreeWindow::Command(int id) {
       return true;
     case cmFileSaveAs:
       SaveAs();
+      return true;
+    case cmEditTree:
+      ToggleEditor();
+      return true;
+    case cmUndo:
+      if (editor_ == nullptr) return false;
+      editor_->Undo();
       return true;
     default:
       // The Trees menu acts on the session's active document.
@@ -223,6 +241,7 @@ void TTreeWindow::PaintTree(QPainter& painter) {
 
 void TTreeWindow::Resized() {
   speed_bar_->setGeometry(0, 0, area_->width(), TSpeedBar::kHeight);
+  tool_box_->MoveToBottomLeft();
   if (Number() != 0) ComputeLayout();
 }
 
@@ -239,6 +258,10 @@ void TTreeWindow::Activated() {
   }
   TStatusChild::Activated();
   UpdateTreeMenus();
+  if (editor_ == nullptr) return;
+  tool_box_->show();
+  emit renameCommand(cmUndo, editor_->UndoText());
+  emit enableCommand(cmUndo, editor_->CanUndo());
 }
 
 void TTreeWindow::Deactivated() {
@@ -246,6 +269,83 @@ void TTreeWindow::Deactivated() {
   emit enableCommand(cmUndo, false);
   emit checkCommand(cmEditTree, false);
   if (editing_) emit treeEditing(nullptr);
+  tool_box_->hide();
+}
+
+void TTreeWindow::ToggleEditor() {
+  if (editor_ == nullptr) {
+    OpenEditor();
+  } else {
+    CloseEditor();
+  }
+}
+
+void TTreeWindow::OpenEditor() {
+  if (Number() == 0) return;
+  UseDocument();
+  const TProfile& profile = Profile();
+  editor_ = TTreeEditor::Open(*area_, TSpeedBar::kHeight, profile.Trees, profile.CurrentTreeNumber(),
+                              profile.Labels, user_);
+  if (editor_ == nullptr) {
+    user_.Inform(QStringLiteral("There is no tree to edit."));
+    return;
+  }
+  speed_bar_->setEnabled(false);
+  connect(editor_.get(), &TTreeEditor::statusText, this, &TTreeWindow::SetStatusText);
+  connect(editor_.get(), &TTreeEditor::undoState, this, [this](const QString& text, bool on) {
+    emit renameCommand(cmUndo, text);
+    emit enableCommand(cmUndo, on);
+  });
+  tool_box_->MoveToBottomLeft();
+  tool_box_->show();
+  tool_box_->raise();
+  tool_box_->SelectTool(toolMove);
+  editor_->SelectTool(toolMove);
+  editing_ = true;
+  emit treeEditing(this);
+  emit checkCommand(cmEditTree, true);
+  EnableSystemClose(false);
+  edit_state_ = StoredTreeState(session_);
+}
+
+void TTreeWindow::CloseEditor() {
+  unsigned changes = 0;
+  if (editor_->TreeChanged()) {
+    const TAnswer answer =
+        user_.Message(QStringLiteral("TREVISK"), QStringLiteral("Tree being edited has changed. Keep tree?"),
+                      TMessageButtons::YesNoCancel, TMessageIcon::Question);
+    if (answer == TAnswer::Cancel) return;
+    if (answer == TAnswer::Yes) {
+      UseDocument();
+      const TCommandResult result = KeepEditedTree(session_, editor_->FullTree(), edit_state_);
+      if (!result.Ok()) {
+        if (!result.Message.empty()) user_.Inform(Text(result.Message));
+        return;
+      }
+      changes = result.Changes;
+    }
+  }
+  editor_.reset();
+  tool_box_->hide();
+  editing_ = false;
+  emit treeEditing(nullptr);
+  RebuildStatus();
+  emit treeActive(this, document_);
+  emit checkCommand(cmEditTree, false);
+  emit renameCommand(cmUndo, QStringLiteral("Undo\tAlt+BkSp"));
+  emit enableCommand(cmUndo, false);
+  speed_bar_->setEnabled(true);
+  EnableSystemClose(true);
+  Refresh(changes);
+}
+
+void TTreeWindow::EnableSystemClose(bool on) {
+  QMenu* menu = systemMenu();
+  if (menu == nullptr) return;
+  for (QAction* action : menu->actions()) {
+    if (action->shortcuts().contains(QKeySequence::Close) || action->text().contains(QStringLiteral("Close")))
+      action->setEnabled(on);
+  }
 }
 
 void TTreeWindow::closeEvent(QCloseEvent* event) {

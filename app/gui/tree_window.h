@@ -13,11 +13,13 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/commands/command_result.h"
+#include "app/commands/edit_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/gui/printing.h"
 #include "app/gui/status_child.h"
@@ -30,6 +32,8 @@ class QPainter;
 class TProfile;
 class TSession;
 class TSpeedBar;
+class TToolBox;
+class TTreeEditor;
 class TTreeFile;
 class TTreeWindow;
 class TUserDialogs;
@@ -53,6 +57,7 @@ class TTreeWindow : public TStatusChild {
  public:
   // `document` is one of the session's documents; the session keeps owning it.
   TTreeWindow(TSession& session, TTreeFile& document, TUserDialogs& user, QWidget* parent = nullptr);
+  ~TTreeWindow() override;
 
   // The document, while Number() is not 0.
   TTreeFile& Document() const { return *document_; }
@@ -64,6 +69,9 @@ class TTreeWindow : public TStatusChild {
 
   bool Editing() const { return editing_; }
   void SetEditing(bool editing) { editing_ = editing; }
+  // The tree editor while it is open (Edit | Tree), else nullptr; its tool box.
+  TTreeEditor* Editor() const { return editor_.get(); }
+  TToolBox& ToolBox() const { return *tool_box_; }
 
   // After a command that changed the document as `changes` (the ch... bits of a command result)
   // say: the title, the block list and the tree box, the view and the status text, and, while
@@ -123,6 +131,12 @@ class TTreeWindow : public TStatusChild {
   bool Write(const TSaveOptions& options);
   // Tells the user why a save did not succeed.
   bool Saved(const TCommandResult& result);
+  // Edit | Tree: opens the editor on the current tree, or closes it after the keep question.
+  void ToggleEditor();
+  void OpenEditor();
+  void CloseEditor();
+  // The system menu's Close item grayed while editing.
+  void EnableSystemClose(bool on);
 
   TSession& session_;
   TTreeFile* document_;
@@ -135,5 +149,8 @@ class TTreeWindow : public TStatusChild {
   TLabelCache labels_;
   bool editing_ = false;
   bool compatible_ = false;
+  TToolBox* tool_box_;
+  std::unique_ptr<TTreeEditor> editor_;
+  TEditedTreeState edit_state_;
   TPrinterFactory printers_ = [] { return MakePdfPrinter(); };
 };

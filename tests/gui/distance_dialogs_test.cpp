@@ -9,7 +9,6 @@
 #include <QtTest/QTest>
 
 #include "app/gui/control_id.h"
-#include "tests/gui/dialog_shots.h"
 #include "tests/gui/scripted_dialogs.h"
 
 namespace {
@@ -17,7 +16,6 @@ namespace {
 TEST(NniDialogTest, EachButtonGivesItsFlags) {
   TScriptedDialogs user;
   TNniDialog dialog(nullptr, user);
-  SaveShot(dialog);
   EXPECT_EQ(dialog.objectName(), "NNI_DIALOG");
   EXPECT_EQ(dialog.windowTitle(), "Nearest Neighbor Interchange");
   EXPECT_EQ(dialog.HelpContext(), 258);
@@ -42,7 +40,6 @@ TEST(SubsetDialogTest, TripletsAndQuartetsGiveTheirFlagsWithTheValue) {
   for (const Case& c : cases) {
     TScriptedDialogs user;
     TSubsetDialog dialog(nullptr, user, c.measure);
-    SaveShot(dialog);
     EXPECT_EQ(dialog.objectName(), c.name);
     EXPECT_EQ(dialog.windowTitle(), c.caption);
     EXPECT_EQ(dialog.HelpContext(), c.context);
@@ -59,7 +56,6 @@ TEST(SubsetDialogTest, TripletsAndQuartetsGiveTheirFlagsWithTheValue) {
 TEST(ProfileDialogTest, ListsTheWindowsAndGivesTheChosenDocument) {
   TScriptedDialogs user;
   TProfileDialog dialog(nullptr, user, {{1, "Tree - [a.nex]"}, {3, "Tree - [Untitled0]"}});
-  SaveShot(dialog);
   EXPECT_EQ(dialog.objectName(), "PROFILE_DIALOG");
   EXPECT_EQ(dialog.windowTitle(), "Trees Compare With");
   EXPECT_EQ(Control<QPushButton>(&dialog, idHelp), nullptr);
@@ -105,10 +101,8 @@ TEST(ProfileTreeToTreeDialogTest, OpensWithTheMeasuresAndExpandsToTheOptions) {
 TEST(ProfileTreeToTreeDialogTest, StartsAtTheInitialValues) {
   TScriptedDialogs user;
   TProfileTreeToTreeDialog dialog(nullptr, user, 4, 0);
-  SaveShot(dialog);
   dialog.Expand();
   dialog.setObjectName("PROFILE_TREE_TO_TREE_DIALOG_expanded");
-  SaveShot(dialog);
   dialog.setObjectName("PROFILE_TREE_TO_TREE_DIALOG");
   EXPECT_EQ(dialog.objectName(), "PROFILE_TREE_TO_TREE_DIALOG");
   EXPECT_EQ(dialog.windowTitle(), "Between Profile Tree-to-tree Distances");

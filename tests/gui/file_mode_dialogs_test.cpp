@@ -7,7 +7,6 @@
 
 #include "app/gui/about_dialog.h"
 #include "app/gui/control_id.h"
-#include "tests/gui/dialog_shots.h"
 #include "tests/gui/scripted_dialogs.h"
 
 namespace {
@@ -28,7 +27,6 @@ TEST(FileModeDialogTest, EachButtonEndsTheDialogWithItsId) {
 TEST(FileModeDialogTest, AsksTheQuestionWithTreeFirst) {
   TScriptedDialogs user;
   TFileModeDialog dialog(nullptr, user);
-  SaveShot(dialog);
   bool asked = false;
   for (const QLabel* label : dialog.findChildren<QLabel*>())
     asked = asked || label->text() == "Do you want to edit the file or view the trees?";
@@ -54,7 +52,6 @@ TEST(ReplaceAppendDialogTest, ShowsTheFileAndEndsWithTheButtonsId) {
 TEST(ReplaceAppendDialogTest, HelpSaysThereIsNone) {
   TScriptedDialogs user;
   TReplaceAppendDialog dialog(nullptr, user, "LOG.OUT");
-  SaveShot(dialog);
   dialog.show();
   ClickControl(dialog, idHelp);
   EXPECT_EQ(user.TakeTexts(), std::vector<QString>{"No help available (HelpContextID = HELP_NULL)"});
@@ -75,7 +72,6 @@ TEST(AboutDialogTest, ShowsTheVersionTextAndThePanels) {
     EXPECT_TRUE(Control<QLabel>(&dialog, 667)->text().contains("TREVISK"));
     EXPECT_TRUE(Control<QLabel>(&dialog, 668)->text().contains("Copyright"));
     EXPECT_EQ(Control<QPushButton>(&dialog, idCancel), nullptr);
-    SaveShot(dialog);
     dialog.show();
     ClickControl(dialog, idOk);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -9,7 +9,6 @@
 
 #include "app/gui/control_id.h"
 #include "app/gui/number_box.h"
-#include "tests/gui/dialog_shots.h"
 #include "tests/gui/scripted_dialogs.h"
 
 namespace {
@@ -26,7 +25,6 @@ bool OkEnabled(QWidget& dialog) { return Control<QPushButton>(&dialog, idOk)->is
 TEST(RandomTreesDialogTest, StartsAtTheInitialValues) {
   TScriptedDialogs user;
   TRandomTreesDialog dialog(nullptr, user);
-  SaveShot(dialog);
   EXPECT_EQ(dialog.objectName(), "RANDOM_TREES_DIALOG");
   EXPECT_EQ(dialog.windowTitle(), "Random Trees");
   EXPECT_EQ(dialog.HelpContext(), 108);
@@ -161,7 +159,6 @@ TEST(RandomTreesDialogTest, StartsFromGivenOptions) {
 TEST(AllTreesDialogTest, StartsAtTheInitialValues) {
   TScriptedDialogs user;
   TAllTreesDialog dialog(nullptr, user);
-  SaveShot(dialog);
   EXPECT_EQ(dialog.objectName(), "ALLTREES_DIALOG");
   EXPECT_EQ(dialog.windowTitle(), "Generate All Trees");
   EXPECT_EQ(dialog.HelpContext(), 107);

@@ -7,7 +7,6 @@
 #include <QPushButton>
 
 #include "app/gui/control_id.h"
-#include "tests/gui/dialog_shots.h"
 #include "tests/gui/scripted_dialogs.h"
 
 namespace {
@@ -24,7 +23,6 @@ void Move(QWidget& dialog, int id, const QString& label, int button) {
 TEST(OutgroupDialogTest, ShowsTheListsAndGivesTheOutgroup) {
   TScriptedDialogs user;
   TOutgroupDialog dialog(nullptr, user, {{"Homo", "Pan", "Gorilla", "Pongo"}, {"Hylobates"}});
-  SaveShot(dialog);
   EXPECT_EQ(dialog.objectName(), "OUTGROUP_DIALOG");
   EXPECT_EQ(dialog.windowTitle(), "Trees Define Outgroup");
   EXPECT_EQ(dialog.HelpContext(), 297);
@@ -51,7 +49,6 @@ TEST(OutgroupDialogTest, TwoLeavesStayInTheIngroup) {
 TEST(DeleteRestoreDialogTest, ShowsTheListsAndGivesThePrunedLeaves) {
   TScriptedDialogs user;
   TDeleteRestoreDialog dialog(nullptr, user, {{"a", "b", "c", "d", "e"}, {}});
-  SaveShot(dialog);
   EXPECT_EQ(dialog.objectName(), "DELETE_RESTORE_DIALOG");
   EXPECT_EQ(dialog.windowTitle(), "Trees Prune/Regraft Leaves");
   EXPECT_EQ(dialog.HelpContext(), 296);

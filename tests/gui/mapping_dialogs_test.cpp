@@ -7,7 +7,6 @@
 #include <QRadioButton>
 
 #include "app/gui/control_id.h"
-#include "tests/gui/dialog_shots.h"
 #include "tests/gui/scripted_dialogs.h"
 
 namespace {
@@ -17,7 +16,6 @@ TEST(MapOptionsDialogTest, ShowsAndGivesTheDocumentsOptions) {
     for (bool widespread : {true, false}) {
       TScriptedDialogs user;
       TMapOptionsDialog dialog(nullptr, user, missing, widespread);
-      SaveShot(dialog);
       EXPECT_EQ(dialog.objectName(), "MAP_OPTIONS_DIALOG");
       EXPECT_EQ(dialog.windowTitle(), "Map Trees Options");
       EXPECT_EQ(dialog.HelpContext(), 319);
@@ -37,7 +35,6 @@ TEST(MapOptionsDialogTest, ShowsAndGivesTheDocumentsOptions) {
 TEST(MapOntoDialogTest, AllBlocksOrTheCurrentOne) {
   TScriptedDialogs user;
   TMapOntoDialog dialog(nullptr, user);
-  SaveShot(dialog);
   EXPECT_EQ(dialog.objectName(), "MAP_ONTO_DIALOG");
   EXPECT_EQ(dialog.windowTitle(), "Map Onto All Trees");
   EXPECT_EQ(Control<QPushButton>(&dialog, idHelp), nullptr);
@@ -51,7 +48,6 @@ TEST(MapOntoDialogTest, AllBlocksOrTheCurrentOne) {
 TEST(HeuristicDialogTest, StartsWithNniLeavesAddedAndAllBlocks) {
   TScriptedDialogs user;
   THeuristicDialog dialog(nullptr, user, true);
-  SaveShot(dialog);
   EXPECT_EQ(dialog.objectName(), "HEURISTIC_DIALOG");
   EXPECT_EQ(dialog.windowTitle(), "Heuristic Search Options ");
   EXPECT_EQ(dialog.HelpContext(), 318);

@@ -8,16 +8,47 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QMdiArea>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/commands/file_commands.h"
+#include "app/commands/mapping_commands.h"
+#include "app/commands/profile_commands.h"
+#include "app/gui/about_dialog.h"
+#include "app/gui/distance_dialogs.h"
+#include "app/gui/file_mode_dialogs.h"
+#include "app/gui/generate_dialogs.h"
+#include "app/gui/histogram_window.h"
+#include "app/gui/leaf_dialogs.h"
+#include "app/gui/mapping_dialogs.h"
+#include "app/gui/print_dialogs.h"
+#include "app/gui/print_preview.h"
+#include "app/gui/printer_setup.h"
+#include "app/gui/printing.h"
+#include "app/gui/reconciled_window.h"
+#include "app/gui/trees_dialogs.h"
+#include "app/commands/front_end.h"
+#include "app/commands/session.h"
+#include "app/gui/command_ids.h"
+#include "app/gui/edit_tools.h"
+#include "app/gui/edit_window.h"
+#include "app/gui/file_name_dialog.h"
 #include "app/gui/help_pages.h"
+#include "app/gui/progress_dialog.h"
+#include "app/gui/tool_box.h"
+#include "app/gui/tree_editor.h"
+#include "app/gui/tree_window.h"
 #include "app/gui/user_dialogs.h"
+#include "files/tree_file.h"
+#include "output/progress.h"
+#include "profile/profile.h"
 
 namespace {
 
@@ -26,7 +57,25 @@ namespace {
 struct TStage {
   TQtUserDialogs user;
   QString examples = QStringLiteral(TREVISK_EXAMPLES);
+  // The documents the tree windows show; the session keeps them while the program runs.
+  TSession session;
+
+  // What the histogram and reconciled-tree windows show, kept while they live.
+  std::vector<TCommandResult> results;
+
+  std::string Example(const char* name) const { return (examples + "/" + name).toStdString(); }
+  // The profile of an example file opened anew, at block-list entry `block`.
+  TTreeFile* Open(const char* name, int block = 1) {
+    if (!OpenFile(session, {Example(name), false}).Ok() || !session.SelectBlock(block).Ok()) return nullptr;
+    return session.ActiveDocument();
+  }
+  const TProfile* Profile(const char* name, int block = 1) {
+    TTreeFile* document = Open(name, block);
+    return document != nullptr ? session.CurrentProfile() : nullptr;
+  }
 };
+
+
 
 using TMake = std::function<std::unique_ptr<QWidget>(TStage&)>;
 
@@ -34,6 +83,61 @@ struct TScreenshot {
   QString Name;  // the PNG's name without ".png": a template name or a window's name
   TMake Make;    // the widget in a realistic state, not yet shown
 };
+
+// A dialog made from the profile of an example file by one of the tree window's set-up functions.
+template <typename Dialog>
+TMake FromProfile(const char* file, int block,
+                  std::unique_ptr<Dialog> (*make)(QWidget*, TUserDialogs&, const TProfile&)) {
+  return [=](TStage& stage) -> std::unique_ptr<QWidget> {
+    const TProfile* profile = stage.Profile(file, block);
+    if (profile == nullptr) return nullptr;
+    return make(nullptr, stage.user, *profile);
+  };
+}
+
+template <typename Dialog>
+TMake FromDocument(const char* file, std::unique_ptr<Dialog> (*make)(QWidget*, TUserDialogs&, const TTreeFile&)) {
+  return [=](TStage& stage) -> std::unique_ptr<QWidget> {
+    const TTreeFile* document = stage.Open(file);
+    if (document == nullptr) return nullptr;
+    return make(nullptr, stage.user, *document);
+  };
+}
+
+template <typename Dialog, typename... Arguments>
+TMake Plain(Arguments... arguments) {
+  return [=](TStage& stage) -> std::unique_ptr<QWidget> {
+    return std::make_unique<Dialog>(nullptr, stage.user, arguments...);
+  };
+}
+
+// The histogram of tree topologies of an example file's statistics.
+std::unique_ptr<QWidget> HistogramWindow(TStage& stage) {
+  if (stage.Open("primates.nex") == nullptr) return nullptr;
+  TCommandResult result = ShowStatistics(stage.session);
+  if (!result.Ok() || result.Histograms.empty()) return nullptr;
+  THistogram& histogram = *result.Histograms.front();
+  stage.results.push_back(std::move(result));
+  return std::make_unique<THistogramWindow>(nullptr, stage.user, histogram, PrinterFactory({}));
+}
+
+// The lice tree of gophers.nex reconciled with the gophers' tree.
+std::unique_ptr<QWidget> ReconciledWindow(TStage& stage) {
+  TTreeFile* document = stage.Open("gophers.nex", 2);
+  if (document == nullptr) return nullptr;
+  TCommandResult result = ReconcileWithTree(stage.session);
+  if (!result.Ok() || result.Reconciled == nullptr) return nullptr;
+  TReconciledTree& tree = *result.Reconciled;
+  stage.results.push_back(std::move(result));
+  return std::make_unique<TReconciledWindow>(nullptr, stage.user, tree, document->Main()->Labels,
+                                             PrinterFactory({}));
+}
+
+std::unique_ptr<QWidget> PrintPreview(TStage& stage) {
+  const TProfile* profile = stage.Profile("primates.nex");
+  if (profile == nullptr) return nullptr;
+  return std::make_unique<TPrintPreviewDialog>(nullptr, stage.user, *profile, PrinterFactory({}));
+}
 
 // A help page in the browser the help window uses, as wide as the help window opens and as tall
 // as the page, so that one picture shows all of it.
@@ -48,13 +152,99 @@ std::unique_ptr<QWidget> HelpPage(const QString& path) {
   return browser;
 }
 
+// An MDI child as the program shows it: maximized in an MDI area of the frame's usual size.
+std::unique_ptr<QWidget> InMdiArea(TStatusChild* child) {
+  auto area = std::make_unique<QMdiArea>();
+  area->resize(900, 620);
+  area->addSubWindow(child);
+  child->showMaximized();
+  return area;
+}
+
+// A tree window on an example file, at tree `tree` of block-list entry `block` (from 1).
+TMake TreeWindow(const char* file, int tree = 1, int block = 1) {
+  return [=](TStage& stage) -> std::unique_ptr<QWidget> {
+    if (!OpenFile(stage.session, {stage.Example(file), false}).Ok()) return nullptr;
+    if (!stage.session.SelectBlock(block).Ok() || !stage.session.SelectTree(tree).Ok()) return nullptr;
+    TTreeFile& document = *stage.session.ActiveDocument();
+    auto* window = new TTreeWindow(stage.session, document, stage.user);
+    return InMdiArea(window);
+  };
+}
+
+// A progress dialog of `dialog` part-way through its work, or finished.
+TMake Progress(TProgressTemplate dialog, bool finished) {
+  return [=](TStage&) -> std::unique_ptr<QWidget> {
+    auto progress = std::make_unique<TProgressDialog>(nullptr, dialog);
+    progress->ShowText(150, "Reading trees");
+    progress->ShowText(151, "primates.nex");
+    progress->ShowText(153, "TREES");
+    progress->ShowNumber(152, 7);
+    progress->ShowText(155, "Partitions");
+    progress->SetMeterTotal(100);
+    progress->SetMeterDone(40);
+    if (finished) progress->FinishSuccessful();
+    SetCurrentProgress(nullptr);
+    return progress;
+  };
+}
+
 // The help pages, one entry each: "help-index", "help-207", ...
 void AddHelpPages(std::vector<TScreenshot>& shots) {
   QStringList pages;
   for (QDirIterator it(QFileInfo(HelpContentsPath()).path(), {"*.html"}); it.hasNext();) pages << it.next();
   pages.sort();
   for (const QString& path : pages)
-    shots.push_back({"help-" + QFileInfo(path).completeBaseName(), [path](TStage&) { return HelpPage(path); }});
+    shots.push_back(
+        {"help-" + QFileInfo(path).completeBaseName(), [path](TStage&) { return HelpPage(path); }});
+}
+
+// The tree editor on the first tree of primates.nex with its tool box, the tool chosen and the
+// pointer on the first branch (in pre-order) that the tool accepts, so that its highlight shows.
+class TEditorShot : public QWidget {
+ public:
+  TEditorShot(TStage& stage, int tool) : tool_(tool) {
+    resize(640, 480);
+    if (!OpenFile(session_, {(stage.examples + "/primates.nex").toStdString(), false}).Ok()) return;
+    const TProfile& profile = *session_.CurrentProfile();
+    editor_ = TTreeEditor::Open(*this, 0, profile.Trees, 1, profile.Labels, stage.user);
+    if (editor_ == nullptr) return;
+    box_ = new TToolBox(this);
+    box_->SelectTool(tool);
+    editor_->SelectTool(tool);
+  }
+  bool Ready() const { return editor_ != nullptr; }
+
+ protected:
+  void showEvent(QShowEvent*) override {
+    box_->MoveToBottomLeft();
+    for (const TNode* v : Preorder(static_cast<const TNode*>(editor_->EditTree().Root))) {
+      if (!ToolAccepts(tool_, editor_->EditTree(), v, false)) continue;
+      const int x0 = v->Anc != nullptr ? v->Anc->X : 0;
+      const int y0 = v->Anc != nullptr ? v->Anc->Y : v->Y;
+      const int x = (x0 + v->X) / 2;
+      editor_->MouseMove({x, y0 + (v->Y - y0) * (x - x0) / std::max(1, v->X - x0)});
+      return;
+    }
+  }
+
+ private:
+  int tool_;
+  TSession session_;
+  std::unique_ptr<TTreeEditor> editor_;
+  TToolBox* box_ = nullptr;
+};
+
+// The editor with each tool's highlight: "tree-editor-401" to "tree-editor-409".
+void AddEditorShots(std::vector<TScreenshot>& shots) {
+  for (int tool = kFirstTool; tool <= kLastTool; ++tool) {
+    shots.push_back(
+        {QStringLiteral("tree-editor-%1").arg(tool), [tool](TStage& stage) -> std::unique_ptr<QWidget> {
+           auto shot = std::make_unique<TEditorShot>(stage, tool);
+           if (!shot->Ready()) return nullptr;
+           return shot;
+         }});
+  }
 }
 
 // The registry: one line per window or dialog, in alphabetical order of the name. A dialog is made
@@ -63,9 +253,64 @@ void AddHelpPages(std::vector<TScreenshot>& shots) {
 // maximized inside a QMdiArea of the frame's size.
 std::vector<TScreenshot> Screenshots() {
   std::vector<TScreenshot> shots = {
+      {"ABOUT_DIALOG", Plain<TAboutDialog>(QStringLiteral("2.0"))},
+      {"ADD_COMMENTS_DIALOG", FromProfile("primates.nex", 1, &AddCommentsDialog)},
+      {"ALLTREES_DIALOG", Plain<TAllTreesDialog>(TAllOptions{})},
+      {"ALLTREES_INFO_DIALOG", Progress(TProgressTemplate::AllTreesInfo, false)},
+      {"COMPARE_TREE_WITH_DIALOG", FromProfile("primates.nex", 1, &CompareTreeWithDialog)},
+      {"CONSENSUS_DIALOG", Plain<TConsensusDialog>(TConsensusOptions{})},
+      {"DELETE_RESTORE_DIALOG", FromProfile("primates.nex", 1, &DeleteRestoreDialog)},
+      {"FILEMODE_DIALOG", Plain<TFileModeDialog>()},
+      {"HEURISTIC_DIALOG", FromDocument("gophers.nex", &HeuristicDialog)},
+      {"HISTOGRAM_DIALOG", HistogramWindow},
+      {"LAYOUT_DIALOG", Plain<TLayoutDialog>(TLayoutChoice{2, 3, true})},
+      {"MAP_ONTO_DIALOG", Plain<TMapOntoDialog>()},
+      {"MAP_OPTIONS_DIALOG", FromDocument("gophers.nex", &MapOptionsDialog)},
+      {"NNI_DIALOG", Plain<TNniDialog>()},
+      {"ORDER_DIALOG", FromProfile("primates.nex", 1, &OrderDialog)},
+      {"OUTGROUP_DIALOG", FromProfile("primates.nex", 1, &OutgroupDialog)},
+      {"PRINTER_SETUP_DIALOG", Plain<TPrinterSetupDialog>(TPrinterSettings{})},
+      {"PROFILE_TREE_TO_TREE_DIALOG", Plain<TProfileTreeToTreeDialog>(2, uint16_t{4})},
+      {"QUARTETS_DIALOG", Plain<TSubsetDialog>(TDistanceMeasure::Quartets)},
+      {"RANDOM_TREES_DIALOG", Plain<TRandomTreesDialog>(TRandomOptions{})},
+      {"RECONCILED_DIALOG", ReconciledWindow},
+      {"REPLACE_APPEND_DIALOG", Plain<TReplaceAppendDialog>(QStringLiteral("LOG.OUT"))},
+      {"SELECT_TREES_DIALOG", FromProfile("primates.nex", 1, &SelectTreesDialog)},
+      {"SHOW_TREES_DIALOG", FromProfile("primates.nex", 1, &ShowTreesDialog)},
+      {"TREE_PRINT_PREVIEW_DIALOG", PrintPreview},
+      {"TREE_STYLE_DIALOG", Plain<TTreeStyleDialog>(0, 1)},
+      {"TRIPLETS_DIALOG", Plain<TSubsetDialog>(TDistanceMeasure::Triplets)},
+      {"CHECK_OUTGRP_DIALOG", Progress(TProgressTemplate::CheckOutgroup, false)},
+      {"CONSENSUS_INFO_DIALOG", Progress(TProgressTemplate::ConsensusInfo, false)},
+      {"FILE_IMPORT_DIALOG", [](TStage& stage) { return std::unique_ptr<QWidget>(FileImportDialog(nullptr, stage.user)); }},
+      {"READING_TREES", Progress(TProgressTemplate::ReadingTrees, false)},
+      {"READING_TREES-finished", Progress(TProgressTemplate::ReadingTrees, true)},
+      {"TOOLBOX",
+       [](TStage&) {
+         auto box = std::make_unique<TToolBox>(nullptr);
+         box->SelectTool(toolMove);
+         return box;
+       }},
+      {"TREE_SEARCH_DIALOG", Progress(TProgressTemplate::TreeSearch, false)},
+      {"TREE_TO_TREE_INFO_DIALOG", Progress(TProgressTemplate::TreeToTreeInfo, false)},
+      {"editor-window",
+       [](TStage& stage) {
+         return InMdiArea(new TNexusEditWindow(nullptr, stage.user, "Editor", stage.examples + "/primates.nex"));
+       }},
       {"help-window-contents", [](TStage&) { return HelpPage(HelpContentsPath()); }},
+      {"tree-window-gophers-block", TreeWindow("gophers.nex", 1, 2)},
+      {"tree-window-editing",
+       [](TStage& stage) -> std::unique_ptr<QWidget> {
+         if (!OpenFile(stage.session, {stage.Example("primates.nex"), false}).Ok()) return nullptr;
+         auto* window = new TTreeWindow(stage.session, *stage.session.ActiveDocument(), stage.user);
+         std::unique_ptr<QWidget> area = InMdiArea(window);
+         window->Command(cmEditTree);
+         return area;
+       }},
+      {"tree-window-primates", TreeWindow("primates.nex")},
   };
   AddHelpPages(shots);
+  AddEditorShots(shots);
   return shots;
 }
 

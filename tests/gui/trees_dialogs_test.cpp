@@ -10,7 +10,6 @@
 
 #include "app/gui/control_id.h"
 #include "app/gui/number_box.h"
-#include "tests/gui/dialog_shots.h"
 #include "tests/gui/scripted_dialogs.h"
 
 namespace {
@@ -26,7 +25,6 @@ void Type(QWidget& dialog, int id, const QString& text) {
 TEST(ShowTreesDialogTest, StartsWithAllAndTheWholeRange) {
   TScriptedDialogs user;
   TShowTreesDialog dialog(nullptr, user, 12);
-  SaveShot(dialog);
   EXPECT_EQ(dialog.objectName(), "SHOW_TREES_DIALOG");
   EXPECT_EQ(dialog.windowTitle(), "Trees Show");
   EXPECT_EQ(dialog.HelpContext(), 102);
@@ -89,7 +87,6 @@ TEST(SelectTreesDialogTest, StartsFromTheActiveTrees) {
   for (const Case& c : {Case{true, "1-.", 169}, Case{false, " 1-3 7", 170}}) {
     TScriptedDialogs user;
     TSelectTreesDialog dialog(nullptr, user, 10, c.all_active, c.selection);
-    SaveShot(dialog);
     EXPECT_EQ(dialog.objectName(), "SELECT_TREES_DIALOG");
     EXPECT_EQ(dialog.windowTitle(), "Trees Select");
     EXPECT_EQ(dialog.HelpContext(), 101);
@@ -152,7 +149,6 @@ TEST(CompareTreeWithDialogTest, ProposesAnotherTreeAndGraysByResolution) {
   for (const Case& c : {Case{1, true, "2"}, Case{2, false, "1"}, Case{5, true, "1"}}) {
     TScriptedDialogs user;
     TCompareTreeWithDialog dialog(nullptr, user, 6, c.current, c.resolved);
-    SaveShot(dialog);
     EXPECT_EQ(dialog.objectName(), "COMPARE_TREE_WITH_DIALOG");
     EXPECT_EQ(dialog.windowTitle(), "Trees Compare Tree With");
     EXPECT_EQ(dialog.HelpContext(), 106);
@@ -224,7 +220,6 @@ TEST(OrderDialogTest, PreselectsTheProfilesModeAndGraysLlrUnlessAllowed) {
 TEST(OrderDialogTest, TheChosenButtonGivesTheMethod) {
   TScriptedDialogs user;
   TOrderDialog dialog(nullptr, user, OrderMode(TOrderChoice::Input), true);
-  SaveShot(dialog);
   for (const auto& [id, method] :
        {std::pair{104, TOrderChoice::LadderizeRight}, std::pair{313, TOrderChoice::LeftLightRooted},
         std::pair{103, TOrderChoice::LadderizeLeft}}) {
@@ -236,7 +231,6 @@ TEST(OrderDialogTest, TheChosenButtonGivesTheMethod) {
 TEST(ConsensusDialogTest, OkOnlyWhileAMethodIsChecked) {
   TScriptedDialogs user;
   TConsensusDialog dialog(nullptr, user);
-  SaveShot(dialog);
   EXPECT_EQ(dialog.objectName(), "CONSENSUS_DIALOG");
   EXPECT_EQ(dialog.windowTitle(), "Trees Consensus");
   EXPECT_EQ(dialog.HelpContext(), 105);
@@ -323,7 +317,6 @@ TEST(AddCommentsDialogTest, NotesOnlyWhenThereWereSomeOrTheTextIsNotEmpty) {
                         Case{"new", false, std::string("new")}}) {
     TScriptedDialogs user;
     TAddCommentsDialog dialog(nullptr, user, "");
-    SaveShot(dialog);
     Control<QPlainTextEdit>(&dialog, 317)->setPlainText(c.typed);
     ClickControl(dialog, idOk);
     const std::optional<TNotesOptions> options = dialog.Options(c.had_notes);
