@@ -68,7 +68,9 @@ TCommandResult HeuristicSearch(TSession& session, const TSearchOptions& options)
       return Refusal("block " + BlockName(*document, i) + " has no associate tree");
     }
   }
-  if (host->ActiveCount() > 0 && !session.Ask(TQuestion::ReplaceTreesBlock)) return {};
+  if (host->ActiveCount() > 0 && !options.ReplaceAgreed && !session.Ask(TQuestion::ReplaceTreesBlock)) {
+    return {};
+  }
 
   THostSearchOptions search;
   search.Swapping = SwappingCode(options.Swapping);

@@ -18,6 +18,7 @@
 #include "app/gui/speed_bar.h"
 #include "app/gui/tool_box.h"
 #include "app/gui/tree_editor.h"
+#include "app/gui/trees_menu.h"
 #include "app/gui/user_dialogs.h"
 #include "compare/profile_comparison.h"
 #include "draw/fonts.h"
@@ -150,7 +151,9 @@ bool TTreeWindow::Command(int id) {
       editor_->Undo();
       return true;
     default:
-      return false;
+      // The Trees menu acts on the session's active document.
+      UseDocument();
+      return TTreesMenu(*this, session_, user_, printers_).Command(id);
   }
 }
 

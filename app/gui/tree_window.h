@@ -16,10 +16,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/commands/command_result.h"
 #include "app/commands/edit_commands.h"
 #include "app/commands/file_commands.h"
+#include "app/gui/printing.h"
 #include "app/gui/status_child.h"
 #include "core/tree.h"
 #include "draw/tree_drawing.h"
@@ -80,6 +82,11 @@ class TTreeWindow : public TStatusChild {
   // The Trees menu's items enabled, grayed and checked as the profile allows.
   void UpdateTreeMenus();
 
+  // The printer of the Trees menu's printing (the print preview, histograms, reconciled trees);
+  // the PDF printer until the frame says otherwise.
+  void SetPrinters(TPrinterFactory printers) { printers_ = std::move(printers); }
+
+  // Save, Save As and the Trees menu's commands.
   bool Command(int id) override;
   bool ProfileActive(const TTreeFile& document) override;
   bool IsCompatible() const override { return compatible_; }
@@ -145,4 +152,5 @@ class TTreeWindow : public TStatusChild {
   TToolBox* tool_box_;
   std::unique_ptr<TTreeEditor> editor_;
   TEditedTreeState edit_state_;
+  TPrinterFactory printers_ = [] { return MakePdfPrinter(); };
 };

@@ -227,4 +227,16 @@ TEST_F(SearchCommandTest, ACancelledSearchReportsItAndKeepsTheTreesWhenAsked) {
   }
 }
 
+TEST_F(SearchCommandTest, AReplacementAgreedBeforehandIsNotAskedAgain) {
+  TRecordingFrontEnd frontEnd;
+  TSession session(&frontEnd);
+  ASSERT_TRUE(OpenFile(session, {"gophers.nex"}).Ok());
+  TSearchOptions options;
+  options.ReplaceAgreed = true;
+  const TCommandResult result = HeuristicSearch(session, options);
+  ASSERT_TRUE(result.Ok()) << result.Message;
+  EXPECT_TRUE(frontEnd.questions.empty());
+  EXPECT_NE(Written().find("\nCOMMAND Trees Heuristic search\n"), std::string::npos);
+}
+
 }  // namespace

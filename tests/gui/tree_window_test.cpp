@@ -587,7 +587,7 @@ TEST_F(TreeWindowTest, SaveAsRetitlesTheWindowAndSaveWritesToTheSameFile) {
   EXPECT_TRUE(window.Command(cmFileSave)) << "no dialog: the document has its name";
   EXPECT_TRUE(std::filesystem::exists(folder / "Random.tvs"));
   EXPECT_EQ(posted[2], " Writing object to TVS stream...") << "the text is saved already";
-  EXPECT_FALSE(window.Command(cmShow)) << "the Trees menu's commands are handled elsewhere";
+  EXPECT_FALSE(window.Command(cmExit)) << "the frame's commands are not the window's";
   EXPECT_TRUE(user_.AllUsed());
   std::filesystem::remove_all(folder);
 }
