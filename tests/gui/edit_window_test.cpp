@@ -17,9 +17,11 @@
 #include "app/commands/session.h"
 #include "app/gui/command_ids.h"
 #include "app/gui/control_id.h"
+#include "app/gui/printing.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 #include "output/text_sink.h"
+#include "tests/gui/pdf_pages.h"
 #include "tests/gui/scripted_dialogs.h"
 
 namespace {
@@ -396,8 +398,35 @@ TEST_F(EditWindowTest, EditingCommandsWorkOnTheText) {
   EXPECT_EQ(window->EditControl()->toPlainText(), "BEGIN TREES");
   window->Command(cmUndo);
   EXPECT_EQ(window->EditControl()->toPlainText(), "TREES");
-  EXPECT_FALSE(window->Command(cmEditPrint));
-  EXPECT_FALSE(window->Command(cmEditPrintSelection));
+}
+
+TEST_F(EditWindowTest, PrintTakesEveryLineAndPrintSelectionTheLinesTheSelectionTouches) {
+  TNexusEditWindow* window = Open(QString());
+  window->EditControl()->setPlainText("#NEXUS\nBEGIN TREES;\n  TREE a = (1,2,3);\nEND;");
+  EXPECT_EQ(window->PrintedLines(false),
+            (QStringList{"#NEXUS", "BEGIN TREES;", "  TREE a = (1,2,3);", "END;"}));
+  EXPECT_TRUE(window->PrintedLines(true).isEmpty());
+  // From the middle of the second line to the middle of the third.
+  window->SelectRange(10, 20);
+  EXPECT_EQ(window->PrintedLines(true), (QStringList{"BEGIN TREES;", "  TREE a = (1,2,3);"}));
+}
+
+TEST_F(EditWindowTest, PrintGoesToThePrinterTheFrameGave) {
+  if (!HavePdfInfo()) GTEST_SKIP() << "pdfinfo is not installed";
+  TNexusEditWindow* window = Open(QString());
+  QStringList lines;
+  for (int i = 0; i < 200; ++i) lines << QStringLiteral("line %1").arg(i);
+  window->EditControl()->setPlainText(lines.join('\n'));
+  const QString pdf = Path("edit.pdf");
+  window->SetPrinters([pdf] { return MakePdfPrinter(pdf); });
+  EXPECT_TRUE(window->Command(cmEditPrint));
+  EXPECT_GE(PdfPages(pdf), 2);
+  window->SelectRange(0, 3);
+  const QString selection = Path("selection.pdf");
+  window->SetPrinters([selection] { return MakePdfPrinter(selection); });
+  EXPECT_TRUE(window->Command(cmEditPrintSelection));
+  EXPECT_EQ(PdfPages(selection), 1);
+  EXPECT_TRUE(user_.messages.empty());
 }
 
 TEST(ErrorTokenRangeTest, ThePlaceAfterTheTokenSelectsTheToken) {

@@ -242,7 +242,10 @@ TEST_F(FrameCommandsTest, CompareWithComparesTheActiveProfileWithACompatibleWind
     return dialog.result();
   });
   user_.OnDialog("PROFILE_TREE_TO_TREE_DIALOG", Press(idOk));
+  // All against all, the distances between the file's trees are shown as a histogram.
+  user_.OnDialog("HISTOGRAM_DIALOG", [](QDialog& dialog) { return dialog.windowTitle() == "Histogram" ? 1 : 0; });
   frame_.Command(cmCompareWith);
+  EXPECT_TRUE(user_.AllUsed());
   EXPECT_EQ(listed, std::vector<QString>{windows[1]->windowTitle()});
   EXPECT_NE(DisplayBuffer().Text().find("COMMAND: Trees Compare with"), std::string::npos);
   EXPECT_EQ(user_.waits.back(), "TREE_TO_TREE_INFO_DIALOG");
