@@ -220,6 +220,7 @@ void TMainFrame::CreateLogWindow(const char* banner) {
 void TMainFrame::AddChild(TStatusChild* child) {
   mdi_->addSubWindow(child);
   if (auto* editor = qobject_cast<TNexusEditWindow*>(child)) editor->SetPrinters(Printers());
+  if (auto* trees = qobject_cast<TTreeWindow*>(child)) trees->SetPrinters(Printers());
   connect(child, &TStatusChild::statusText, this, &TMainFrame::ShowStatus);
   if (QMenu* system = child->systemMenu()) {
     connect(system, &QMenu::hovered, this,
