@@ -333,7 +333,7 @@ void TMainFrame::FrameCommand(int id) {
       PrintDisplayBuffer(this, dialogs_, Printers());
       break;
     case cmPrinterSetup:
-      RunPrinterSetup(this, dialogs_, printer_);
+      RunPrinterSetup(this, dialogs_, Printer());
       break;
     case cmExit:
       close();
@@ -738,8 +738,13 @@ void TMainFrame::CompareWith() {
   }
 }
 
-TPrinterFactory TMainFrame::Printers() const {
-  return [this] { return MakePrinter(printer_); };
+TPrinterFactory TMainFrame::Printers() {
+  return [this] { return MakePrinter(Printer()); };
+}
+
+TPrinterSettings& TMainFrame::Printer() {
+  if (!printer_) printer_ = DefaultPrinterSettings();
+  return *printer_;
 }
 
 void TMainFrame::ReportFailure(const TCommandResult& result, bool beep) {

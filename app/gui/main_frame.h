@@ -11,6 +11,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/commands/file_commands.h"
@@ -56,8 +57,9 @@ class TMainFrame : public QMainWindow, private TSessionObserver {
   bool TreeEditing() const { return tree_editing_; }
   const QString& ExecuteFileName() const { return execute_file_name_; }
   // The printer Printer setup chose (the default one until then), made anew for every job.
-  TPrinterFactory Printers() const;
-  const TPrinterSettings& Printer() const { return printer_; }
+  TPrinterFactory Printers();
+  // Looked up when first needed: asking CUPS for its default printer costs the start-up a tenth.
+  TPrinterSettings& Printer();
 
   // Puts `child` into the MDI area and listens to its notifications.
   void AddChild(TStatusChild* child);
@@ -153,5 +155,5 @@ class TMainFrame : public QMainWindow, private TSessionObserver {
   TAllOptions all_options_;
   QString execute_file_name_;
   QPointer<QPlainTextEdit> execute_editor_;
-  TPrinterSettings printer_ = DefaultPrinterSettings();
+  std::optional<TPrinterSettings> printer_;
 };
