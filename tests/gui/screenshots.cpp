@@ -27,6 +27,8 @@
 #include "app/gui/generate_dialogs.h"
 #include "app/gui/histogram_window.h"
 #include "app/gui/leaf_dialogs.h"
+#include "app/gui/log_window.h"
+#include "app/gui/main_frame.h"
 #include "app/gui/mapping_dialogs.h"
 #include "app/gui/print_dialogs.h"
 #include "app/gui/print_preview.h"
@@ -54,8 +56,14 @@ namespace {
 
 // What an entry's widget may need: the user's dialogs (the real ones: nothing is run modally
 // here) and the example files.
+// Closes a finished progress dialog at once, as a person pressing OK would.
+class TImpatientDialogs : public TQtUserDialogs {
+ public:
+  void WaitForClose(QDialog&) override {}
+};
+
 struct TStage {
-  TQtUserDialogs user;
+  TImpatientDialogs user;
   QString examples = QStringLiteral(TREVISK_EXAMPLES);
   // The documents the tree windows show; the session keeps them while the program runs.
   TSession session;
@@ -159,6 +167,23 @@ std::unique_ptr<QWidget> InMdiArea(TStatusChild* child) {
   area->addSubWindow(child);
   child->showMaximized();
   return area;
+}
+
+// The program's main window after opening an example file: the log window with the file's report
+// and the tree window over it.
+std::unique_ptr<QWidget> Frame(TStage& stage) {
+  auto frame = std::make_unique<TMainFrame>(stage.user, TSettings{});
+  frame->resize(1000, 720);
+  frame->show();
+  frame->OpenArgument(stage.examples + "/gophers.nex");
+  return frame;
+}
+
+// The log window maximized after File Open, with the report of the reading.
+std::unique_ptr<QWidget> LogWindow(TStage& stage) {
+  std::unique_ptr<QWidget> frame = Frame(stage);
+  if (TLogWindow* log = static_cast<TMainFrame&>(*frame).LogWindow()) log->showMaximized();
+  return frame;
 }
 
 // A tree window on an example file, at tree `tree` of block-list entry `block` (from 1).
@@ -297,7 +322,9 @@ std::vector<TScreenshot> Screenshots() {
        [](TStage& stage) {
          return InMdiArea(new TNexusEditWindow(nullptr, stage.user, "Editor", stage.examples + "/primates.nex"));
        }},
+      {"frame", Frame},
       {"help-window-contents", [](TStage&) { return HelpPage(HelpContentsPath()); }},
+      {"log-window", LogWindow},
       {"tree-window-gophers-block", TreeWindow("gophers.nex", 1, 2)},
       {"tree-window-editing",
        [](TStage& stage) -> std::unique_ptr<QWidget> {
