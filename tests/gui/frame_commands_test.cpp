@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <filesystem>
 
 #include "app/gui/command_ids.h"
 #include "app/gui/control_id.h"
@@ -86,6 +87,38 @@ TEST_F(FrameCommandsTest, TheCommandLineFileOpensAsTrees) {
   EXPECT_NE(DisplayBuffer().Text().find("COMMAND: File Open"), std::string::npos);
   EXPECT_EQ(frame_.Session().DocumentCount(), 1);
   EXPECT_TRUE(frame_.TreesPopup()->menuAction()->isEnabled());
+}
+
+TEST_F(FrameCommandsTest, ASavedFileOpensAgainFromItsStreamAndADamagedStreamFromItsText) {
+  QFile source(Example("primates.nex"));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  const QString file = WriteFile("primates.nex", source.readAll());
+  frame_.OpenArgument(file);
+  auto* window = qobject_cast<TTreeWindow*>(frame_.MdiArea().currentSubWindow());
+  ASSERT_NE(window, nullptr);
+  // Save As writes the NEXUS text and then the stream, so the stream is current.
+  user_.OnDialog("PROFILE_SAVE_AS_DIALOG", Choose(file));
+  user_.Answer(TAnswer::Yes);  // overwrite the copy
+  frame_.Command(cmFileSaveAs);
+  const QString stream = folder_.filePath("primates.tvs");
+  ASSERT_TRUE(QFile::exists(stream));
+
+  const size_t before = DisplayBuffer().Text().size();
+  frame_.OpenArgument(file);
+  const std::string quick = DisplayBuffer().Text().substr(before);
+  EXPECT_NE(quick.find("(Quick open of stream"), std::string::npos) << quick;
+  EXPECT_EQ(frame_.Session().DocumentCount(), 2);
+
+  // The stream damaged but as new as the text: reported, then the text is read.
+  const std::filesystem::path streamPath = stream.toStdString();
+  const auto written = std::filesystem::last_write_time(streamPath);
+  std::filesystem::resize_file(streamPath, std::filesystem::file_size(streamPath) / 2);
+  std::filesystem::last_write_time(streamPath, written);
+  const size_t again = DisplayBuffer().Text().size();
+  frame_.OpenArgument(file);
+  const std::string fallback = DisplayBuffer().Text().substr(again);
+  EXPECT_NE(fallback.find("Error reading stream"), std::string::npos) << fallback;
+  EXPECT_EQ(frame_.Session().DocumentCount(), 3);
 }
 
 TEST_F(FrameCommandsTest, AMissingCommandLineFileIsNotFound) {
