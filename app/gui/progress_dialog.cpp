@@ -55,7 +55,7 @@ constexpr int kItemWidth = 260;
 }  // namespace
 
 TProgressDialog::TProgressDialog(QWidget* frame, TProgressTemplate dialog)
-    : QDialog(nullptr), template_(dialog), frame_(frame), clock_(SteadyNow) {
+    : QDialog(nullptr), template_(dialog), frame_(frame), clock_(SteadyNow), last_pump_(clock_()) {
   setObjectName(QString::fromLatin1(TemplateName(dialog)));
   setWindowTitle(QString::fromLatin1(Caption(dialog)));
   new QVBoxLayout(this);
@@ -166,7 +166,7 @@ void TProgressDialog::CentreOverFrame() {
 
 void TProgressDialog::PumpMessages(bool now) const {
   const std::chrono::milliseconds time = clock_();
-  if (!now && last_pump_ && time - *last_pump_ < kPumpInterval) return;
+  if (!now && time - last_pump_ < kPumpInterval) return;
   last_pump_ = time;
   QCoreApplication::processEvents();
 }

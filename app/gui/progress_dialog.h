@@ -8,7 +8,8 @@
 //
 // Updates come once per tree, pair or cluster, thousands a second: the texts change at once, but the
 // events (and so the repainting) are pumped at most every kPumpInterval, and always when the
-// dialog finishes.
+// dialog finishes. The first pump comes kPumpInterval after the dialog opened, so that work done
+// sooner than that is not slowed by painting a dialog the user could not have read.
 //
 // Running, Cancel only asks the computation to stop (the cancel flag it polls). Finished, the
 // dialog waits with OK enabled; OK, Escape or the window's close button close it. A template without
@@ -20,7 +21,6 @@
 #include <chrono>
 #include <functional>
 #include <map>
-#include <optional>
 
 #include "app/commands/front_end.h"
 #include "output/progress.h"
@@ -59,7 +59,10 @@ class TProgressDialog : public QDialog, public TProgressDisplay {
   bool IsClosed() const override;
 
   // The clock that spaces the pumping; tests give their own.
-  void SetClock(TProgressClock clock) { clock_ = std::move(clock); }
+  void SetClock(TProgressClock clock) {
+    clock_ = std::move(clock);
+    last_pump_ = clock_();
+  }
 
  protected:
   // Escape: the Cancel button.
@@ -88,6 +91,6 @@ class TProgressDialog : public QDialog, public TProgressDisplay {
   bool finished_ = false;
   bool closed_ = false;
   TProgressClock clock_;
-  // The first update pumps whenever it comes.
-  mutable std::optional<std::chrono::milliseconds> last_pump_;
+  // When the dialog opened or last pumped.
+  mutable std::chrono::milliseconds last_pump_;
 };

@@ -204,7 +204,10 @@ TEST(ProgressDialogTest, WithoutButtonsTheDialogNeverWaits) {
 
 TEST(ProgressDialogTest, UpdatesLetTheUserInterfaceRun) {
   TProgressDialog dialog(nullptr, TProgressTemplate::WriteTreesInfo);
+  std::chrono::milliseconds now{1000};
+  dialog.SetClock([&now] { return now; });
   dialog.show();
+  now += TProgressDialog::kPumpInterval;
   // A click waiting in the event queue is handled by the next update, as a user's would be.
   QMetaObject::invokeMethod(Control<QPushButton>(&dialog, idCancel), &QPushButton::click,
                             Qt::QueuedConnection);
@@ -226,7 +229,10 @@ TEST(ProgressDialogTest, UpdatesInQuickSuccessionPumpOncePerInterval) {
   };
   post();
   dialog.ShowNumber(piTreeNumber, 1);
-  EXPECT_EQ(handled, 1) << "the first update pumps";
+  EXPECT_EQ(handled, 0) << "work shorter than the interval is not slowed by painting the dialog";
+  now += TProgressDialog::kPumpInterval;
+  dialog.ShowNumber(piTreeNumber, 1);
+  EXPECT_EQ(handled, 1) << "the first pump comes an interval after opening";
   post();
   now += TProgressDialog::kPumpInterval - std::chrono::milliseconds(1);
   dialog.ShowNumber(piTreeNumber, 2);
