@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() < 2) return 2;
   const QString file = arguments[1];
-  QMetaObject::invokeMethod(&frame, [&frame, file] { frame.OpenArgument(file); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &frame, [&frame, file] { frame.OpenArgument(file); }, Qt::QueuedConnection);
   return QApplication::exec();
 }

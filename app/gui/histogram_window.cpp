@@ -67,25 +67,10 @@ void THistogramWindow::paintEvent(QPaintEvent*) {
                 SansSerifFace(), 1);
 }
 
-TPageGeometry THistogramWindow::PrinterPage() const {
-  std::unique_ptr<QPrinter> printer = printers_ ? printers_() : nullptr;
-  return printer != nullptr ? PrinterGeometry(*printer) : DefaultPageGeometry();
-}
-
 void THistogramWindow::Print() {
-  std::unique_ptr<QPrinter> printer = printers_ ? printers_() : nullptr;
-  if (printer != nullptr && !ReadyToPrint(*printer, dialogs_, this)) return;
-  const bool printed =
-      printer != nullptr &&
-      PrintPages(*printer, this, "HISTOGRAM_PRINT_DIALOG", QStringLiteral("TREVISK - Histogram"), 1,
-                 [this](QPainter& painter, const TPageGeometry& page, int) {
-                   DrawHistogramPage(painter, histogram_, page);
-                   return true;
-                 }) != TPrintOutcome::Failed;
-  if (!printed) {
-    dialogs_.Message(QStringLiteral("Trees Print Preview"), QStringLiteral("Unable to print trees."),
-                     TMessageButtons::Ok, TMessageIcon::Exclamation);
-  }
+  PrintPicturePage(
+      this, dialogs_, printers_, QStringLiteral("TREVISK - Histogram"),
+      [this](QPainter& painter, const TPageGeometry& page) { DrawHistogramPage(painter, histogram_, page); });
 }
 
 void THistogramWindow::Copy() {
@@ -95,7 +80,7 @@ void THistogramWindow::Copy() {
     return true;
   };
   std::unique_ptr<QMimeData> data =
-      PictureData(PrinterPage(), paint, paint, QStringLiteral("TREVISK - Histogram"));
+      PictureData(FactoryPageGeometry(printers_), paint, paint, QStringLiteral("TREVISK - Histogram"));
   if (data == nullptr) data = std::make_unique<QMimeData>();
   data->setText(QString::fromStdString(histogram_.ClassText()));
   QGuiApplication::restoreOverrideCursor();

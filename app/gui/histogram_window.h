@@ -34,8 +34,6 @@ class THistogramWindow : public QDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TPageGeometry PrinterPage() const;
-
   TUserDialogs& dialogs_;
   THistogram& histogram_;
   TPrinterFactory printers_;

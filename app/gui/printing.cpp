@@ -52,6 +52,28 @@ TPageGeometry PrinterGeometry(QPrinter& printer) {
                           printable.width(), printable.height());
 }
 
+TPageGeometry FactoryPageGeometry(const TPrinterFactory& printers) {
+  std::unique_ptr<QPrinter> printer = printers ? printers() : nullptr;
+  return printer != nullptr ? PrinterGeometry(*printer) : DefaultPageGeometry();
+}
+
+void PrintPicturePage(QWidget* owner, TUserDialogs& dialogs, const TPrinterFactory& printers,
+                      const QString& documentName,
+                      const std::function<void(QPainter& painter, const TPageGeometry& page)>& paint) {
+  std::unique_ptr<QPrinter> printer = printers ? printers() : nullptr;
+  if (printer != nullptr && !ReadyToPrint(*printer, dialogs, owner)) return;
+  const bool printed =
+      printer != nullptr && PrintPages(*printer, owner, "HISTOGRAM_PRINT_DIALOG", documentName, 1,
+                                       [&paint](QPainter& painter, const TPageGeometry& page, int) {
+                                         paint(painter, page);
+                                         return true;
+                                       }) != TPrintOutcome::Failed;
+  if (!printed) {
+    dialogs.Message(QStringLiteral("Trees Print Preview"), QStringLiteral("Unable to print trees."),
+                    TMessageButtons::Ok, TMessageIcon::Exclamation);
+  }
+}
+
 QString PrinterDeviceName(const QPrinter& printer) {
   return printer.outputFormat() == QPrinter::PdfFormat ? PdfPrinterName() : printer.printerName();
 }

@@ -70,6 +70,16 @@ using TPrintPagePainter = std::function<bool(QPainter& painter, const TPageGeome
 TPrintOutcome PrintPages(QPrinter& printer, QWidget* owner, const char* templateName,
                          const QString& documentName, int pages, const TPrintPagePainter& paint);
 
+// The page of the printer `printers` makes now: what a picture printed on it would fill; the PDF
+// printer's page without a printer.
+TPageGeometry FactoryPageGeometry(const TPrinterFactory& printers);
+
+// A window's picture printed alone on a page as `documentName`, with the printing dialog
+// "HISTOGRAM_PRINT_DIALOG" over `owner`; "Unable to print trees." when it cannot be.
+void PrintPicturePage(QWidget* owner, TUserDialogs& dialogs, const TPrinterFactory& printers,
+                      const QString& documentName,
+                      const std::function<void(QPainter& painter, const TPageGeometry& page)>& paint);
+
 // Text lines, at the fixed-pitch font's line height, as many to a page as the printable height
 // holds, tabs expanded; nothing to print is printed as nothing.
 TPrintOutcome PrintTextLines(QPrinter& printer, QWidget* owner, const QString& documentName,

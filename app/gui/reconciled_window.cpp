@@ -88,24 +88,11 @@ void TReconciledWindow::paintEvent(QPaintEvent*) {
   Draw(painter, tree_, layout, host_labels_, dsSlanted);
 }
 
-TPageGeometry TReconciledWindow::PrinterPage() const {
-  std::unique_ptr<QPrinter> printer = printers_ ? printers_() : nullptr;
-  return printer != nullptr ? PrinterGeometry(*printer) : DefaultPageGeometry();
-}
-
 void TReconciledWindow::Print() {
-  std::unique_ptr<QPrinter> printer = printers_ ? printers_() : nullptr;
-  if (printer != nullptr && !ReadyToPrint(*printer, dialogs_, this)) return;
-  const bool printed = printer != nullptr &&
-                       PrintPages(*printer, this, "HISTOGRAM_PRINT_DIALOG", PictureTitle(), 1,
-                                  [this](QPainter& painter, const TPageGeometry& page, int) {
-                                    DrawReconciledPage(painter, page, tree_, host_labels_, settings_, false);
-                                    return true;
-                                  }) != TPrintOutcome::Failed;
-  if (!printed) {
-    dialogs_.Message(QStringLiteral("Trees Print Preview"), QStringLiteral("Unable to print trees."),
-                     TMessageButtons::Ok, TMessageIcon::Exclamation);
-  }
+  PrintPicturePage(this, dialogs_, printers_, PictureTitle(),
+                   [this](QPainter& painter, const TPageGeometry& page) {
+                     DrawReconciledPage(painter, page, tree_, host_labels_, settings_, false);
+                   });
 }
 
 void TReconciledWindow::Copy() {
@@ -117,7 +104,7 @@ void TReconciledWindow::Copy() {
       return true;
     };
   };
-  PutOnClipboard(PictureData(PrinterPage(), paint(true), paint(false), PictureTitle()));
+  PutOnClipboard(PictureData(FactoryPageGeometry(printers_), paint(true), paint(false), PictureTitle()));
   QGuiApplication::restoreOverrideCursor();
 }
 
@@ -125,8 +112,8 @@ void TReconciledWindow::SaveMetafile() {
   const std::optional<QString> name = WmfFileSaveDialog(this, dialogs_)->Choose();
   if (!name || name->isEmpty()) return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool written =
-      WritePlaceableMetafile(*name, PrinterPage(), [this](QPainter& painter, const TPageGeometry& page) {
+  const bool written = WritePlaceableMetafile(
+      *name, FactoryPageGeometry(printers_), [this](QPainter& painter, const TPageGeometry& page) {
         DrawReconciledPage(painter, page, tree_, host_labels_, settings_, true);
         return true;
       });

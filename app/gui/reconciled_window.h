@@ -42,7 +42,6 @@ class TReconciledWindow : public QDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TPageGeometry PrinterPage() const;
   int ButtonRowHeight() const;
 
   TUserDialogs& dialogs_;

@@ -34,7 +34,7 @@ class TStatusChild : public QMdiSubWindow {
   virtual bool IsCompatible() const { return false; }
 
  signals:
-  void statusText(const QString& text);                             // UM_STATUS_TEXT
+  void statusText(const QString& text);                              // UM_STATUS_TEXT
   void editorFile(QPlainTextEdit* editor, const QString& fileName);  // UM_EDITOR_FILE, empty: none
   void treeActive(TStatusChild* window, TTreeFile* document);        // UM_TREE_ACTIVE
   void logActive();                                                  // UM_LOG_ACTIVE

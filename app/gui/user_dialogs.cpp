@@ -49,7 +49,7 @@ TAnswer TQtUserDialogs::Message(const QString& caption, const QString& text, TMe
       return TAnswer::Ok;
     default:
       // Escape or the window's close button: the question's safe answer.
-      return buttons == TMessageButtons::Ok ? TAnswer::Ok
+      return buttons == TMessageButtons::Ok      ? TAnswer::Ok
              : buttons == TMessageButtons::YesNo ? TAnswer::No
                                                  : TAnswer::Cancel;
   }

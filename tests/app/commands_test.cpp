@@ -644,8 +644,9 @@ TEST_F(CommandsTest, NotesAreWrittenWithoutTheEditorsSoftLineBreaks) {
 // Wide drawings and long lines reach the display buffer whole: every row of at most 252
 // characters as the drawing made it, however many bytes its box-drawing characters take.
 TEST_F(CommandsTest, WideDrawingsAndLongLinesReachTheBufferWhole) {
-  for (const char* script : {"generate random trees=1 leaves=90 seed=17", "generate random trees=1 leaves=100 seed=3",
-                             "generate random trees=1 leaves=100 seed=3 model=markovian"}) {
+  for (const char* script :
+       {"generate random trees=1 leaves=90 seed=17", "generate random trees=1 leaves=100 seed=3",
+        "generate random trees=1 leaves=100 seed=3 model=markovian"}) {
     SCOPED_TRACE(script);
     TSession session;
     ASSERT_TRUE(Run(session, script));
@@ -766,7 +767,8 @@ TEST_F(QuickOpenTest, TheSavedFileOpensQuicklyUnderAnyNameAndKeepsThatName) {
     const TReport report = Open(session, "open " + c.name);
     fs::current_path(folder_);
     ASSERT_TRUE(report.ran) << report.text;
-    EXPECT_NE(report.text.find("   (Quick open of stream " + UpperCaseText(StreamFileName(c.name)) + ")\n\nTime used"),
+    EXPECT_NE(report.text.find("   (Quick open of stream " + UpperCaseText(StreamFileName(c.name)) +
+                               ")\n\nTime used"),
               std::string::npos)
         << report.text;
     EXPECT_EQ(session.ActiveDocument()->Profile(1)->Notes, "written only to the stream");
@@ -889,7 +891,8 @@ TEST_F(QuickOpenTest, AWriteProtectedFileIsNotReplaced) {
   EXPECT_EQ(result.Outcome, TOutcome::Failed);
   EXPECT_EQ(result.Code, kErrDiskWrite);
   EXPECT_EQ(result.SystemError, EACCES);
-  EXPECT_EQ(TextAfter(start), "\nCOMMAND: File Save As RO.NEX\n\n Disk write error.\n\nTime used: 0:00 minute(s)\n\n");
+  EXPECT_EQ(TextAfter(start),
+            "\nCOMMAND: File Save As RO.NEX\n\n Disk write error.\n\nTime used: 0:00 minute(s)\n\n");
   EXPECT_EQ(ReadText("ro.nex"), "keep\n");
   EXPECT_FALSE(fs::exists("ro.tvs"));
 }

@@ -276,7 +276,8 @@ TEST_F(FrameCommandsTest, CompareWithComparesTheActiveProfileWithACompatibleWind
   });
   user_.OnDialog("PROFILE_TREE_TO_TREE_DIALOG", Press(idOk));
   // All against all, the distances between the file's trees are shown as a histogram.
-  user_.OnDialog("HISTOGRAM_DIALOG", [](QDialog& dialog) { return dialog.windowTitle() == "Histogram" ? 1 : 0; });
+  user_.OnDialog("HISTOGRAM_DIALOG",
+                 [](QDialog& dialog) { return dialog.windowTitle() == "Histogram" ? 1 : 0; });
   frame_.Command(cmCompareWith);
   EXPECT_TRUE(user_.AllUsed());
   EXPECT_EQ(listed, std::vector<QString>{windows[1]->windowTitle()});

@@ -60,9 +60,8 @@ TEST_F(GuiFrontEndTest, CancelDuringTheRunEndsUserTerminated) {
   // The user's click waits in the event queue from the moment the dialog shows; the generation's
   // first update handles it, on a clock by which every update comes an interval after the last.
   QObject::connect(&frontEnd, &TGuiFrontEnd::working, &frontEnd, [this] {
-    frontEnd.Progress()->SetClock([now = std::chrono::milliseconds(0)]() mutable {
-      return now += TProgressDialog::kPumpInterval;
-    });
+    frontEnd.Progress()->SetClock(
+        [now = std::chrono::milliseconds(0)]() mutable { return now += TProgressDialog::kPumpInterval; });
     QMetaObject::invokeMethod(Control<QPushButton>(frontEnd.Progress(), idCancel), &QPushButton::click,
                               Qt::QueuedConnection);
   });

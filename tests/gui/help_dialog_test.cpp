@@ -57,7 +57,8 @@ TEST(HelpDialogTest, WithoutAContextOrAPageTheUserIsTold) {
 
 TEST(HelpDialogTest, OkAcceptsAndCancelRejects) {
   TScriptedDialogs user;
-  for (const auto& [id, result] : {std::pair{idOk, QDialog::Accepted}, std::pair{idCancel, QDialog::Rejected}}) {
+  for (const auto& [id, result] :
+       {std::pair{idOk, QDialog::Accepted}, std::pair{idCancel, QDialog::Rejected}}) {
     TButtonsOnly dialog(user, 0);
     dialog.show();
     ClickControl(dialog, id);

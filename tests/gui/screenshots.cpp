@@ -19,12 +19,19 @@
 #include <vector>
 
 #include "app/commands/file_commands.h"
+#include "app/commands/front_end.h"
 #include "app/commands/mapping_commands.h"
 #include "app/commands/profile_commands.h"
+#include "app/commands/session.h"
 #include "app/gui/about_dialog.h"
+#include "app/gui/command_ids.h"
 #include "app/gui/distance_dialogs.h"
+#include "app/gui/edit_tools.h"
+#include "app/gui/edit_window.h"
 #include "app/gui/file_mode_dialogs.h"
+#include "app/gui/file_name_dialog.h"
 #include "app/gui/generate_dialogs.h"
+#include "app/gui/help_pages.h"
 #include "app/gui/histogram_window.h"
 #include "app/gui/leaf_dialogs.h"
 #include "app/gui/log_window.h"
@@ -34,19 +41,12 @@
 #include "app/gui/print_preview.h"
 #include "app/gui/printer_setup.h"
 #include "app/gui/printing.h"
-#include "app/gui/reconciled_window.h"
-#include "app/gui/trees_dialogs.h"
-#include "app/commands/front_end.h"
-#include "app/commands/session.h"
-#include "app/gui/command_ids.h"
-#include "app/gui/edit_tools.h"
-#include "app/gui/edit_window.h"
-#include "app/gui/file_name_dialog.h"
-#include "app/gui/help_pages.h"
 #include "app/gui/progress_dialog.h"
+#include "app/gui/reconciled_window.h"
 #include "app/gui/tool_box.h"
 #include "app/gui/tree_editor.h"
 #include "app/gui/tree_window.h"
+#include "app/gui/trees_dialogs.h"
 #include "app/gui/user_dialogs.h"
 #include "files/tree_file.h"
 #include "output/progress.h"
@@ -83,8 +83,6 @@ struct TStage {
   }
 };
 
-
-
 using TMake = std::function<std::unique_ptr<QWidget>(TStage&)>;
 
 struct TScreenshot {
@@ -104,7 +102,8 @@ TMake FromProfile(const char* file, int block,
 }
 
 template <typename Dialog>
-TMake FromDocument(const char* file, std::unique_ptr<Dialog> (*make)(QWidget*, TUserDialogs&, const TTreeFile&)) {
+TMake FromDocument(const char* file,
+                   std::unique_ptr<Dialog> (*make)(QWidget*, TUserDialogs&, const TTreeFile&)) {
   return [=](TStage& stage) -> std::unique_ptr<QWidget> {
     const TTreeFile* document = stage.Open(file);
     if (document == nullptr) return nullptr;
@@ -307,7 +306,8 @@ std::vector<TScreenshot> Screenshots() {
       {"TRIPLETS_DIALOG", Plain<TSubsetDialog>(TDistanceMeasure::Triplets)},
       {"CHECK_OUTGRP_DIALOG", Progress(TProgressTemplate::CheckOutgroup, false)},
       {"CONSENSUS_INFO_DIALOG", Progress(TProgressTemplate::ConsensusInfo, false)},
-      {"FILE_IMPORT_DIALOG", [](TStage& stage) { return std::unique_ptr<QWidget>(FileImportDialog(nullptr, stage.user)); }},
+      {"FILE_IMPORT_DIALOG",
+       [](TStage& stage) { return std::unique_ptr<QWidget>(FileImportDialog(nullptr, stage.user)); }},
       {"READING_TREES", Progress(TProgressTemplate::ReadingTrees, false)},
       {"READING_TREES-finished", Progress(TProgressTemplate::ReadingTrees, true)},
       {"TOOLBOX",
@@ -320,7 +320,8 @@ std::vector<TScreenshot> Screenshots() {
       {"TREE_TO_TREE_INFO_DIALOG", Progress(TProgressTemplate::TreeToTreeInfo, false)},
       {"editor-window",
        [](TStage& stage) {
-         return InMdiArea(new TNexusEditWindow(nullptr, stage.user, "Editor", stage.examples + "/primates.nex"));
+         return InMdiArea(
+             new TNexusEditWindow(nullptr, stage.user, "Editor", stage.examples + "/primates.nex"));
        }},
       {"frame", Frame},
       {"help-window-contents", [](TStage&) { return HelpPage(HelpContentsPath()); }},
