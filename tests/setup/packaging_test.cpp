@@ -55,10 +55,9 @@ TEST(DesktopFiles, TheFileTypesAreKnownByTheirNames) {
   const std::vector<std::string> globs = Lines(ReadText(folder.Path() / "mime/globs2"));
   EXPECT_NE(std::find(globs.begin(), globs.end(), "50:text/x-nexus:*.nex"), globs.end());
   EXPECT_NE(std::find(globs.begin(), globs.end(), "50:application/x-trevisk-stream:*.tvs"), globs.end());
-  // The desktop entry opens exactly these types, and each has its icon.
-  EXPECT_NE(ReadText(kPackaging / "trevisk.desktop")
-                .find("\nMimeType=text/x-nexus;application/x-trevisk-stream;\n"),
-            std::string::npos);
+  // The desktop entry opens NEXUS files only: a stream opens through its NEXUS file, read as text
+  // it is not a tree file. Each type has its icon.
+  EXPECT_NE(ReadText(kPackaging / "trevisk.desktop").find("\nMimeType=text/x-nexus;\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(kPackaging / "icons/text-x-nexus.svg"));
   EXPECT_TRUE(fs::exists(kPackaging / "icons/application-x-trevisk-stream.svg"));
 }
