@@ -169,47 +169,44 @@ QString MenuText(const TCommandInfo& command) {
 
 namespace {
 
-// The program's key first, then the desktop's bindings of `standard` that are not the same key.
-QList<QKeySequence> Keys(QKeySequence own, QKeySequence::StandardKey standard) {
-  QList<QKeySequence> keys;
-  if (!own.isEmpty()) keys.append(own);
-  if (standard != QKeySequence::UnknownKey) {
-    for (const QKeySequence& key : QKeySequence::keyBindings(standard)) {
-      if (!keys.contains(key)) keys.append(key);
-    }
+// The desktop's standard key for the same command, where it has one.
+QKeySequence::StandardKey StandardKey(int id) {
+  switch (id) {
+    case cmFileOpen:
+      return QKeySequence::Open;
+    case cmFileSave:
+      return QKeySequence::Save;
+    case cmExit:
+      return QKeySequence::Quit;
+    case cmUndo:
+      return QKeySequence::Undo;
+    case cmCut:
+      return QKeySequence::Cut;
+    case cmCopy:
+      return QKeySequence::Copy;
+    case cmPaste:
+      return QKeySequence::Paste;
+    case cmHelpIndex:
+      return QKeySequence::HelpContents;
+    default:
+      return QKeySequence::UnknownKey;
   }
-  return keys;
 }
 
 }  // namespace
 
+// The key is read from the accelerator text the menu shows, so that the two cannot disagree.
 QList<QKeySequence> CommandShortcuts(int id) {
-  switch (id) {
-    case cmFileOpen:
-      return Keys({}, QKeySequence::Open);
-    case cmFileSave:
-      return Keys({}, QKeySequence::Save);
-    case cmExit:
-      return Keys({}, QKeySequence::Quit);
-    case cmUndo:
-      return Keys(QKeySequence(Qt::ALT | Qt::Key_Backspace), QKeySequence::Undo);
-    case cmCut:
-      return Keys(QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence::Cut);
-    case cmCopy:
-      return Keys(QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence::Copy);
-    case cmPaste:
-      return Keys(QKeySequence(Qt::SHIFT | Qt::Key_Insert), QKeySequence::Paste);
-    case cmDelete:
-      return Keys(QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence::UnknownKey);
-    case cmTile:
-      return Keys(QKeySequence(Qt::SHIFT | Qt::Key_F5), QKeySequence::UnknownKey);
-    case cmCascade:
-      return Keys(QKeySequence(Qt::SHIFT | Qt::Key_F4), QKeySequence::UnknownKey);
-    case cmHelpIndex:
-      return Keys(QKeySequence(Qt::Key_F1), QKeySequence::HelpContents);
-    default:
-      return {};
+  QList<QKeySequence> keys;
+  const TCommandInfo* command = FindCommand(id);
+  if (command && command->Accelerator) {
+    keys.append(
+        QKeySequence::fromString(QString::fromLatin1(command->Accelerator), QKeySequence::PortableText));
   }
+  for (const QKeySequence& key : QKeySequence::keyBindings(StandardKey(id))) {
+    if (!keys.contains(key)) keys.append(key);
+  }
+  return keys;
 }
 
 bool InitiallyGrayed(int id) {
