@@ -272,5 +272,3 @@ const std::vector<TMenuEntry>& MainMenu() {
   static const std::vector<TMenuEntry> menu = BuildMainMenu();
   return menu;
 }
-
-int TreesPopupPosition(bool childMaximized) { return childMaximized ? 4 : 3; }

@@ -49,9 +49,9 @@ struct TMenuEntry {
 const std::vector<TMenuEntry>& MainMenu();
 
 // Where popups stand: Trees in the menu bar, and Rooting, Tree-to-tree distances and Map trees in
-// the Trees popup. A maximized child's system-menu icon at position 0 of the menu bar moves every
-// popup of the bar one place on.
-int TreesPopupPosition(bool childMaximized);
+// the Trees popup. Qt shows a maximized child's window controls in the menu bar's corner, not as
+// its first popup, so these places never move.
+inline constexpr int kTreesPosition = 3;
 inline constexpr int kRootingPosition = 13;
 inline constexpr int kDistancesPosition = 17;
 inline constexpr int kMapTreesPosition = 19;

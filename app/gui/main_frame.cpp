@@ -162,9 +162,7 @@ QMenu* TMainFrame::Popup(int position) const {
   return position >= 0 && position < popups.size() ? popups[position]->menu() : nullptr;
 }
 
-// Qt shows a maximized child's window controls in the menu bar's corner, not as its first popup,
-// so the popups of the bar never move.
-QMenu* TMainFrame::TreesPopup() const { return Popup(TreesPopupPosition(false)); }
+QMenu* TMainFrame::TreesPopup() const { return Popup(kTreesPosition); }
 
 void TMainFrame::BuildMenu() {
   menuBar()->setObjectName(QStringLiteral("MAIN_MENU"));

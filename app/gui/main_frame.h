@@ -44,7 +44,6 @@ class TMainFrame : public QMainWindow, private TSessionObserver {
   TMainFrame& operator=(const TMainFrame&) = delete;
 
   TSession& Session() { return session_; }
-  const TSettings& Settings() const { return settings_; }
   QMdiArea& MdiArea() const { return *mdi_; }
   TStatusLine& StatusLine() const { return *status_line_; }
   TLogWindow* LogWindow() const;

@@ -283,10 +283,12 @@ TEST_F(FrameTest, StateFourTheTreeEditor) {
   EXPECT_EQ(Status(), " Edit the tree displayed in the active tree window");
 }
 
-TEST_F(FrameTest, TheTreesPopupMovesOnWhenAChildIsMaximized) {
-  EXPECT_EQ(TreesPopupPosition(false), 3);
-  EXPECT_EQ(TreesPopupPosition(true), 4);
-  EXPECT_EQ(frame_.TreesPopup()->title(), "&Trees");
+TEST_F(FrameTest, TheTreesPopupKeepsItsPlaceWhenAChildIsMaximized) {
+  EXPECT_EQ(frame_.Popup(kTreesPosition)->title(), "&Trees");
+  frame_.LogWindow()->showMaximized();
+  ASSERT_TRUE(frame_.LogWindow()->isMaximized());
+  EXPECT_EQ(frame_.Popup(kTreesPosition)->title(), "&Trees");
+  EXPECT_EQ(frame_.TreesPopup(), frame_.Popup(kTreesPosition));
 }
 
 TEST_F(FrameTest, StatusTextsOfItemsAndPopups) {
