@@ -54,14 +54,14 @@
 
 namespace {
 
-// What an entry's widget may need: the user's dialogs (the real ones: nothing is run modally
-// here) and the example files.
 // Closes a finished progress dialog at once, as a person pressing OK would.
 class TImpatientDialogs : public TQtUserDialogs {
  public:
   void WaitForClose(QDialog&) override {}
 };
 
+// What an entry's widget may need: the user's dialogs (the real ones: nothing is run modally
+// here) and the example files.
 struct TStage {
   TImpatientDialogs user;
   QString examples = QStringLiteral(TREVISK_EXAMPLES);
@@ -281,10 +281,14 @@ std::vector<TScreenshot> Screenshots() {
       {"ADD_COMMENTS_DIALOG", FromProfile("primates.nex", 1, &AddCommentsDialog)},
       {"ALLTREES_DIALOG", Plain<TAllTreesDialog>(TAllOptions{})},
       {"ALLTREES_INFO_DIALOG", Progress(TProgressTemplate::AllTreesInfo, false)},
+      {"CHECK_OUTGRP_DIALOG", Progress(TProgressTemplate::CheckOutgroup, false)},
       {"COMPARE_TREE_WITH_DIALOG", FromProfile("primates.nex", 1, &CompareTreeWithDialog)},
       {"CONSENSUS_DIALOG", Plain<TConsensusDialog>(TConsensusOptions{})},
+      {"CONSENSUS_INFO_DIALOG", Progress(TProgressTemplate::ConsensusInfo, false)},
       {"DELETE_RESTORE_DIALOG", FromProfile("primates.nex", 1, &DeleteRestoreDialog)},
       {"FILEMODE_DIALOG", Plain<TFileModeDialog>()},
+      {"FILE_IMPORT_DIALOG",
+       [](TStage& stage) { return std::unique_ptr<QWidget>(FileImportDialog(nullptr, stage.user)); }},
       {"HEURISTIC_DIALOG", FromDocument("gophers.nex", &HeuristicDialog)},
       {"HISTOGRAM_DIALOG", HistogramWindow},
       {"LAYOUT_DIALOG", Plain<TLayoutDialog>(TLayoutChoice{2, 3, true})},
@@ -297,27 +301,23 @@ std::vector<TScreenshot> Screenshots() {
       {"PROFILE_TREE_TO_TREE_DIALOG", Plain<TProfileTreeToTreeDialog>(2, uint16_t{4})},
       {"QUARTETS_DIALOG", Plain<TSubsetDialog>(TDistanceMeasure::Quartets)},
       {"RANDOM_TREES_DIALOG", Plain<TRandomTreesDialog>(TRandomOptions{})},
+      {"READING_TREES", Progress(TProgressTemplate::ReadingTrees, false)},
+      {"READING_TREES-finished", Progress(TProgressTemplate::ReadingTrees, true)},
       {"RECONCILED_DIALOG", ReconciledWindow},
       {"REPLACE_APPEND_DIALOG", Plain<TReplaceAppendDialog>(QStringLiteral("LOG.OUT"))},
       {"SELECT_TREES_DIALOG", FromProfile("primates.nex", 1, &SelectTreesDialog)},
       {"SHOW_TREES_DIALOG", FromProfile("primates.nex", 1, &ShowTreesDialog)},
-      {"TREE_PRINT_PREVIEW_DIALOG", PrintPreview},
-      {"TREE_STYLE_DIALOG", Plain<TTreeStyleDialog>(0, 1)},
-      {"TRIPLETS_DIALOG", Plain<TSubsetDialog>(TDistanceMeasure::Triplets)},
-      {"CHECK_OUTGRP_DIALOG", Progress(TProgressTemplate::CheckOutgroup, false)},
-      {"CONSENSUS_INFO_DIALOG", Progress(TProgressTemplate::ConsensusInfo, false)},
-      {"FILE_IMPORT_DIALOG",
-       [](TStage& stage) { return std::unique_ptr<QWidget>(FileImportDialog(nullptr, stage.user)); }},
-      {"READING_TREES", Progress(TProgressTemplate::ReadingTrees, false)},
-      {"READING_TREES-finished", Progress(TProgressTemplate::ReadingTrees, true)},
       {"TOOLBOX",
        [](TStage&) {
          auto box = std::make_unique<TToolBox>(nullptr);
          box->SelectTool(toolMove);
          return box;
        }},
+      {"TREE_PRINT_PREVIEW_DIALOG", PrintPreview},
       {"TREE_SEARCH_DIALOG", Progress(TProgressTemplate::TreeSearch, false)},
+      {"TREE_STYLE_DIALOG", Plain<TTreeStyleDialog>(0, 1)},
       {"TREE_TO_TREE_INFO_DIALOG", Progress(TProgressTemplate::TreeToTreeInfo, false)},
+      {"TRIPLETS_DIALOG", Plain<TSubsetDialog>(TDistanceMeasure::Triplets)},
       {"editor-window",
        [](TStage& stage) {
          return InMdiArea(
@@ -326,7 +326,6 @@ std::vector<TScreenshot> Screenshots() {
       {"frame", Frame},
       {"help-window-contents", [](TStage&) { return HelpPage(HelpContentsPath()); }},
       {"log-window", LogWindow},
-      {"tree-window-gophers-block", TreeWindow("gophers.nex", 1, 2)},
       {"tree-window-editing",
        [](TStage& stage) -> std::unique_ptr<QWidget> {
          if (!OpenFile(stage.session, {stage.Example("primates.nex"), false}).Ok()) return nullptr;
@@ -335,6 +334,7 @@ std::vector<TScreenshot> Screenshots() {
          window->Command(cmEditTree);
          return area;
        }},
+      {"tree-window-gophers-block", TreeWindow("gophers.nex", 1, 2)},
       {"tree-window-primates", TreeWindow("primates.nex")},
   };
   AddHelpPages(shots);
