@@ -158,8 +158,8 @@ QString TLogWindow::ReadyText() {
 void TLogWindow::Activated() {
   view_->UpdateRanges();
   view_->viewport()->update();
+  // The window is active by now, so the new text goes to the frame at once.
   SetStatusText(ReadyText());
-  PostStatus();
   emit logActive();
 }
 

@@ -34,12 +34,17 @@ class LogWindowTest : public ::testing::Test {
 
 TEST_F(LogWindowTest, TheStatusTextCountsTheBytesInTheBuffer) {
   QString posted;
-  QObject::connect(log_, &TStatusChild::statusText, [&posted](const QString& text) { posted = text; });
+  int posts = 0;
+  QObject::connect(log_, &TStatusChild::statusText, [&posted, &posts](const QString& text) {
+    posted = text;
+    ++posts;
+  });
   bool active = false;
   QObject::connect(log_, &TStatusChild::logActive, [&active] { active = true; });
   area_.setActiveSubWindow(nullptr);
   area_.setActiveSubWindow(log_);
   EXPECT_TRUE(active);
+  EXPECT_EQ(posts, 1);
   EXPECT_EQ(posted, QStringLiteral(" Ready (%1 bytes in buffer)").arg(DisplayBuffer().ByteCount()));
   WriteLines(3);
   EXPECT_EQ(log_->StatusText(),
