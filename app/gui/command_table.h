@@ -10,7 +10,7 @@
 struct TCommandInfo {
   int Id;
   const char* Text;         // with "&" before the mnemonic; nullptr for ids without a menu item
-  const char* Accelerator;  // the key as the menu shows it after a tab; nullptr for none
+  const char* Accelerator;  // the key as the menu shows it after a tab, read as its shortcut; nullptr: none
   const char* Status;       // the status line text while the item is highlighted
   int Help;                 // the help page of help mode; 0 for none
 };

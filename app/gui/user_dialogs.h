@@ -22,7 +22,7 @@ class TUserDialogs {
   // ended it).
   virtual int Run(QDialog& dialog) = 0;
   // A modeless dialog that has finished its work waits for the user to close it; returns once it
-  // is hidden.
+  // has ended (done(), accept() or reject(): `finished`), at once when it is hidden already.
   virtual void WaitForClose(QDialog& dialog) = 0;
   virtual void Beep() = 0;
   // Shows the help page of `context`; false when there is none.
