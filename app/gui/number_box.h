@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
-#include <optional>
-#include <vector>
 
 #include "spin/nudge.h"
 
@@ -99,13 +97,8 @@ class TSpinNumberBox : public TNumberBox {
   QPointer<Nudge> spin_;
 };
 
-// The numbers a range list selects, ascending and each once; nullopt when the list is invalid.
-// Items are separated by blanks: a number, "a-b" (blanks allowed after "-"), "a-." (a to the
-// maximum), or "all" in any letter case, which selects the whole range and ends the list. Every
-// number lies within minimum..maximum and no range runs backwards; an empty text selects nothing.
-std::optional<std::vector<long>> ParseRangeList(const QString& text, long minimum, long maximum);
-
-// A box for a range list, judged when its dialog is about to close with OK.
+// A box for a range list, judged when its dialog is about to close with OK by the check the
+// selecting command makes, so that a list the box passes is never refused afterwards.
 class TRangeListBox : public QLineEdit {
   Q_OBJECT
 
@@ -117,8 +110,6 @@ class TRangeListBox : public QLineEdit {
   long Maximum() const { return maximum_; }
   // False, after telling the user and selecting the whole text, when the list is invalid.
   bool Check();
-  // The numbers selected; empty when the list is invalid.
-  std::vector<long> Selection() const;
 
  private:
   TUserDialogs& user_;
