@@ -33,13 +33,6 @@ long MinimumLeaves(bool rooted) { return rooted ? 3 : 4; }
 
 bool IsEnter(const QKeyEvent& event) { return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter; }
 
-// A label that names `buddy` and carries its mnemonic.
-QLabel* BuddyLabel(QWidget* parent, const QString& text, QWidget* buddy) {
-  auto* label = new QLabel(text, parent);
-  label->setBuddy(buddy);
-  return label;
-}
-
 }  // namespace
 
 TRandomTreesDialog::TRandomTreesDialog(QWidget* parent, TUserDialogs& dialogs, const TRandomOptions& initial)
