@@ -34,7 +34,6 @@ class TNumberBox : public QLineEdit {
   // True when `value`, typed, is refused without a message (the excluded value of a subclass).
   virtual bool Refused(long value) const;
   void keyPressEvent(QKeyEvent* event) override;
-  TUserDialogs& User() const { return user_; }
 
  private:
   // After every edit by the user: a number above the maximum, a refused one or a non-digit (pasted)
