@@ -8,7 +8,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSvgRenderer>
-#include <QVBoxLayout>
 
 #include "app/gui/control_id.h"
 

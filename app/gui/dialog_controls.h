@@ -5,9 +5,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <initializer_list>
+#include <iterator>
 
 #include "app/gui/control_id.h"
 
@@ -19,6 +21,13 @@ inline QCheckBox* CheckBox(QWidget* parent, const QString& text, int id, bool ch
   auto* box = WithId(new QCheckBox(text, parent), id);
   box->setChecked(checked);
   return box;
+}
+
+// A label that names `buddy` and carries its mnemonic.
+inline QLabel* BuddyLabel(QWidget* parent, const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text, parent);
+  label->setBuddy(buddy);
+  return label;
 }
 
 // A titled box with `controls` one below the other.
@@ -43,18 +52,25 @@ struct TRadioChoice {
 };
 
 // A titled box of radio buttons that exclude each other, each in `group` under its control id,
-// the first one on.
-inline QGroupBox* RadioGroupBox(QWidget* parent, const QString& title,
-                                std::initializer_list<TRadioChoice> choices, QButtonGroup*& group) {
+// the first one on. `choices` is a list of anything with an Id and a Text, such as a table that
+// also says what each button chooses.
+template <typename TChoices>
+QGroupBox* RadioGroupBox(QWidget* parent, const QString& title, const TChoices& choices,
+                         QButtonGroup*& group) {
   auto* box = new QGroupBox(title, parent);
   auto* layout = new QVBoxLayout(box);
   group = new QButtonGroup(parent);
-  for (const TRadioChoice& choice : choices) {
+  for (const auto& choice : choices) {
     QRadioButton* radio = RadioButton(box, QString::fromLatin1(choice.Text), choice.Id);
     group->addButton(radio, choice.Id);
     layout->addWidget(radio);
   }
-  group->button(choices.begin()->Id)->setChecked(true);
+  group->button(std::begin(choices)->Id)->setChecked(true);
   layout->addStretch();
   return box;
+}
+
+inline QGroupBox* RadioGroupBox(QWidget* parent, const QString& title,
+                                std::initializer_list<TRadioChoice> choices, QButtonGroup*& group) {
+  return RadioGroupBox<std::initializer_list<TRadioChoice>>(parent, title, choices, group);
 }

@@ -35,16 +35,7 @@ constexpr TValueButton kValueButtons[] = {
 TNniDialog::TNniDialog(QWidget* parent, TUserDialogs& dialogs)
     : THelpDialog(parent, dialogs, "NNI_DIALOG", QStringLiteral("Nearest Neighbor Interchange"), 258) {
   auto* layout = new QVBoxLayout(this);
-  auto* group = new QGroupBox(QStringLiteral("Approximation"), this);
-  auto* groupLayout = new QVBoxLayout(group);
-  variants_ = new QButtonGroup(this);
-  for (const TNniButton& button : kNniButtons) {
-    QRadioButton* radio = RadioButton(group, QString::fromLatin1(button.Text), button.Id);
-    variants_->addButton(radio, button.Id);
-    groupLayout->addWidget(radio);
-  }
-  variants_->button(kNniButtons[0].Id)->setChecked(true);
-  layout->addWidget(group);
+  layout->addWidget(RadioGroupBox(this, QStringLiteral("Approximation"), kNniButtons, variants_));
   layout->addWidget(StandardButtons());
 }
 
@@ -63,16 +54,7 @@ TSubsetDialog::TSubsetDialog(QWidget* parent, TUserDialogs& dialogs, TDistanceMe
           measure == TDistanceMeasure::Quartets ? 259 : 260),
       measure_(measure) {
   auto* layout = new QVBoxLayout(this);
-  auto* group = new QGroupBox(QStringLiteral("Value"), this);
-  auto* groupLayout = new QVBoxLayout(group);
-  values_ = new QButtonGroup(this);
-  for (const TValueButton& button : kValueButtons) {
-    QRadioButton* radio = RadioButton(group, QString::fromLatin1(button.Text), button.Id);
-    values_->addButton(radio, button.Id);
-    groupLayout->addWidget(radio);
-  }
-  values_->button(kValueButtons[0].Id)->setChecked(true);
-  layout->addWidget(group);
+  layout->addWidget(RadioGroupBox(this, QStringLiteral("Value"), kValueButtons, values_));
   layout->addWidget(StandardButtons());
 }
 

@@ -4,7 +4,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 
 #include "app/gui/dialog_controls.h"
@@ -32,13 +31,6 @@ constexpr long kMaxSeed = 2147483646;
 long MinimumLeaves(bool rooted) { return rooted ? 3 : 4; }
 
 bool IsEnter(const QKeyEvent& event) { return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter; }
-
-// A label that names `buddy` and carries its mnemonic.
-QLabel* BuddyLabel(QWidget* parent, const QString& text, QWidget* buddy) {
-  auto* label = new QLabel(text, parent);
-  label->setBuddy(buddy);
-  return label;
-}
 
 }  // namespace
 

@@ -2,17 +2,14 @@
 
 #include <QKeyEvent>
 #include <algorithm>
-#include <climits>
-#include <utility>
 
 #include "app/gui/control_id.h"
 #include "app/gui/user_dialogs.h"
-#include "spin/nudge.h"
+#include "profile/selection.h"
 
 namespace {
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
 bool AllDigits(const QString& text) { return std::all_of(text.begin(), text.end(), IsDigit); }
 
@@ -165,67 +162,6 @@ void TSpinNumberBox::Change(long value) {
   emit valueChanged(value);
 }
 
-namespace {
-
-// Reads a decimal number at `at`; nullopt when there is no digit there or it overflows.
-std::optional<long> ReadNumber(const QString& text, qsizetype& at) {
-  if (at >= text.size() || !IsDigit(text[at])) return std::nullopt;
-  long value = 0;
-  for (; at < text.size() && IsDigit(text[at]); ++at) {
-    const int digit = text[at].unicode() - u'0';
-    if (value > (LONG_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
-}  // namespace
-
-std::optional<std::vector<long>> ParseRangeList(const QString& text, long minimum, long maximum) {
-  const auto allowed = [](QChar c) {
-    return IsDigit(c) || IsBlank(c) || c == u'-' || c == u'.' || QStringLiteral("aAlL").contains(c);
-  };
-  if (!std::all_of(text.begin(), text.end(), allowed)) return std::nullopt;
-
-  std::vector<std::pair<long, long>> ranges;
-  qsizetype at = 0;
-  const auto skipBlanks = [&] {
-    while (at < text.size() && IsBlank(text[at])) ++at;
-  };
-  for (skipBlanks(); at < text.size(); skipBlanks()) {
-    if (text.mid(at, 3).compare(QStringLiteral("all"), Qt::CaseInsensitive) == 0) {
-      ranges.emplace_back(minimum, maximum);
-      break;
-    }
-    const std::optional<long> first = ReadNumber(text, at);
-    if (!first) return std::nullopt;
-    long last = *first;
-    if (at < text.size() && text[at] == u'-') {
-      ++at;
-      skipBlanks();
-      if (at < text.size() && text[at] == u'.') {
-        ++at;
-        last = maximum;
-      } else {
-        const std::optional<long> end = ReadNumber(text, at);
-        if (!end) return std::nullopt;
-        last = *end;
-      }
-    }
-    if (at < text.size() && !IsBlank(text[at])) return std::nullopt;
-    if (*first < minimum || *first > maximum || last < *first || last > maximum) return std::nullopt;
-    ranges.emplace_back(*first, last);
-  }
-
-  std::sort(ranges.begin(), ranges.end());
-  std::vector<long> numbers;
-  for (const auto& [first, last] : ranges) {
-    long from = numbers.empty() ? first : std::max(first, numbers.back() + 1);
-    for (long n = from; n <= last; ++n) numbers.push_back(n);
-  }
-  return numbers;
-}
-
 TRangeListBox::TRangeListBox(QWidget* parent, TUserDialogs& user, int id, int maxLength, long minimum,
                              long maximum)
     : QLineEdit(parent), user_(user), minimum_(minimum), maximum_(maximum) {
@@ -239,14 +175,12 @@ void TRangeListBox::SetRange(long minimum, long maximum) {
 }
 
 bool TRangeListBox::Check() {
-  if (ParseRangeList(text(), minimum_, maximum_)) return true;
+  if (IsValidRangeList(text().toStdString(), static_cast<int>(minimum_), static_cast<int>(maximum_))) {
+    return true;
+  }
   user_.Message(QStringLiteral("Data error"), QStringLiteral("Invalid range"), TMessageButtons::Ok,
                 TMessageIcon::Exclamation);
   selectAll();
   setFocus(Qt::OtherFocusReason);
   return false;
-}
-
-std::vector<long> TRangeListBox::Selection() const {
-  return ParseRangeList(text(), minimum_, maximum_).value_or(std::vector<long>{});
 }

@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
-#include <optional>
-#include <vector>
 
 #include "spin/nudge.h"
 
@@ -36,7 +34,6 @@ class TNumberBox : public QLineEdit {
   // True when `value`, typed, is refused without a message (the excluded value of a subclass).
   virtual bool Refused(long value) const;
   void keyPressEvent(QKeyEvent* event) override;
-  TUserDialogs& User() const { return user_; }
 
  private:
   // After every edit by the user: a number above the maximum, a refused one or a non-digit (pasted)
@@ -99,13 +96,8 @@ class TSpinNumberBox : public TNumberBox {
   QPointer<Nudge> spin_;
 };
 
-// The numbers a range list selects, ascending and each once; nullopt when the list is invalid.
-// Items are separated by blanks: a number, "a-b" (blanks allowed after "-"), "a-." (a to the
-// maximum), or "all" in any letter case, which selects the whole range and ends the list. Every
-// number lies within minimum..maximum and no range runs backwards; an empty text selects nothing.
-std::optional<std::vector<long>> ParseRangeList(const QString& text, long minimum, long maximum);
-
-// A box for a range list, judged when its dialog is about to close with OK.
+// A box for a range list, judged when its dialog is about to close with OK by the check the
+// selecting command makes, so that a list the box passes is never refused afterwards.
 class TRangeListBox : public QLineEdit {
   Q_OBJECT
 
@@ -117,8 +109,6 @@ class TRangeListBox : public QLineEdit {
   long Maximum() const { return maximum_; }
   // False, after telling the user and selecting the whole text, when the list is invalid.
   bool Check();
-  // The numbers selected; empty when the list is invalid.
-  std::vector<long> Selection() const;
 
  private:
   TUserDialogs& user_;

@@ -215,7 +215,7 @@ bool TProgressDialog::IsClosed() const {
 void TProgressDialog::Cancel() {
   if (finished_) {
     Close();
-  } else if (!CancelRequested()) {
+  } else {
     SetCancelRequested(true);
   }
 }

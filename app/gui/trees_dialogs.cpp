@@ -3,7 +3,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,18 +40,11 @@ constexpr const char* kConsensusTexts[5] = {"&Strict", "&Majority rule", "S&emi 
 TOrderDialog::TOrderDialog(QWidget* parent, TUserDialogs& dialogs, int orderMode, bool llrAllowed)
     : THelpDialog(parent, dialogs, "ORDER_DIALOG", QStringLiteral("Trees Order"), 100) {
   auto* layout = new QVBoxLayout(this);
-  auto* group = new QGroupBox(QStringLiteral("Order of children"), this);
-  auto* groupLayout = new QVBoxLayout(group);
-  methods_ = new QButtonGroup(this);
+  layout->addWidget(RadioGroupBox(this, QStringLiteral("Order of children"), kOrderButtons, methods_));
   for (const TOrderButton& button : kOrderButtons) {
-    QRadioButton* radio = RadioButton(group, QString::fromLatin1(button.Text), button.Id);
-    methods_->addButton(radio, button.Id);
-    groupLayout->addWidget(radio);
-    radio->setChecked(OrderMode(button.Choice) == orderMode);
+    if (OrderMode(button.Choice) == orderMode) methods_->button(button.Id)->setChecked(true);
   }
   methods_->button(idLlr)->setEnabled(llrAllowed);
-  if (methods_->checkedButton() == nullptr) methods_->button(kOrderButtons[0].Id)->setChecked(true);
-  layout->addWidget(group);
   layout->addWidget(StandardButtons());
 }
 
@@ -68,13 +60,6 @@ constexpr int idBoxFrom = 167;
 constexpr int idBoxTo = 168;
 constexpr int idAllTrees = 169;
 constexpr int idSomeTrees = 170;
-
-// The text box of a number, with its label carrying the mnemonic.
-QLabel* BuddyLabel(QWidget* parent, const QString& text, QWidget* buddy) {
-  auto* label = new QLabel(text, parent);
-  label->setBuddy(buddy);
-  return label;
-}
 
 }  // namespace
 

@@ -5,19 +5,13 @@
 #include <QDialog>
 #include <QSignalSpy>
 #include <QtTest/QTest>
-#include <numeric>
 
 #include "app/gui/control_id.h"
+#include "profile/selection.h"
 #include "spin/nudge.h"
 #include "tests/gui/scripted_dialogs.h"
 
 namespace {
-
-std::vector<long> Numbers(long first, long last) {
-  std::vector<long> numbers(static_cast<size_t>(last - first + 1));
-  std::iota(numbers.begin(), numbers.end(), first);
-  return numbers;
-}
 
 TEST(NumberBoxTest, IsNamedByItsIdAndReadsItsNumber) {
   TScriptedDialogs user;
@@ -248,65 +242,48 @@ TEST(SpinNumberBoxTest, DigitsFollowTheNumberBoxRules) {
   EXPECT_EQ(f.user.messages[0].Text, "Valid numbers are from 1 to 20");
 }
 
-TEST(RangeListTest, SelectsTheNumbersOfItsItems) {
+TEST(RangeListBoxTest, PassesTheListsTheSelectingCommandTakes) {
   struct Case {
     const char* text;
-    std::vector<long> numbers;
+    bool valid;
   };
+  TScriptedDialogs user;
+  QDialog dialog;
+  auto* box = new TRangeListBox(&dialog, user, 167, 80, 1, 20);
   for (const Case& c : {
-           Case{"", {}},
-           Case{"   ", {}},
-           Case{"3-.", Numbers(3, 20)},
-           Case{"ALL", Numbers(1, 20)},
-           Case{"all", Numbers(1, 20)},
-           Case{"aLl 99", Numbers(1, 20)},
-           Case{"5", {5}},
-           Case{" 1 3-5  9 ", {1, 3, 4, 5, 9}},
-           Case{"3- 5", {3, 4, 5}},
-           Case{"3- .", Numbers(3, 20)},
-           Case{"7-7", {7}},
-           Case{"4-6 5 1-2", {1, 2, 4, 5, 6}},
-           Case{"20", {20}},
-           Case{"\t2\t4", {2, 4}},
+           Case{"", true},
+           Case{"   ", true},
+           Case{"3-.", true},
+           Case{"ALL", true},
+           Case{"aLl 99", true},
+           Case{"5", true},
+           Case{" 1 3-5  9 ", true},
+           Case{"3- 5", true},
+           Case{"3- .", true},
+           Case{"7-7", true},
+           Case{"4-6 5 1-2", true},
+           Case{"20", true},
+           Case{"2-1", false},
+           Case{"1,2", false},
+           Case{"0", false},
+           Case{"21", false},
+           Case{"3-21", false},
+           Case{"3 -5", false},
+           Case{"3-", false},
+           Case{"-3", false},
+           Case{"3-.5", false},
+           Case{".", false},
+           Case{"x", false},
+           Case{"al", false},
+           Case{"alla", false},
+           Case{"\t2\t4", false},
+           Case{"1-2-3", false},
+           Case{"5a", false},
+           Case{"99999999999999999999999", false},
        }) {
-    const auto numbers = ParseRangeList(c.text, 1, 20);
-    ASSERT_TRUE(numbers.has_value()) << c.text;
-    EXPECT_EQ(*numbers, c.numbers) << c.text;
-  }
-}
-
-TEST(RangeListTest, RefusesAnythingElse) {
-  for (const char* text : {"2-1", "1,2", "0", "21", "3-21", "3 -5", "3-", "-3", "3-.5", ".", "x", "al", "la",
-                           "3..", "1-2-3", "5a", "99999999999999999999999", "ALL,"}) {
-    EXPECT_FALSE(ParseRangeList(text, 1, 20).has_value()) << text;
-  }
-}
-
-TEST(RangeListTest, MatchesASelectionCountedOneNumberAtATime) {
-  // Every two-item list of numbers and ranges over 1..6, against a direct reading of the items.
-  std::vector<std::pair<QString, std::vector<long>>> items;
-  for (long a = 0; a <= 7; ++a) {
-    items.push_back({QString::number(a), a >= 1 && a <= 6 ? std::vector<long>{a} : std::vector<long>{}});
-    for (long b = 0; b <= 7; ++b) {
-      const bool valid = a >= 1 && b <= 6 && a <= b;
-      items.push_back({QStringLiteral("%1-%2").arg(a).arg(b), valid ? Numbers(a, b) : std::vector<long>{}});
-    }
-  }
-  for (const auto& [first, firstNumbers] : items) {
-    for (const auto& [second, secondNumbers] : items) {
-      const auto parsed = ParseRangeList(first + " " + second, 1, 6);
-      const bool valid = !firstNumbers.empty() && !secondNumbers.empty();
-      ASSERT_EQ(parsed.has_value(), valid) << (first + " " + second).toStdString();
-      if (!valid) continue;
-      std::vector<long> expected;
-      for (long n = 1; n <= 6; ++n) {
-        const auto in = [n](const std::vector<long>& v) {
-          return std::find(v.begin(), v.end(), n) != v.end();
-        };
-        if (in(firstNumbers) || in(secondNumbers)) expected.push_back(n);
-      }
-      EXPECT_EQ(*parsed, expected) << (first + " " + second).toStdString();
-    }
+    box->setText(QString::fromLatin1(c.text));
+    EXPECT_EQ(box->Check(), c.valid) << c.text;
+    EXPECT_EQ(IsValidRangeList(c.text, 1, 20), c.valid) << c.text;
   }
 }
 
@@ -320,7 +297,6 @@ TEST(RangeListBoxTest, CheckTellsTheUserAndSelectsTheText) {
   EXPECT_EQ(box->maxLength(), 80);
   box->setText("1-3 12");
   EXPECT_TRUE(box->Check());
-  EXPECT_EQ(box->Selection(), (std::vector<long>{1, 2, 3, 12}));
   box->setText("1-13");
   EXPECT_FALSE(box->Check());
   ASSERT_EQ(user.messages.size(), 1u);
@@ -329,7 +305,6 @@ TEST(RangeListBoxTest, CheckTellsTheUserAndSelectsTheText) {
   EXPECT_EQ(user.messages[0].Icon, TMessageIcon::Exclamation);
   EXPECT_EQ(box->selectedText(), "1-13");
   EXPECT_EQ(dialog.focusWidget(), box);
-  EXPECT_TRUE(box->Selection().empty());
   box->SetRange(1, 13);
   EXPECT_TRUE(box->Check());
 }
