@@ -34,6 +34,12 @@ bool IsWordChar(QChar c) {
   return c.unicode() >= 128 || c.isLetterOrNumber() || c == u'.' || c == u'_' || c == u'-';
 }
 
+// The control's text as its file holds it. toPlainText() would turn no-break spaces into blanks
+// and line separators into line ends.
+QString FileText(const QPlainTextEdit& edit) {
+  return edit.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
 }  // namespace
 
 TNexusEditControl::TNexusEditControl(QWidget* parent) : QPlainTextEdit(parent) {}
@@ -170,7 +176,7 @@ void TNexusEditWindow::SelectRange(int start, int end) {
 }
 
 bool TNexusEditWindow::SelectErrorToken(int line, int column) {
-  const std::optional<TTextRange> range = ErrorTokenRange(edit_->toPlainText(), line, column, crlf_);
+  const std::optional<TTextRange> range = ErrorTokenRange(FileText(*edit_), line, column, crlf_);
   if (!range) return false;
   SelectRange(range->Start, range->End);
   return true;
@@ -278,7 +284,7 @@ bool TNexusEditWindow::SaveFile() {
   if (code == 0) {
     // Every line ends with a line end; the empty line after the last one is no line of the file,
     // so that a file saved again unchanged stays as it was.
-    std::string text = edit_->toPlainText().toStdString();
+    std::string text = FileText(*edit_).toStdString();
     if (!text.empty() && text.back() != '\n') text += '\n';
     file.Sink().Put(text);
     code = file.Sink().IoResult();

@@ -344,6 +344,17 @@ TEST_F(EditWindowTest, SaveWritesAChangedTextToItsFileAndNothingWhenUnchanged) {
   EXPECT_TRUE(user_.messages.empty());
 }
 
+TEST_F(EditWindowTest, SaveKeepsNoBreakSpacesAndLineSeparatorsAsTheyWere) {
+  // A quoted label with a no-break space, a line separator inside a comment.
+  const QByteArray bytes = "#NEXUS\n[a\xe2\x80\xa8" "b]\ntree t = ('x\xc2\xa0y',z);\n";
+  WriteFile(Path("a.nex"), bytes);
+  TNexusEditWindow* window = Open(Path("a.nex"));
+  window->EditControl()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window->EditControl(), "END;");
+  EXPECT_TRUE(window->Save());
+  EXPECT_EQ(ReadFile(Path("a.nex")), bytes + "END;\n");
+}
+
 TEST_F(EditWindowTest, AFailedSaveKeepsTheTextChangedAndSaysWhy) {
   const QString name = Path("a.nex");
   WriteFile(name, "#NEXUS\n");
