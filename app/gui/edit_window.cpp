@@ -66,8 +66,7 @@ QString CaretStatusText(int line, const QString& lineText, int caretIndex) {
   return QStringLiteral("%1:%2").arg(line, 5).arg(column + 1);
 }
 
-std::optional<TTextRange> ErrorTokenRange(const QString& text, int line, int column, bool crlf,
-                                         bool latin1) {
+std::optional<TTextRange> ErrorTokenRange(const QString& text, int line, int column, bool crlf, bool latin1) {
   if (line < 1 || column < 0) return std::nullopt;
   // The text's lines, as the reader numbers them (the editor holds LF line ends only).
   int lineStart = 0;
@@ -292,8 +291,8 @@ bool TNexusEditWindow::SaveFile() {
     // Every line ends with a line end; the empty line after the last one is no line of the file,
     // so that a file saved again unchanged stays as it was.
     const QString characters = FileText(*edit_);
-    latin1 = latin1_ && std::all_of(characters.begin(), characters.end(),
-                                    [](QChar c) { return c.unicode() <= 0xFF; });
+    latin1 = latin1_ &&
+             std::all_of(characters.begin(), characters.end(), [](QChar c) { return c.unicode() <= 0xFF; });
     const QByteArray bytes = latin1 ? characters.toLatin1() : characters.toUtf8();
     std::string text(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (!text.empty() && text.back() != '\n') text += '\n';

@@ -53,7 +53,7 @@ QString CaretStatusText(int line, const QString& lineText, int caretIndex);
 // over; the token is a word (letters, digits, ".", "_", "-" and every non-ASCII character), a
 // quoted label or one other character. Nothing when the place is unknown or beyond the text.
 std::optional<TTextRange> ErrorTokenRange(const QString& text, int line, int column, bool crlf,
-                                         bool latin1 = false);
+                                          bool latin1 = false);
 
 // The first line of `text`, at most 80 characters, holds "#NEXUS" in any case.
 bool IsNexusText(const QString& text);

@@ -346,7 +346,9 @@ TEST_F(EditWindowTest, SaveWritesAChangedTextToItsFileAndNothingWhenUnchanged) {
 
 TEST_F(EditWindowTest, SaveKeepsNoBreakSpacesAndLineSeparatorsAsTheyWere) {
   // A quoted label with a no-break space, a line separator inside a comment.
-  const QByteArray bytes = "#NEXUS\n[a\xe2\x80\xa8" "b]\ntree t = ('x\xc2\xa0y',z);\n";
+  const QByteArray bytes =
+      "#NEXUS\n[a\xe2\x80\xa8"
+      "b]\ntree t = ('x\xc2\xa0y',z);\n";
   WriteFile(Path("a.nex"), bytes);
   TNexusEditWindow* window = Open(Path("a.nex"));
   window->EditControl()->moveCursor(QTextCursor::End);
@@ -372,8 +374,8 @@ TEST_F(EditWindowTest, AFileThatIsNotUtf8IsSavedWithItsOwnBytes) {
   window->EditControl()->moveCursor(QTextCursor::End);
   window->EditControl()->insertPlainText(QString::fromUtf8("\xe2\x82\xac"));
   EXPECT_TRUE(window->Save());
-  EXPECT_EQ(QString::fromUtf8(ReadFile(Path("a.nex"))), QString::fromLatin1(bytes) +
-                                                            QString::fromUtf8("END;\xe2\x82\xac\n"));
+  EXPECT_EQ(QString::fromUtf8(ReadFile(Path("a.nex"))),
+            QString::fromLatin1(bytes) + QString::fromUtf8("END;\xe2\x82\xac\n"));
 }
 
 TEST_F(EditWindowTest, AFailedSaveKeepsTheTextChangedAndSaysWhy) {
