@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSvgGenerator>
 #include <cmath>
+#include <optional>
 
 #include "draw/metafile.h"
 
@@ -15,27 +16,29 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 
+// The page's metafile records, without the placeable header; nothing when the drawing failed.
+std::optional<std::string> MetafileRecords(const TPageGeometry& page, const TPagePainter& paint) {
+  TMetafileDevice metafile(page.ResolutionX, page.ResolutionY, InchUnits(page));
+  QPainter painter(&metafile);
+  const bool drawn = paint(painter, page);
+  painter.end();
+  if (!drawn) return std::nullopt;
+  return std::string(metafile.Bits());
+}
+
 }  // namespace
 
 std::string PlaceableMetafileOf(const TPageGeometry& page, const TPagePainter& paint) {
-  TMetafileDevice metafile(page.ResolutionX, page.ResolutionY, InchUnits(page));
-  QPainter painter(&metafile);
-  const bool drawn = paint(painter, page);
-  painter.end();
-  if (!drawn) return {};
+  const std::optional<std::string> records = MetafileRecords(page, paint);
+  if (!records) return {};
   const auto header = PlaceableHeader(page.ResolutionX, page.ResolutionY, InchUnits(page));
-  std::string bytes(header.begin(), header.end());
-  bytes += metafile.Bits();
-  return bytes;
+  return std::string(header.begin(), header.end()) + *records;
 }
 
 bool WritePlaceableMetafile(const QString& fileName, const TPageGeometry& page, const TPagePainter& paint) {
-  TMetafileDevice metafile(page.ResolutionX, page.ResolutionY, InchUnits(page));
-  QPainter painter(&metafile);
-  const bool drawn = paint(painter, page);
-  painter.end();
-  return drawn && PrintPlaceableMetafile(fileName.toStdString(), metafile.Bits(), page.ResolutionX,
-                                         page.ResolutionY, InchUnits(page));
+  const std::optional<std::string> records = MetafileRecords(page, paint);
+  return records && PrintPlaceableMetafile(fileName.toStdString(), *records, page.ResolutionX,
+                                           page.ResolutionY, InchUnits(page));
 }
 
 TPageGeometry ScaledGeometry(const TPageGeometry& page, int dotsPerInch) {

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -34,6 +35,12 @@ bool IsWordChar(QChar c) {
   return c.unicode() >= 128 || c.isLetterOrNumber() || c == u'.' || c == u'_' || c == u'-';
 }
 
+// The control's text as its file holds it. toPlainText() would turn no-break spaces into blanks
+// and line separators into line ends.
+QString FileText(const QPlainTextEdit& edit) {
+  return edit.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
 }  // namespace
 
 TNexusEditControl::TNexusEditControl(QWidget* parent) : QPlainTextEdit(parent) {}
@@ -59,7 +66,7 @@ QString CaretStatusText(int line, const QString& lineText, int caretIndex) {
   return QStringLiteral("%1:%2").arg(line, 5).arg(column + 1);
 }
 
-std::optional<TTextRange> ErrorTokenRange(const QString& text, int line, int column, bool crlf) {
+std::optional<TTextRange> ErrorTokenRange(const QString& text, int line, int column, bool crlf, bool latin1) {
   if (line < 1 || column < 0) return std::nullopt;
   // The text's lines, as the reader numbers them (the editor holds LF line ends only).
   int lineStart = 0;
@@ -85,7 +92,7 @@ std::optional<TTextRange> ErrorTokenRange(const QString& text, int line, int col
     int counted = 0;
     for (int i = lineStart; i < lineEnd; ++i) {
       const bool pair = text[i].isHighSurrogate() && i + 1 < lineEnd;
-      const int width = pair ? 4 : QString(text[i]).toUtf8().size();
+      const int width = latin1 ? 1 : pair ? 4 : QString(text[i]).toUtf8().size();
       counted = NextColumn(counted, text[i], width);
       if (counted >= column) {
         end = i;
@@ -154,7 +161,11 @@ bool TNexusEditWindow::LoadFile(const QString& fileName) {
   if (file.error() != QFileDevice::NoError) return false;
   const qsizetype feed = bytes.indexOf('\n');
   crlf_ = feed > 0 && bytes[feed - 1] == '\r';
-  edit_->setPlainText(QString::fromUtf8(bytes));
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8(bytes);
+  latin1_ = utf8.hasError();
+  if (latin1_) text = QString::fromLatin1(bytes);
+  edit_->setPlainText(text);
   is_new_file_ = false;
   edit_->document()->setModified(false);
   edit_->moveCursor(QTextCursor::Start);
@@ -170,7 +181,7 @@ void TNexusEditWindow::SelectRange(int start, int end) {
 }
 
 bool TNexusEditWindow::SelectErrorToken(int line, int column) {
-  const std::optional<TTextRange> range = ErrorTokenRange(edit_->toPlainText(), line, column, crlf_);
+  const std::optional<TTextRange> range = ErrorTokenRange(FileText(*edit_), line, column, crlf_, latin1_);
   if (!range) return false;
   SelectRange(range->Start, range->End);
   return true;
@@ -275,10 +286,15 @@ bool TNexusEditWindow::SaveAs() {
 bool TNexusEditWindow::SaveFile() {
   TSafeFile file(file_name_.toStdString());
   int code = file.Open();
+  bool latin1 = false;
   if (code == 0) {
     // Every line ends with a line end; the empty line after the last one is no line of the file,
     // so that a file saved again unchanged stays as it was.
-    std::string text = edit_->toPlainText().toStdString();
+    const QString characters = FileText(*edit_);
+    latin1 = latin1_ &&
+             std::all_of(characters.begin(), characters.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    const QByteArray bytes = latin1 ? characters.toLatin1() : characters.toUtf8();
+    std::string text(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (!text.empty() && text.back() != '\n') text += '\n';
     file.Sink().Put(text);
     code = file.Sink().IoResult();
@@ -295,6 +311,7 @@ bool TNexusEditWindow::SaveFile() {
   edit_->document()->setModified(false);
   is_new_file_ = false;
   crlf_ = false;
+  latin1_ = latin1;
   AnnounceFile();
   return true;
 }

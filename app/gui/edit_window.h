@@ -46,12 +46,14 @@ struct TTextRange {
 QString CaretStatusText(int line, const QString& lineText, int caretIndex);
 
 // The offending token of a failed read in `text`, from the place the reader gives: `line` from 1,
-// `column` the reader's column of the byte after the token (bytes of UTF-8, tabs to the next
+// `column` the reader's column of the byte after the token (bytes of UTF-8, or one a character
+// when `latin1` says the file is not UTF-8 and each of its bytes is a character; tabs to the next
 // multiple of 8, the first byte of a line in column 1, a line end in column 0 of the line it begins,
 // or of its own line for the carriage return of a CR LF file). Blanks before that place are passed
 // over; the token is a word (letters, digits, ".", "_", "-" and every non-ASCII character), a
 // quoted label or one other character. Nothing when the place is unknown or beyond the text.
-std::optional<TTextRange> ErrorTokenRange(const QString& text, int line, int column, bool crlf);
+std::optional<TTextRange> ErrorTokenRange(const QString& text, int line, int column, bool crlf,
+                                          bool latin1 = false);
 
 // The first line of `text`, at most 80 characters, holds "#NEXUS" in any case.
 bool IsNexusText(const QString& text);
@@ -115,6 +117,9 @@ class TNexusEditWindow : public TStatusChild {
   // The loaded file ended its first line with CR LF: the reader then counts a line end on the line
   // it ends.
   bool crlf_ = false;
+  // The loaded file is not UTF-8: each of its bytes is a character, and it is saved so again
+  // while every character fits in a byte, so that its other bytes are not lost.
+  bool latin1_ = false;
   TPrinterFactory printers_ = [] { return MakePdfPrinter(); };
 };
 

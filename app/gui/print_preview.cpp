@@ -63,9 +63,8 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget* parent, TUserDialogs& dialogs,
                                          TPrinterFactory printers)
     : THelpDialog(parent, dialogs, "TREE_PRINT_PREVIEW_DIALOG", QStringLiteral("Trees Print"), kPreviewHelp),
       profile_(profile),
-      printers_(std::move(printers)) {
-  std::unique_ptr<QPrinter> printer = printers_ ? printers_() : nullptr;
-  geometry_ = printer != nullptr ? PrinterGeometry(*printer) : DefaultPageGeometry();
+      printers_(std::move(printers)),
+      geometry_(FactoryPageGeometry(printers_)) {
   SetGrid(page_, settings_.Columns, settings_.Rows, profile_.TreeCount());
   view_ = new TPreviewPageView(this, geometry_, profile_, settings_, page_);
 

@@ -15,8 +15,6 @@
 
 #include "draw/page_layout.h"
 
-class QLabel;
-
 class QWidget;
 class TUserDialogs;
 

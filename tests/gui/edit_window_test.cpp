@@ -344,6 +344,40 @@ TEST_F(EditWindowTest, SaveWritesAChangedTextToItsFileAndNothingWhenUnchanged) {
   EXPECT_TRUE(user_.messages.empty());
 }
 
+TEST_F(EditWindowTest, SaveKeepsNoBreakSpacesAndLineSeparatorsAsTheyWere) {
+  // A quoted label with a no-break space, a line separator inside a comment.
+  const QByteArray bytes =
+      "#NEXUS\n[a\xe2\x80\xa8"
+      "b]\ntree t = ('x\xc2\xa0y',z);\n";
+  WriteFile(Path("a.nex"), bytes);
+  TNexusEditWindow* window = Open(Path("a.nex"));
+  window->EditControl()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window->EditControl(), "END;");
+  EXPECT_TRUE(window->Save());
+  EXPECT_EQ(ReadFile(Path("a.nex")), bytes + "END;\n");
+}
+
+TEST_F(EditWindowTest, AFileThatIsNotUtf8IsSavedWithItsOwnBytes) {
+  // Latin-1 labels: the reader takes them as bytes, and so does the editor.
+  const QByteArray bytes = "#NEXUS\ntree t = (Mart\xedn,Sch\xf6n,z);\n";
+  WriteFile(Path("a.nex"), bytes);
+  TNexusEditWindow* window = Open(Path("a.nex"));
+  EXPECT_EQ(window->EditControl()->toPlainText(), QString::fromLatin1(bytes));
+  window->EditControl()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window->EditControl(), "END;");
+  EXPECT_TRUE(window->Save());
+  EXPECT_EQ(ReadFile(Path("a.nex")), bytes + "END;\n");
+  // The reader's column after "Schön" counts its bytes.
+  ASSERT_TRUE(window->SelectErrorToken(2, 23));
+  EXPECT_EQ(window->EditControl()->textCursor().selectedText(), QString::fromLatin1("Sch\xf6n"));
+  // A character beyond a byte makes the file UTF-8, every character kept.
+  window->EditControl()->moveCursor(QTextCursor::End);
+  window->EditControl()->insertPlainText(QString::fromUtf8("\xe2\x82\xac"));
+  EXPECT_TRUE(window->Save());
+  EXPECT_EQ(QString::fromUtf8(ReadFile(Path("a.nex"))),
+            QString::fromLatin1(bytes) + QString::fromUtf8("END;\xe2\x82\xac\n"));
+}
+
 TEST_F(EditWindowTest, AFailedSaveKeepsTheTextChangedAndSaysWhy) {
   const QString name = Path("a.nex");
   WriteFile(name, "#NEXUS\n");
