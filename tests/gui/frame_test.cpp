@@ -283,12 +283,22 @@ TEST_F(FrameTest, StateFourTheTreeEditor) {
   EXPECT_EQ(Status(), " Edit the tree displayed in the active tree window");
 }
 
+// Qt puts a maximized child's buttons in the menu bar's corner, not in front of its popups, so the
+// Trees popup stays where it is, and is enabled and grayed there.
 TEST_F(FrameTest, TheTreesPopupKeepsItsPlaceWhenAChildIsMaximized) {
   EXPECT_EQ(frame_.Popup(kTreesPosition)->title(), "&Trees");
   frame_.LogWindow()->showMaximized();
   ASSERT_TRUE(frame_.LogWindow()->isMaximized());
   EXPECT_EQ(frame_.Popup(kTreesPosition)->title(), "&Trees");
   EXPECT_EQ(frame_.TreesPopup(), frame_.Popup(kTreesPosition));
+
+  TTreeFile& document = Open("primates.nex");
+  TFakeChild* tree = Child("Tree - [primates.nex]");
+  tree->showMaximized();
+  emit tree->treeActive(tree, &document);
+  EXPECT_TRUE(frame_.Popup(kTreesPosition)->menuAction()->isEnabled());
+  emit frame_.LogWindow()->logActive();
+  EXPECT_FALSE(frame_.Popup(kTreesPosition)->menuAction()->isEnabled());
 }
 
 TEST_F(FrameTest, StatusTextsOfItemsAndPopups) {
