@@ -1,20 +1,22 @@
 #include "app/gui/external_editor.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 
 #include "app/commands/command_result.h"
 #include "app/gui/edit_window.h"
 #include "app/gui/user_dialogs.h"
+#include "app/gui/wait_cursor.h"
 
 bool LaunchExternalEditor(const QString& editor, const QString& fileName, TUserDialogs& dialogs,
                           const TShowStatus& showStatus) {
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  showStatus(QStringLiteral(" Loading external editor (%1)...").arg(editor.toUpper()));
-  // An argument vector, never a shell: a file name is never read as a command.
-  const bool started = !editor.isEmpty() && QProcess::startDetached(editor, {fileName});
-  QGuiApplication::restoreOverrideCursor();
+  bool started = false;
+  {
+    const TWaitCursor wait;
+    showStatus(QStringLiteral(" Loading external editor (%1)...").arg(editor.toUpper()));
+    // An argument vector, never a shell: a file name is never read as a command.
+    started = !editor.isEmpty() && QProcess::startDetached(editor, {fileName});
+  }
   showStatus(QStringLiteral(" Ready"));
   if (!started) dialogs.Inform(QStringLiteral("Unable to load external editor"));
   return started;

@@ -1,6 +1,5 @@
 #include "app/gui/histogram_window.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
@@ -10,6 +9,7 @@
 #include "app/gui/clipboard_picture.h"
 #include "app/gui/control_id.h"
 #include "app/gui/user_dialogs.h"
+#include "app/gui/wait_cursor.h"
 #include "draw/fonts.h"
 #include "draw/histogram_picture.h"
 #include "output/histogram.h"
@@ -73,16 +73,17 @@ void THistogramWindow::Print() {
 }
 
 void THistogramWindow::Copy() {
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const TPagePainter paint = [this](QPainter& painter, const TPageGeometry& page) {
-    DrawHistogramPage(painter, histogram_, page);
-    return true;
-  };
-  std::unique_ptr<QMimeData> data =
-      PictureData(FactoryPageGeometry(printers_), paint, paint, QStringLiteral("TREVISK - Histogram"));
-  if (data == nullptr) data = std::make_unique<QMimeData>();
-  data->setText(QString::fromStdString(histogram_.ClassText()));
-  QGuiApplication::restoreOverrideCursor();
+  std::unique_ptr<QMimeData> data;
+  {
+    const TWaitCursor wait;
+    const TPagePainter paint = [this](QPainter& painter, const TPageGeometry& page) {
+      DrawHistogramPage(painter, histogram_, page);
+      return true;
+    };
+    data = PictureData(FactoryPageGeometry(printers_), paint, paint, QStringLiteral("TREVISK - Histogram"));
+    if (data == nullptr) data = std::make_unique<QMimeData>();
+    data->setText(QString::fromStdString(histogram_.ClassText()));
+  }
   PutOnClipboard(std::move(data));
 }
 

@@ -1,7 +1,6 @@
 #include "app/gui/print_preview.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include "app/gui/file_name_dialog.h"
 #include "app/gui/print_dialogs.h"
 #include "app/gui/user_dialogs.h"
+#include "app/gui/wait_cursor.h"
 #include "draw/fonts.h"
 #include "draw/picture_file.h"
 #include "profile/profile.h"
@@ -51,12 +51,11 @@ bool TPreviewPageView::Paint(QPainter& painter) {
 }
 
 void TPreviewPageView::paintEvent(QPaintEvent*) {
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const TWaitCursor wait;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, false);
   // A tree that cannot be taken leaves the cells before it drawn; printing reports it.
   static_cast<void>(Paint(painter));
-  QGuiApplication::restoreOverrideCursor();
 }
 
 TPrintPreviewDialog::TPrintPreviewDialog(QWidget* parent, TUserDialogs& dialogs, const TProfile& profile,
@@ -211,13 +210,14 @@ bool TPrintPreviewDialog::PaintPrinterPage(QPainter& painter, const TPageGeometr
 }
 
 void TPrintPreviewDialog::CopyPage() {
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const TPagePainter paint = [this](QPainter& painter, const TPageGeometry& geometry) {
-    return PaintPrinterPage(painter, geometry);
-  };
-  std::unique_ptr<QMimeData> data =
-      PictureData(geometry_, paint, paint, QStringLiteral("TREVISK - Trees Print"));
-  QGuiApplication::restoreOverrideCursor();
+  std::unique_ptr<QMimeData> data;
+  {
+    const TWaitCursor wait;
+    const TPagePainter paint = [this](QPainter& painter, const TPageGeometry& geometry) {
+      return PaintPrinterPage(painter, geometry);
+    };
+    data = PictureData(geometry_, paint, paint, QStringLiteral("TREVISK - Trees Print"));
+  }
   if (data == nullptr) {
     Unable(QStringLiteral("Unable to create metafile."));
     return;
@@ -228,11 +228,13 @@ void TPrintPreviewDialog::CopyPage() {
 void TPrintPreviewDialog::SaveMetafile() {
   const std::optional<QString> name = WmfFileSaveDialog(this, Dialogs())->Choose();
   if (!name || name->isEmpty()) return;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool written =
-      WritePlaceableMetafile(*name, geometry_, [this](QPainter& painter, const TPageGeometry& geometry) {
-        return PaintPrinterPage(painter, geometry);
-      });
-  QGuiApplication::restoreOverrideCursor();
+  bool written = false;
+  {
+    const TWaitCursor wait;
+    written =
+        WritePlaceableMetafile(*name, geometry_, [this](QPainter& painter, const TPageGeometry& geometry) {
+          return PaintPrinterPage(painter, geometry);
+        });
+  }
   if (!written) Unable(QStringLiteral("Unable to create metafile."));
 }

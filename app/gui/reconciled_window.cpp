@@ -1,6 +1,5 @@
 #include "app/gui/reconciled_window.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include "app/gui/file_name_dialog.h"
 #include "app/gui/print_dialogs.h"
 #include "app/gui/user_dialogs.h"
+#include "app/gui/wait_cursor.h"
 #include "draw/fonts.h"
 #include "mapping/reconciled_tree.h"
 
@@ -96,7 +96,7 @@ void TReconciledWindow::Print() {
 }
 
 void TReconciledWindow::Copy() {
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const TWaitCursor wait;
   // The metafile's labels stand on their baseline, the other pictures' hang from their top.
   const auto paint = [this](bool forMetafile) {
     return [this, forMetafile](QPainter& painter, const TPageGeometry& page) {
@@ -105,19 +105,20 @@ void TReconciledWindow::Copy() {
     };
   };
   PutOnClipboard(PictureData(FactoryPageGeometry(printers_), paint(true), paint(false), PictureTitle()));
-  QGuiApplication::restoreOverrideCursor();
 }
 
 void TReconciledWindow::SaveMetafile() {
   const std::optional<QString> name = WmfFileSaveDialog(this, dialogs_)->Choose();
   if (!name || name->isEmpty()) return;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool written = WritePlaceableMetafile(
-      *name, FactoryPageGeometry(printers_), [this](QPainter& painter, const TPageGeometry& page) {
-        DrawReconciledPage(painter, page, tree_, host_labels_, settings_, true);
-        return true;
-      });
-  QGuiApplication::restoreOverrideCursor();
+  bool written = false;
+  {
+    const TWaitCursor wait;
+    written = WritePlaceableMetafile(
+        *name, FactoryPageGeometry(printers_), [this](QPainter& painter, const TPageGeometry& page) {
+          DrawReconciledPage(painter, page, tree_, host_labels_, settings_, true);
+          return true;
+        });
+  }
   if (!written) {
     dialogs_.Message(QStringLiteral("TREVISK"), QStringLiteral("Unable to create metafile."),
                      TMessageButtons::Ok, TMessageIcon::Exclamation);

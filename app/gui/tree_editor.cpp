@@ -1,6 +1,5 @@
 #include "app/gui/tree_editor.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -12,6 +11,7 @@
 
 #include "app/gui/tool_box.h"
 #include "app/gui/user_dialogs.h"
+#include "app/gui/wait_cursor.h"
 #include "core/labels.h"
 #include "core/tree_storage.h"
 #include "draw/fonts.h"
@@ -45,13 +45,6 @@ QPolygon BandPolygon(const TNode& node, int halfWidth) {
 }
 
 // The hourglass for as long as a redraw lasts.
-class TBusyCursor {
- public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 }  // namespace
 
@@ -355,7 +348,7 @@ void TTreeEditor::RedrawClade(const TNode* node) {
     RepaintAll();
     return;
   }
-  TBusyCursor busy;
+  const TWaitCursor wait;
   highlighted_ = nullptr;
   const int h = layout_.EdgeHalfWidth;
   Layout(*edit_, layout_, dsSlanted);

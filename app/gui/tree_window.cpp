@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPen>
@@ -20,6 +19,7 @@
 #include "app/gui/tree_editor.h"
 #include "app/gui/trees_menu.h"
 #include "app/gui/user_dialogs.h"
+#include "app/gui/wait_cursor.h"
 #include "compare/profile_comparison.h"
 #include "draw/fonts.h"
 #include "files/tree_file.h"
@@ -181,9 +181,10 @@ bool TTreeWindow::Write(const TSaveOptions& options) {
   SetStatusText(options.FileName || session_.Modified(Number())
                     ? QStringLiteral(" Saving to NEXUS file...")
                     : QStringLiteral(" Writing object to TVS stream..."));
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const TCommandResult result = SaveDocument(session_, options);
-  QGuiApplication::restoreOverrideCursor();
+  const TCommandResult result = [&] {
+    const TWaitCursor wait;
+    return SaveDocument(session_, options);
+  }();
   RebuildStatus();
   return Saved(result);
 }

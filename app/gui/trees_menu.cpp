@@ -1,6 +1,5 @@
 #include "app/gui/trees_menu.h"
 
-#include <QGuiApplication>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +23,7 @@
 #include "app/gui/tree_window.h"
 #include "app/gui/trees_dialogs.h"
 #include "app/gui/user_dialogs.h"
+#include "app/gui/wait_cursor.h"
 #include "files/tree_file.h"
 #include "output/error_info.h"
 #include "profile/profile.h"
@@ -33,15 +33,6 @@ namespace {
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 bool Accepted(TUserDialogs& user, QDialog& dialog) { return user.Run(dialog) == QDialog::Accepted; }
-
-// The hourglass of the commands that run without a progress dialog, for as long as it lives.
-class TWaitCursor {
- public:
-  TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 }  // namespace
 
