@@ -15,25 +15,14 @@
 
 #include "app/gui/edit_tools.h"
 #include "app/gui/tree_editor.h"
-#include "app/gui/user_dialogs.h"
 #include "bench/bench_support.h"
+#include "bench/bench_user.h"
 #include "core/labels.h"
 #include "output/text_sink.h"
 
 namespace {
 
 constexpr int kLeaves = 100;
-
-class TQuietDialogs : public TUserDialogs {
- public:
-  TAnswer Message(const QString&, const QString&, TMessageButtons, TMessageIcon) override {
-    return TAnswer::Ok;
-  }
-  int Run(QDialog&) override { return 0; }
-  void WaitForClose(QDialog&) override {}
-  void Beep() override {}
-  bool ShowHelp(int) override { return false; }
-};
 
 struct TEditorWorkload {
   TEditorWorkload() {
@@ -60,7 +49,7 @@ struct TEditorWorkload {
 
   TLabelTable labels;
   QWidget area;
-  TQuietDialogs dialogs;
+  TAgreeingUser dialogs;
   std::unique_ptr<TTreeEditor> editor;
 };
 

@@ -15,25 +15,13 @@
 #include "app/commands/session.h"
 #include "app/gui/speed_bar.h"
 #include "app/gui/tree_window.h"
-#include "app/gui/user_dialogs.h"
+#include "bench/bench_user.h"
 #include "spin/nudge.h"
 
 namespace {
 
 constexpr int kTrees = 1000;
 constexpr int kLeaves = 100;
-
-// A user who is never asked anything while trees are stepped through.
-class TSilentUser : public TUserDialogs {
- public:
-  TAnswer Message(const QString&, const QString&, TMessageButtons, TMessageIcon) override {
-    return TAnswer::Cancel;
-  }
-  int Run(QDialog&) override { return 0; }
-  void WaitForClose(QDialog&) override {}
-  void Beep() override {}
-  bool ShowHelp(int) override { return false; }
-};
 
 void Click(QWidget& widget, QPoint at) {
   QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -54,7 +42,7 @@ void BM_StepToTheNextTree(benchmark::State& state) {
     state.SkipWithError("the trees could not be generated");
     return;
   }
-  TSilentUser user;
+  TAgreeingUser user;
   QMdiArea area;
   area.resize(1920, 1080);
   auto* window = new TTreeWindow(session, *session.ActiveDocument(), user);

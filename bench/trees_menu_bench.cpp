@@ -21,7 +21,7 @@
 #include "app/gui/command_ids.h"
 #include "app/gui/gui_front_end.h"
 #include "app/gui/tree_window.h"
-#include "app/gui/user_dialogs.h"
+#include "bench/bench_user.h"
 #include "output/display_buffer.h"
 #include "output/error_info.h"
 
@@ -31,18 +31,6 @@ std::string WorkloadPath(const char* name) {
   const char* folder = std::getenv("TREVISK_WORKLOADS");
   return std::string(folder != nullptr ? folder : "/tmp/trevisk-workloads") + "/" + name;
 }
-
-// A user who takes every dialog at its initial values, answers Yes and closes what waits.
-class TAgreeingUser : public TUserDialogs {
- public:
-  TAnswer Message(const QString&, const QString&, TMessageButtons buttons, TMessageIcon) override {
-    return buttons == TMessageButtons::Ok ? TAnswer::Ok : TAnswer::Yes;
-  }
-  int Run(QDialog&) override { return QDialog::Accepted; }
-  void WaitForClose(QDialog& dialog) override { dialog.hide(); }
-  void Beep() override {}
-  bool ShowHelp(int) override { return false; }
-};
 
 struct TBenchCase {
   const char* Name;
