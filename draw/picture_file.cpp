@@ -76,18 +76,8 @@ int WriteMetafile(const std::string& fileName, const TPageGeometry& page, const 
 
 int WriteSvg(const std::string& fileName, const TPageGeometry& page, const TPagePainter& paint,
              const QString& title) {
-  return WriteThrough(fileName, [&](QIODevice& device) {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&device);
-    svg.setResolution(kPrinterDotsPerInch);
-    svg.setSize(QSize(page.ResolutionX, page.ResolutionY));
-    svg.setViewBox(QRect(0, 0, page.ResolutionX, page.ResolutionY));
-    svg.setTitle(title);
-    QPainter painter(&svg);
-    const bool drawn = paint(painter, page);
-    painter.end();
-    return drawn;
-  });
+  return WriteThrough(
+      fileName, [&](QIODevice& device) { return DrawSvg(device, page, kPrinterDotsPerInch, paint, title); });
 }
 
 int WritePng(const std::string& fileName, const TPageGeometry& page, const TPagePainter& paint) {
@@ -168,4 +158,18 @@ int WritePdf(const std::string& fileName, const QPageSize& pageSize, int pages, 
     painter.end();
     return drawn;
   });
+}
+
+bool DrawSvg(QIODevice& device, const TPageGeometry& page, int dotsPerInch, const TPagePainter& paint,
+             const QString& title) {
+  QSvgGenerator svg;
+  svg.setOutputDevice(&device);
+  svg.setResolution(dotsPerInch);
+  svg.setSize(QSize(page.ResolutionX, page.ResolutionY));
+  svg.setViewBox(QRect(0, 0, page.ResolutionX, page.ResolutionY));
+  svg.setTitle(title);
+  QPainter painter(&svg);
+  const bool drawn = paint(painter, page);
+  painter.end();
+  return drawn;
 }

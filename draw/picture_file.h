@@ -19,6 +19,7 @@
 
 #include "draw/page_layout.h"
 
+class QIODevice;
 class QPainter;
 
 enum class TPictureFormat { Wmf, Svg, Pdf, Png };
@@ -46,6 +47,10 @@ enum : int {
   // otherwise the I/O error's code (100 or 101); for a metafile, 101 means "Unable to create
   // metafile."
 };
+
+// One page drawn as SVG into `device`, the page at `dotsPerInch`; false when the drawing failed.
+bool DrawSvg(QIODevice& device, const TPageGeometry& page, int dotsPerInch, const TPagePainter& paint,
+             const QString& title);
 
 // One page of `pageSize`: at 600 dpi, and for a PNG image at 150 dpi; the metafile's window and
 // placeable header are the page at 600 dpi. `title` names the PDF and SVG documents.

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
-#include <QSvgGenerator>
 #include <cmath>
 #include <optional>
 
@@ -57,17 +56,9 @@ std::unique_ptr<QMimeData> PictureData(const TPageGeometry& page, const TPagePai
   {
     QBuffer device(&svg);
     device.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&device);
-    generator.setResolution(
-        static_cast<int>(std::lround(page.ResolutionX / (page.PrintableWidthMm / kMmPerInch))));
-    generator.setSize(QSize(page.ResolutionX, page.ResolutionY));
-    generator.setViewBox(QRect(0, 0, page.ResolutionX, page.ResolutionY));
-    generator.setTitle(title);
-    QPainter painter(&generator);
-    const bool drawn = paint(painter, page);
-    painter.end();
-    if (!drawn) return nullptr;
+    const int dotsPerInch =
+        static_cast<int>(std::lround(page.ResolutionX / (page.PrintableWidthMm / kMmPerInch)));
+    if (!DrawSvg(device, page, dotsPerInch, paint, title)) return nullptr;
   }
 
   const TPageGeometry small = ScaledGeometry(page, kImageDotsPerInch);
