@@ -4,8 +4,6 @@
 
 namespace {
 
-int16_t Short(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
-
 constexpr double kMmPerInch = 25.4;
 constexpr double kPointsPerInch = 72;
 constexpr int kPreviewLongSide = 330;
@@ -35,32 +33,32 @@ TPageGeometry MakePageGeometry(double paperWidthMm, double paperHeightMm, int16_
 int InchUnits(const TPageGeometry& page) { return RoundHalfAway(page.PointScale * kPointsPerInch); }
 
 void SetGrid(TPageLayout& page, int columns, int rows, int treeCount) {
-  page.Columns = Short(std::max(1, columns));
-  page.Rows = Short(std::max(1, rows));
-  page.PerPage = Short(page.Columns * page.Rows);
-  page.Pages = Short(treeCount < 1 ? 1 : (treeCount - 1) / page.PerPage + 1);
+  page.Columns = ClampedShort(std::max(1, columns));
+  page.Rows = ClampedShort(std::max(1, rows));
+  page.PerPage = ClampedShort(page.Columns * page.Rows);
+  page.Pages = ClampedShort(treeCount < 1 ? 1 : (treeCount - 1) / page.PerPage + 1);
   page.FirstTree = 1;
 }
 
 int FirstTreeOfPage(const TPageLayout& page, int number) { return (number - 1) * page.PerPage + 1; }
 
 void SetCells(TPageLayout& page, int marginX, int marginY, int usableWidth, int usableHeight) {
-  page.Tree.MarginX = Short(marginX);
-  page.Tree.MarginY = Short(marginY);
-  page.RowGap = Short(page.Rows > 1 ? marginX / (page.Rows - 1) : 0);
-  page.ColumnGap = Short(page.Columns > 1 ? marginY / (page.Columns - 1) : 0);
-  page.CellWidth = Short((usableWidth - (page.Columns - 1) * page.ColumnGap) / page.Columns);
-  page.CellHeight = Short((usableHeight - (page.Rows - 1) * page.RowGap) / page.Rows);
+  page.Tree.MarginX = ClampedShort(marginX);
+  page.Tree.MarginY = ClampedShort(marginY);
+  page.RowGap = ClampedShort(page.Rows > 1 ? marginX / (page.Rows - 1) : 0);
+  page.ColumnGap = ClampedShort(page.Columns > 1 ? marginY / (page.Columns - 1) : 0);
+  page.CellWidth = ClampedShort((usableWidth - (page.Columns - 1) * page.ColumnGap) / page.Columns);
+  page.CellHeight = ClampedShort((usableHeight - (page.Rows - 1) * page.RowGap) / page.Rows);
 }
 
 void SetCellTree(TPageLayout& page, const TFontMeasures& font, int maxLabelWidth, int activeLeaves) {
   TTreeLayout& tree = page.Tree;
   tree.BoxWidth = page.CellWidth;
   tree.BoxHeight = page.CellHeight;
-  tree.TreeWidth = Short(page.CellWidth - maxLabelWidth);
+  tree.TreeWidth = ClampedShort(page.CellWidth - maxLabelWidth);
   SetSpacings(tree, activeLeaves);
-  tree.LabelDX = Short(font.CharWidth);
-  tree.LabelDY = Short(LabelOffset(font));
+  tree.LabelDX = ClampedShort(font.CharWidth);
+  tree.LabelDY = ClampedShort(LabelOffset(font));
 }
 
 void PrinterPageLayout(TPageLayout& page, const TPageGeometry& geometry, const TFontMeasures& font,
@@ -118,19 +116,19 @@ TTreeLayout ReconciledPrintLayout(const TPageGeometry& geometry, const TFontMeas
                                   int leafCount, bool forMetafile) {
   TTreeLayout layout;
   const int margin = InchUnits(geometry);
-  layout.Left = Short(margin);
-  layout.Top = Short(margin);
-  layout.BoxWidth = Short(geometry.ResolutionX - 2 * margin);
-  layout.BoxHeight = Short(geometry.ResolutionY - 2 * margin);
-  layout.PenWidth = Short(std::max(1, RoundHalfAway(geometry.PointScale) / 2));
+  layout.Left = ClampedShort(margin);
+  layout.Top = ClampedShort(margin);
+  layout.BoxWidth = ClampedShort(geometry.ResolutionX - 2 * margin);
+  layout.BoxHeight = ClampedShort(geometry.ResolutionY - 2 * margin);
+  layout.PenWidth = ClampedShort(std::max(1, RoundHalfAway(geometry.PointScale) / 2));
   layout.PenStyle = psSolid;
-  layout.FontHeight = Short(fontHeight);
-  layout.LabelDX = Short(font.CharWidth);
-  layout.TreeWidth = Short(layout.BoxWidth - associateWidth - hostWidth - gapWidth - layout.LabelDX);
+  layout.FontHeight = ClampedShort(fontHeight);
+  layout.LabelDX = ClampedShort(font.CharWidth);
+  layout.TreeWidth = ClampedShort(layout.BoxWidth - associateWidth - hostWidth - gapWidth - layout.LabelDX);
   SetSpacings(layout, leafCount);
   // The associates' column starts past the widest host label, as in the window.
-  layout.SecondLabelDX = Short(hostWidth + gapWidth);
-  layout.LabelDY = Short(forMetafile ? -(font.Ascent / 2) : LabelOffset(font));
-  layout.EdgeHalfWidth = Short(RoundHalfAway(geometry.PointScale * thickness));
+  layout.SecondLabelDX = ClampedShort(hostWidth + gapWidth);
+  layout.LabelDY = ClampedShort(forMetafile ? -(font.Ascent / 2) : LabelOffset(font));
+  layout.EdgeHalfWidth = ClampedShort(RoundHalfAway(geometry.PointScale * thickness));
   return layout;
 }

@@ -7,8 +7,6 @@
 
 namespace {
 
-int16_t Short(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
-
 constexpr int kWindowMargin = 30;
 constexpr int kWindowLabelGap = 5;
 constexpr int kWindowPenWidth = 2;
@@ -48,20 +46,20 @@ void Layout(TTree& tree, TTreeLayout& layout, int style) {
   int lastLeafY = layout.Top;
   for (TNode* v : Postorder(tree.Root)) {
     if (v->IsLeaf()) {
-      v->Y = Short(RoundHalfAway(k * layout.YSpacing) + layout.Top);
-      v->X = Short(leafX);
+      v->Y = ClampedShort(RoundHalfAway(k * layout.YSpacing) + layout.Top);
+      v->X = ClampedShort(leafX);
       lastLeafY = v->Y;
       ++k;
       continue;
     }
-    v->X = Short(layout.Left + RoundHalfAway(layout.XSpacing * (n - v->Weight)));
+    v->X = ClampedShort(layout.Left + RoundHalfAway(layout.XSpacing * (n - v->Weight)));
     if (slanted) {
-      v->Y = Short(lastLeafY - RoundHalfAway((v->Weight - 1) * layout.YSpacing) / 2);
+      v->Y = ClampedShort(lastLeafY - RoundHalfAway((v->Weight - 1) * layout.YSpacing) / 2);
     } else if (v->Child == nullptr) {
-      v->Y = Short(lastLeafY);
+      v->Y = ClampedShort(lastLeafY);
     } else {
       const int first = v->Child->Y;
-      v->Y = Short(first + (LastChild(v)->Y - first) / 2);
+      v->Y = ClampedShort(first + (LastChild(v)->Y - first) / 2);
     }
   }
 }
@@ -87,14 +85,14 @@ int WindowFontHeight(double ySpacing, int maximum) {
 TTreeLayout WindowLayoutBox(int clientLeft, int clientTop, int clientWidth, int clientHeight,
                             int speedBarHeight, int leafCount, uint32_t textColour) {
   TTreeLayout layout;
-  layout.Left = Short(clientLeft + kWindowMargin);
-  layout.Top = Short(clientTop + speedBarHeight + kWindowMargin);
-  layout.BoxWidth = Short(clientWidth - 2 * kWindowMargin);
-  layout.BoxHeight = Short(clientHeight - layout.Top - kWindowMargin);
-  layout.TreeWidth = Short(layout.BoxWidth / 2);
+  layout.Left = ClampedShort(clientLeft + kWindowMargin);
+  layout.Top = ClampedShort(clientTop + speedBarHeight + kWindowMargin);
+  layout.BoxWidth = ClampedShort(clientWidth - 2 * kWindowMargin);
+  layout.BoxHeight = ClampedShort(clientHeight - layout.Top - kWindowMargin);
+  layout.TreeWidth = ClampedShort(layout.BoxWidth / 2);
   SetSpacings(layout, leafCount);
   layout.LabelDX = kWindowLabelGap;
-  layout.FontHeight = Short(WindowFontHeight(layout.YSpacing, kWindowMaxFont));
+  layout.FontHeight = ClampedShort(WindowFontHeight(layout.YSpacing, kWindowMaxFont));
   layout.PenWidth = kWindowPenWidth;
   layout.PenStyle = psSolid;
   layout.TextColour = textColour;
@@ -102,20 +100,20 @@ TTreeLayout WindowLayoutBox(int clientLeft, int clientTop, int clientWidth, int 
 }
 
 void FinishWindowLayout(TTreeLayout& layout, const TFontMeasures& font, int maxLabelWidth) {
-  layout.LabelDY = Short(LabelOffset(font));
-  layout.TreeWidth = Short(layout.BoxWidth - maxLabelWidth);
+  layout.LabelDY = ClampedShort(LabelOffset(font));
+  layout.TreeWidth = ClampedShort(layout.BoxWidth - maxLabelWidth);
 }
 
 TTreeLayout ReconciledWindowLayoutBox(int clientWidth, int clientHeight, int buttonRowHeight, int leafCount,
                                       uint32_t textColour) {
   TTreeLayout layout;
   layout.Left = kReconciledMargin;
-  layout.Top = Short(buttonRowHeight + kReconciledMargin);
-  layout.BoxWidth = Short(clientWidth - 2 * kReconciledMargin);
-  layout.BoxHeight = Short(clientHeight - buttonRowHeight - 2 * kReconciledMargin);
+  layout.Top = ClampedShort(buttonRowHeight + kReconciledMargin);
+  layout.BoxWidth = ClampedShort(clientWidth - 2 * kReconciledMargin);
+  layout.BoxHeight = ClampedShort(clientHeight - buttonRowHeight - 2 * kReconciledMargin);
   SetSpacings(layout, leafCount);
   layout.LabelDX = kWindowLabelGap;
-  layout.FontHeight = Short(WindowFontHeight(layout.YSpacing, kReconciledMaxFont));
+  layout.FontHeight = ClampedShort(WindowFontHeight(layout.YSpacing, kReconciledMaxFont));
   layout.PenWidth = kReconciledPenWidth;
   layout.PenStyle = psSolid;
   layout.TextColour = textColour;
@@ -124,9 +122,9 @@ TTreeLayout ReconciledWindowLayoutBox(int clientWidth, int clientHeight, int but
 
 void FinishReconciledWindowLayout(TTreeLayout& layout, const TFontMeasures& font, int associateWidth,
                                   int hostWidth, int gapWidth) {
-  layout.LabelDY = Short(LabelOffset(font));
-  layout.TreeWidth = Short(layout.BoxWidth - associateWidth - hostWidth - gapWidth - layout.LabelDX);
+  layout.LabelDY = ClampedShort(LabelOffset(font));
+  layout.TreeWidth = ClampedShort(layout.BoxWidth - associateWidth - hostWidth - gapWidth - layout.LabelDX);
   // The second column holds the associates, so it starts past the widest host label: started past
   // the widest associate label it would overprint host labels longer than that.
-  layout.SecondLabelDX = Short(hostWidth + gapWidth);
+  layout.SecondLabelDX = ClampedShort(hostWidth + gapWidth);
 }

@@ -10,8 +10,12 @@
 // n − 1 = 0: its spacings are 0 and its nodes sit at the box's top-left.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+
+// A layout coordinate: the layouts keep 16 bits, and a value beyond them is clamped, not wrapped.
+inline int16_t ClampedShort(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
 
 class TTree;
 class TNode;
